@@ -1,14 +1,14 @@
 // Companies of 1, 20 and 60 fiscal years of 10,000 issued invoices each: a
 // reopened save of an invoice, the same where every year holds movements of
 // the open year's invoices, an invoice's deletion, the deletion of a
-// collection from the statement (an undo) and the opening of the last year,
+// collection from the statement (an undo), its return, and the opening of the last year,
 // each shown at the end as a ratio to the same road in the company of one
 // year, all in one run. What grows with the years is the work a step does
 // for every year (the look at each year's folder, each year's treasury read
 // in the step's transaction, the opening's upgrade of the other years'
 // files): at 60 years a reopened save should stay within 1.5 times of one at
 // 1 year (2.5 where every year holds movements of the open year's
-// invoices), an invoice's deletion and an undo within 3 times, an opening
+// invoices), an invoice's deletion, an undo and a return within 3 times, an opening
 // within 1.2 times. Between two openings the open year's treasury changes,
 // as a day's work changes it, and the opening reads it again for the
 // company's record of the years holding movements.
@@ -32,6 +32,8 @@
 //     const&)'
 //     --toggle-collect='treasury::deleteMovement(store::YearContext const&, treasury::MovementDeletion const&,
 //     QString const&)'
+//     --toggle-collect='treasury::returnMovement(store::YearContext const&, int, text::Date const&, QString
+//     const&, std::optional<QString> const&)'
 //     build/bench/many_years_bench
 #include "bench/bare_sqlite.h"
 #include "bench/bench_main.h"
@@ -447,6 +449,17 @@ bool bareSale(benchmark::State &, Company &c)
     }
     return true;
 }
+// The same collection returned from the statement on the day after: what it
+// took owed again, a counter-movement naming it; every year's treasury read
+// for the invoice's flags.
+bool returnCollection(benchmark::State &state, Company &c)
+{
+    if (treasury::returnMovement(c.ctx, collection, text::Date(c.open.toInt(), 6, 2), c.open)
+        == treasury::ReturnOutcome::Returned)
+        return true;
+    benchsupport::fail(state, "the collection was not returned");
+    return false;
+}
 
 const Road kReopenedSave {"reopenedSave", 10, reopen, save};
 const Road kNewSale {"newSale", 10, nothingToPrepare, newSale};
@@ -455,6 +468,7 @@ const Road kBareSale {"newSaleBare", 10, nothingToPrepare, bareSale};
 const Road kReopenedSaveEveryYear {"reopenedSaveAll", 10, reopen, save, everyYearHolds};
 const Road kInvoiceDeletion {"invoiceDeletion", 5, owedInvoice, deleteInvoice};
 const Road kUndo {"undo", 10, collect, undoCollection};
+const Road kReturn {"return", 10, collect, returnCollection};
 const Road kOpening {"opening", 2, workInTreasury, openYear};
 
 void printRatios()
@@ -500,6 +514,9 @@ int main(int argc, char **argv)
         {std::pair {&kReopenedSave, counting ? 2 : 40}, {&kReopenedSaveEveryYear, counting ? 2 : 30},
             {&kNewSale, counting ? 2 : 30}, {&kNewSaleEveryYear, counting ? 2 : 30}, {&kBareSale, counting ? 2 : 30},
             {&kInvoiceDeletion, counting ? 2 : 30}, {&kUndo, counting ? 2 : 30}, {&kOpening, counting ? 2 : 15}})
+    for (const auto &[road, count] : {std::pair {&kReopenedSave, counting ? 2 : 40},
+             {&kReopenedSaveEveryYear, counting ? 2 : 30}, {&kInvoiceDeletion, counting ? 2 : 30},
+             {&kUndo, counting ? 2 : 30}, {&kReturn, counting ? 2 : 30}, {&kOpening, counting ? 2 : 15}})
         benchmark::RegisterBenchmark(road->name, [road = road](benchmark::State &s) { rounds(s, *road); })
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()

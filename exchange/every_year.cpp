@@ -548,6 +548,13 @@ bool YearRows::recordsWhatTheyTook()
     return *m_recorded;
 }
 
+bool YearRows::namesReturns()
+{
+    if (!m_namesReturns)
+        m_namesReturns = store::movementsCarryReturned(m_db, m_dbs.schema(DbFile::tesorer));
+    return *m_namesReturns;
+}
+
 // The year's movements of an invoice of a year kept in the other currency
 // came from the file without the figure each took of it, which the file has
 // no room for: replayed with every other year's movements of it, as the
@@ -568,11 +575,12 @@ std::optional<Currency> YearRows::settledWithTheYears(
     std::vector<qint64> ids;
     {
         dao::Statement st = m_db.prepare(
-            QStringLiteral("SELECT Id, coalesce(entidad, 0), concepto, coalesce(D, 0) - coalesce(H, 0), %1 FROM %2 m "
-                           "WHERE %3 ORDER BY Id")
+            QStringLiteral("SELECT Id, coalesce(entidad, 0), concepto, coalesce(D, 0) - coalesce(H, 0), %1, %4 FROM "
+                           "%2 m WHERE %3 ORDER BY Id")
                 .arg(QLatin1String(recorded ? "ImporteFra" : "NULL"), m_dbs.table(DbFile::tesorer, u"movimientos"),
                     store::movementsOfInvoice(k.side, QStringLiteral("m"),
-                        {QStringLiteral("?1"), QStringLiteral("?2"), QStringLiteral("?3")}, QStringLiteral("?4"))));
+                        {QStringLiteral("?1"), QStringLiteral("?2"), QStringLiteral("?3")}, QStringLiteral("?4")),
+                    QLatin1String(namesReturns() ? "Devuelve" : "NULL")));
         st.bind({k.number, k.party, k.year, m_year});
         while (st.next()) {
             const Currency amount = st.column(3).toCurrency();
@@ -583,6 +591,9 @@ std::optional<Currency> YearRows::settledWithTheYears(
                 t.known = t.amount;
             else
                 t.toWholeUnits = *conversion;
+            t.id = st.column(0).toInt();
+            if (!st.column(5).isNull())
+                t.returns = st.column(5).toInt();
             takings.push_back(std::move(t));
             ids.push_back(st.column(0).toLong());
         }

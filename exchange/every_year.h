@@ -211,6 +211,8 @@ private:
     struct Owed;
     // Whether the year's movements have the column for what each took (its treasury brought up to date).
     bool recordsWhatTheyTook();
+    // Whether they have the column naming the movement a counter-movement gives back.
+    bool namesReturns();
     // What every year settled of the invoice of another year k (total its
     // total, elsewhere the other years' movements of it), each movement
     // replayed as the posting took it; the year's own movements of it record
@@ -238,6 +240,7 @@ private:
     ImportOutcome m_outcome;
     bool m_kept = false, m_terms = false;
     std::optional<bool> m_recorded;
+    std::optional<bool> m_namesReturns;
 };
 
 } // namespace exchange::detail

@@ -82,6 +82,11 @@ bool movementsCarryRecorded(dao::Database &db, const QString &schema)
     return movementsCarry(db, schema, QStringLiteral("ImporteFra"));
 }
 
+bool movementsCarryReturned(dao::Database &db, const QString &schema)
+{
+    return movementsCarry(db, schema, QStringLiteral("Devuelve"));
+}
+
 text::Currency settledBy(dao::Database &db, const QString &movimientos, InvoiceSide side, const dao::Params &key)
 {
     dao::Statement st = db.prepare(QStringLiteral("SELECT coalesce(sum(D), 0), coalesce(sum(H), 0) FROM %1 WHERE %2")

@@ -46,6 +46,9 @@ QString movementYear(dao::Database &db, const QString &schema, const QString &m,
 // kept in the other currency: a treasury made by an older build has not,
 // until its year's opening brings it up to date.
 bool movementsCarryRecorded(dao::Database &db, const QString &schema);
+// Whether it has Devuelve, the movement a counter-movement gives back: an
+// older build's treasury has not, until its year's opening brings it up to date.
+bool movementsCarryReturned(dao::Database &db, const QString &schema);
 
 // What the invoice's movements on movimientos (a table as a statement names
 // it; key as movementsOfInvoice's values) settled of it: collected (an issued

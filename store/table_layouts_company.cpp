@@ -59,7 +59,10 @@ std::vector<TableLayout> treasuryLayouts()
             // a year's highest number by the year.
             {name("Actualiza_Indices_Tesoreria"), {}, invoiceIndexes()},
             // D - H in the currency of the invoice's year, where that year keeps the other one.
-            {name("Actualiza_Movimientos_ImporteFra"), {cur("ImporteFra")}, {}}}));
+            {name("Actualiza_Movimientos_ImporteFra"), {cur("ImporteFra")}, {}},
+            // A counter-movement's returned movement, by its Id in the same file: equal collections of one
+            // invoice are told apart by it, never by their amount and concept.
+            {name("Actualiza_Movimientos_Devuelve"), {lng("Devuelve")}, {}}}));
     out.push_back(treasury("otros_movimientos", "Crea_Otros_Movimientos",
         {key("Id"), date("data"), lng0("cta_sale_tesoreria"), lng0("cta_sale_otra"), lng0("cta_entra_tesoreria"),
             lng0("cta_entra_otra"), lng0("asiento"), text("concepto", 40, true), cur0("Importe")}));

@@ -55,6 +55,11 @@ inline constexpr int kTextOwnerAccount = 6666; // "Cuenta personal del titular"
 // other currency (pesetas beside euros) settled of it, D - H in that year's
 // currency; Null for every other movement.
 [[nodiscard]] Failures Actualiza_Movimientos_ImporteFra(const YearContext &ctx);
+// movimientos.Devuelve: the Id of the movement a counter-movement gives
+// back; Null for every other movement, and for a counter-movement written
+// before the column, or brought by an exchange file, which has no room for
+// it (paired by its amount and concept: shell/common/counter_movements.h).
+[[nodiscard]] Failures Actualiza_Movimientos_Devuelve(const YearContext &ctx);
 // The indexes on the invoice's number of movimientos and cartera, which every
 // look-up of an invoice's movements and receivable or payable is planned on,
 // and on its year and number, which a new invoice's number is taken past:

@@ -167,6 +167,11 @@ Failures Actualiza_Movimientos_ImporteFra(const YearContext &ctx)
     return completeTreasuryTable(ctx, QStringLiteral("Actualiza_Movimientos_ImporteFra"), tesorer(ctx), "movimientos");
 }
 
+Failures Actualiza_Movimientos_Devuelve(const YearContext &ctx)
+{
+    return completeTreasuryTable(ctx, QStringLiteral("Actualiza_Movimientos_Devuelve"), tesorer(ctx), "movimientos");
+}
+
 namespace {
 
 // A year's folder: four digits.

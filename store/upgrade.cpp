@@ -55,6 +55,7 @@ Failures Actualiza_Bases(const YearContext &ctx, std::vector<TreasuryHeader> &he
     headers = read.get();
     append(out, Actualiza_Indices_Tesoreria(ctx, treasuriesToIndex(ctx, headers)));
     append(out, Actualiza_Movimientos_ImporteFra(ctx));
+    append(out, Actualiza_Movimientos_Devuelve(ctx));
     append(out, Crea_Referencias(ctx));
     return out;
 }

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace treasury {
@@ -141,6 +142,19 @@ std::optional<Currency> recordedOf(const dao::Value &v)
     return v.isNull() ? std::nullopt : std::optional<Currency>(v.toCurrency());
 }
 
+// Whether movimientos (as the connection names it) has Devuelve: its
+// counter-movements name what they give back. Asked once a step.
+bool namesReturns(dao::Database &db, const QString &movimientos)
+{
+    return store::movementsCarryReturned(db,
+        movimientos.contains(QLatin1Char('.')) ? movimientos.section(QLatin1Char('.'), 0, 0) : QStringLiteral("main"));
+}
+// The column as a statement reads it: Null in a file without it.
+QLatin1String returnedColumn(bool linked)
+{
+    return QLatin1String(linked ? "Devuelve" : "NULL");
+}
+
 // Every year's movements of the key's invoice as the count meets them, once
 // the step's own treasury stands as the step leaves it so far: the other
 // years' from others, then this year's in their order, each with its Id
@@ -150,7 +164,7 @@ struct Counted {
     std::vector<qint32> ids;
 };
 Counted countedMovements(store::YearDatabases &dbs, shell::OtherYears &others, const InvoiceKey &k,
-    const QString &Exercici, shell::YearCurrencies &currencies)
+    const QString &Exercici, shell::YearCurrencies &currencies, bool linked)
 {
     const store::InvoiceSide side = invoiceSide(k.side);
     const bool issued = k.side == Side::Receivables;
@@ -160,13 +174,17 @@ Counted countedMovements(store::YearDatabases &dbs, shell::OtherYears &others, c
     // This year's, in its currency: what each recorded it took where the
     // invoice's year keeps the other one, else its amount as it stands.
     const std::optional<bool> conversion = currencies.conversion(Exercici, k.year);
+    const QString movimientos = dbs.table(DbFile::tesorer, u"movimientos");
     dao::Statement st = dbs.db().prepare(QStringLiteral("SELECT Id, coalesce(entidad, 0), concepto, coalesce(D, 0) - "
-                                                        "coalesce(H, 0), ImporteFra FROM %1 WHERE %2 ORDER BY Id")
-                                             .arg(dbs.table(DbFile::tesorer, u"movimientos"), movementsOf(k.side)));
+                                                        "coalesce(H, 0), ImporteFra, %3 FROM %1 WHERE %2 ORDER BY Id")
+                                             .arg(movimientos, movementsOf(k.side), returnedColumn(linked)));
     st.bind(movementsOf(k, Exercici));
     while (st.next()) {
         const Currency amount = st.column(3).toCurrency();
         shell::Taking t {Exercici, st.column(1).toInt(), st.column(2).toString(), issued ? amount : -amount};
+        t.id = st.column(0).toInt();
+        if (!st.column(5).isNull())
+            t.returns = st.column(5).toInt();
         if (const std::optional<Currency> recorded = recordedOf(st.column(4)))
             t.known = issued ? *recorded : -*recorded;
         else if (!conversion)
@@ -182,9 +200,9 @@ Counted countedMovements(store::YearDatabases &dbs, shell::OtherYears &others, c
 // What this year's movements of ids took of the key's invoice inv, as the
 // count replays every year's movements of it: what their undo gives back.
 Currency tookBy(store::YearDatabases &dbs, shell::OtherYears &others, const InvoiceKey &k, const OpenYearInvoice &inv,
-    const QString &Exercici, shell::YearCurrencies &currencies, const std::vector<qint32> &ids)
+    const QString &Exercici, shell::YearCurrencies &currencies, bool linked, const std::vector<qint32> &ids)
 {
-    const Counted counted = countedMovements(dbs, others, k, Exercici, currencies);
+    const Counted counted = countedMovements(dbs, others, k, Exercici, currencies, linked);
     const shell::Taken taken = shell::replayTakings(
         inv.Total, counted.takings, invoiceSide(k.side), currencies.wholeUnits(k.year).value_or(dbs.wholeUnits()));
     Currency out;
@@ -201,9 +219,9 @@ Currency tookBy(store::YearDatabases &dbs, shell::OtherYears &others, const Invo
 // none anywhere leaving neither. Inside the step's transaction, which reads
 // others' connections.
 void flagsAsOwed(store::YearDatabases &dbs, shell::OtherYears &others, const QString &table, const InvoiceKey &k,
-    const OpenYearInvoice &inv, const QString &Exercici, shell::YearCurrencies &currencies)
+    const OpenYearInvoice &inv, const QString &Exercici, shell::YearCurrencies &currencies, bool linked)
 {
-    const Counted counted = countedMovements(dbs, others, k, Exercici, currencies);
+    const Counted counted = countedMovements(dbs, others, k, Exercici, currencies, linked);
     std::optional<Currency> settled;
     if (!counted.takings.empty())
         settled = shell::replayTakings(
@@ -396,15 +414,17 @@ TreasuryMovement movementFrom(dao::Statement &st)
     m.H = st.column(11).toCurrency();
     m.Ejercicio = st.column(12).toString();
     m.ImporteFra = recordedOf(st.column(13));
+    if (!st.column(14).isNull())
+        m.Devuelve = st.column(14).toInt();
     return m;
 }
 
-std::optional<TreasuryMovement> readMovementIn(dao::Database &db, const QString &movimientos, qint32 id)
+std::optional<TreasuryMovement> readMovementIn(dao::Database &db, const QString &movimientos, qint32 id, bool linked)
 {
     dao::Statement st
         = db.prepare(QStringLiteral("SELECT Id, data, entidad, cliente, proveedor, FrasOut, FrasIn, Supl, "
-                                    "Otros, concepto, D, H, Ejercicio, ImporteFra FROM %1 WHERE Id = ?")
-                         .arg(movimientos));
+                                    "Otros, concepto, D, H, Ejercicio, ImporteFra, %2 FROM %1 WHERE Id = ?")
+                         .arg(movimientos, returnedColumn(linked)));
     st.bind({id});
     if (!st.next())
         return std::nullopt;
@@ -413,11 +433,11 @@ std::optional<TreasuryMovement> readMovementIn(dao::Database &db, const QString 
     return m;
 }
 
-// Whether the company lists the year (the open one always): a list that
-// cannot be read names every year (shell::isListed()).
-bool listedYear(const store::YearContext &ctx, const QString &year, const QString &Exercici)
+// Whether the company lists the year (the open one always), on the step's
+// look: a list that cannot be read names every year (shell::isListed()).
+bool listedYear(shell::YearsInPlace &look, const QString &year, const QString &Exercici)
 {
-    return year == Exercici || shell::isListed(ctx.companyDir, year);
+    return year == Exercici || look.isListed(year);
 }
 
 // The year of the invoice m settles when the user let it go off the company:
@@ -426,23 +446,24 @@ bool listedYear(const store::YearContext &ctx, const QString &year, const QStrin
 // year, or of a year the company never had (what a carried file brought: its
 // rows are kept true as any year's).
 template <class LetGo>
-QString letGoOf(const store::YearContext &ctx, const TreasuryMovement &m, const QString &Exercici, LetGo isLetGo)
+QString letGoOf(shell::YearsInPlace &look, const TreasuryMovement &m, const QString &Exercici, LetGo isLetGo)
 {
     const std::vector<InvoiceKey> keys = keysOf(m, Exercici);
-    if (keys.empty() || listedYear(ctx, keys.front().year, Exercici) || !isLetGo(keys.front().year))
+    if (keys.empty() || listedYear(look, keys.front().year, Exercici) || !isLetGo(keys.front().year))
         return {};
     return keys.front().year;
 }
 // Read from the company's portfolio as it stands: what a question tells.
-QString letGoOf(const store::YearContext &ctx, const TreasuryMovement &m, const QString &Exercici)
+QString letGoOf(shell::YearsInPlace &look, const TreasuryMovement &m, const QString &Exercici)
 {
-    return letGoOf(ctx, m, Exercici, [&](const QString &year) { return store::isLetGo(ctx.companyDir, year); });
+    return letGoOf(look, m, Exercici, [&](const QString &year) { return store::isLetGo(look.companyDir(), year); });
 }
-// Read inside the step's transaction, which holds the portfolio: what the undo decides on.
+// Read inside the step's transaction, which holds the portfolio, on its
+// look taken there: what the undo decides on.
 QString letGoIn(
-    store::YearDatabases &dbs, const store::YearContext &ctx, const TreasuryMovement &m, const QString &Exercici)
+    store::YearDatabases &dbs, shell::YearsInPlace &look, const TreasuryMovement &m, const QString &Exercici)
 {
-    return letGoOf(ctx, m, Exercici, [&](const QString &year) {
+    return letGoOf(look, m, Exercici, [&](const QString &year) {
         return dbs.has(DbFile::cartera) && store::isLetGo(dbs.db(), dbs.schema(DbFile::cartera), year);
     });
 }
@@ -460,9 +481,10 @@ void refuseIfLetGoChanged(const TreasuryMovement &m, const QString &letGo, const
 
 // Every movement that deleting m takes, by date and number: the one
 // decision behind both the deletion's question and the deletion. Of an
-// invoice of a year let go (letGo), the movement alone.
-std::vector<GoingMovement> goingWith(
-    dao::Database &db, const QString &movimientos, const TreasuryMovement &m, const QString &Exercici, bool letGo)
+// invoice of a year let go (letGo), the movement with the counter-movements
+// that name it: a return stays no longer than what it gave back.
+std::vector<GoingMovement> goingWith(dao::Database &db, const QString &movimientos, const TreasuryMovement &m,
+    const QString &Exercici, bool letGo, bool linked)
 {
     std::vector<GoingMovement> out;
     const auto add = [&](const QString &condition, const dao::Params &params) {
@@ -474,9 +496,15 @@ std::vector<GoingMovement> goingWith(
                 {st.column(0).toInt(), st.column(1).toDate(), st.column(2).toCurrency() - st.column(3).toCurrency()});
     };
     const std::vector<InvoiceKey> keys = keysOf(m, Exercici);
-    if (!letGo)
-        for (const InvoiceKey &k : keys)
+    for (const InvoiceKey &k : keys) {
+        if (!letGo) {
             add(movementsOf(k.side), movementsOf(k, Exercici));
+        } else if (linked) {
+            dao::Params naming = movementsOf(k, Exercici);
+            naming.push_back(m.Id);
+            add(movementsOf(k.side) + QStringLiteral(" AND Devuelve = ?"), naming);
+        }
+    }
     if (!keys.empty())
         add(QStringLiteral("Id = ?"), {m.Id});
     if (m.Supl != 0)
@@ -527,9 +555,9 @@ struct MovementStep {
     // The same where the company lists the key's year; none for one it does
     // not list, of which no file is read or written (a folder of that name
     // is no year of the company's).
-    QString listedTable(const store::YearContext &ctx, const InvoiceKey &k, const QString &Exercici) const
+    QString listedTable(shell::YearsInPlace &look, const InvoiceKey &k, const QString &Exercici) const
     {
-        return listedYear(ctx, k.year, Exercici) ? table(k) : QString();
+        return listedYear(look, k.year, Exercici) ? table(k) : QString();
     }
 };
 
@@ -542,39 +570,52 @@ QString settledElsewhere(shell::OtherYears &others, const InvoiceKey &k)
 
 // No row of a year out of reach changes: judged inside the transaction, which
 // holds the portfolio, as a deletion moves a year aside only while it holds it.
-void refuseYearsAway(const store::YearContext &ctx, const std::vector<InvoiceKey> &keys)
+void refuseYearsAway(shell::YearsInPlace &look, const std::vector<InvoiceKey> &keys)
 {
-    shell::YearsAway away(ctx.companyDir);
+    shell::YearsAway away(look);
     for (const InvoiceKey &k : keys)
         if (away(k.year))
-            throw YearAwayRefused(k.year, shell::lookedAtFor(ctx.companyDir, k.year));
+            throw YearAwayRefused(k.year, shell::lookedAtFor(look.companyDir(), k.year));
 }
 
 // A collection or payment is not undone while a listed year is away: what
 // that year collected or paid of the same invoice cannot be read.
-void refuseOthersAway(const store::YearContext &ctx, const QString &Exercici)
+void refuseOthersAway(shell::YearsInPlace &look, const QString &Exercici)
 {
-    if (const std::optional<QString> refusal = shell::refusalForYearsAway(ctx.companyDir, Exercici))
+    if (const std::optional<QString> refusal = shell::refusalForYearsAway(look, Exercici))
         throw YearAwayRefused(*refusal);
 }
 
 // An undo's files, planned on the movement as read before its transaction
-// (only to learn which files to attach); with the other years read, refused
-// as an undo first while its invoice's year, then another listed year, is
-// away. None when the movement is gone.
+// (only to learn which files to attach: read, or read again where the step
+// begins again); with the other years read, refused as an undo first while
+// its invoice's year, then another listed year, is away, on the step's look
+// before its transaction. None when the movement is gone.
 std::unique_ptr<MovementStep> planStep(const store::YearContext &ctx, qint32 id, const QString &Exercici,
-    const shell::OtherYears *others, const std::vector<DbFile> &optional = {})
+    shell::OtherYears *others, std::optional<TreasuryMovement> &read, const std::vector<DbFile> &optional = {})
 {
-    const std::optional<TreasuryMovement> m = readMovement(ctx, id);
+    if (!read)
+        read = readMovement(ctx, id);
+    const std::optional<TreasuryMovement> m = std::exchange(read, std::nullopt);
     if (!m)
         return nullptr;
     const std::vector<InvoiceKey> keys = keysOf(*m, Exercici);
     auto step = std::make_unique<MovementStep>(ctx, keys, Exercici, optional);
     if (others) {
-        refuseYearsAway(ctx, keys);
-        refuseOthersAway(ctx, Exercici);
+        refuseYearsAway(others->look(), keys);
+        refuseOthersAway(others->look(), Exercici);
     }
     return step;
+}
+
+// The step's look at the years inside its transaction: the undo's own
+// questions (its invoice's year away, listed, let go) and the years the
+// other years' files stand for are all answered on it.
+void lookInStep(shell::YearsInPlace &now, shell::OtherYears *others, const std::vector<InvoiceKey> &keys)
+{
+    if (others)
+        others->lookInStep(now);
+    refuseYearsAway(now, keys);
 }
 
 dao::Error movementKeptChanging(const store::YearContext &ctx)
@@ -601,11 +642,12 @@ std::optional<QString> undoRefusal(const store::YearContext &ctx, qint32 id, con
     if (!m)
         return std::nullopt;
     const std::vector<InvoiceKey> keys = keysOf(*m, Exercici);
+    shell::YearsInPlace look(ctx.companyDir);
     try {
-        refuseYearsAway(ctx, keys);
+        refuseYearsAway(look, keys);
         // A return writes nothing of a year let go, and so reads no other year for it.
-        if (!keys.empty() && (everyYear || letGoOf(ctx, *m, Exercici).isEmpty()))
-            refuseOthersAway(ctx, Exercici);
+        if (!keys.empty() && (everyYear || letGoOf(look, *m, Exercici).isEmpty()))
+            refuseOthersAway(look, Exercici);
     } catch (const YearAwayRefused &e) {
         return e.message();
     }
@@ -642,7 +684,8 @@ BackResult invoiceBackToPortfolio(const store::YearContext &ctx, Side side, qint
         putBack(dbs, key, *inv, Exercici);
         // No year holds a movement of it now: it owes its whole total.
         shell::YearCurrencies currencies(ctx);
-        flagsAsOwed(dbs, others, openYearTable(dbs, side), key, *inv, Exercici, currencies);
+        flagsAsOwed(dbs, others, openYearTable(dbs, side), key, *inv, Exercici, currencies,
+            namesReturns(dbs.db(), dbs.table(DbFile::tesorer, u"movimientos")));
         t.commit();
         result.outcome = BackResult::Done;
         return result;
@@ -652,7 +695,8 @@ BackResult invoiceBackToPortfolio(const store::YearContext &ctx, Side side, qint
 std::optional<TreasuryMovement> readMovement(const store::YearContext &ctx, qint32 id)
 {
     dao::Database db = dao::Database::open(store::dbFilePath(ctx, DbFile::tesorer));
-    return readMovementIn(db, QStringLiteral("movimientos"), id);
+    const QString movimientos = QStringLiteral("movimientos");
+    return readMovementIn(db, movimientos, id, namesReturns(db, movimientos));
 }
 
 std::optional<std::vector<GoingMovement>> movementsGoing(
@@ -661,16 +705,19 @@ std::optional<std::vector<GoingMovement>> movementsGoing(
     dao::Database db = dao::Database::open(store::dbFilePath(ctx, DbFile::tesorer), dao::OpenMode::ReadOnly);
     const QString movimientos = QStringLiteral("movimientos");
     dao::ReadTransaction t(db);
-    const std::optional<TreasuryMovement> m = readMovementIn(db, movimientos, id);
+    const bool linked = namesReturns(db, movimientos);
+    const std::optional<TreasuryMovement> m = readMovementIn(db, movimientos, id, linked);
     if (!m)
         return std::nullopt;
-    return goingWith(db, movimientos, *m, Exercici, !letGoOf(ctx, *m, Exercici).isEmpty());
+    shell::YearsInPlace look(ctx.companyDir);
+    return goingWith(db, movimientos, *m, Exercici, !letGoOf(look, *m, Exercici).isEmpty(), linked);
 }
 
 QString invoiceYearLetGo(const store::YearContext &ctx, qint32 id, const QString &Exercici)
 {
     const std::optional<TreasuryMovement> m = readMovement(ctx, id);
-    return m ? letGoOf(ctx, *m, Exercici) : QString();
+    shell::YearsInPlace look(ctx.companyDir);
+    return m ? letGoOf(look, *m, Exercici) : QString();
 }
 
 QString goingText(const std::vector<GoingMovement> &going, bool wholeUnits)
@@ -703,11 +750,15 @@ DeletionResult deleteMovement(const store::YearContext &ctx, const MovementDelet
     const bool back = request.receivableBack || request.payableBack;
     // The deletion of a collection or payment reads what every year did, as
     // every other step on an invoice's collections does.
-    const std::optional<TreasuryMovement> first = readMovement(ctx, request.id);
+    // One look at the years before the transaction, one inside it: every
+    // question on the years (away, listed, let go) is answered on them.
+    shell::YearsInPlace look(ctx.companyDir);
+    std::optional<TreasuryMovement> first = readMovement(ctx, request.id);
     const bool settles = first && !keysOf(*first, Exercici).empty();
-    return shell::withOtherYearsIf(back || settles, ctx, Exercici, [&](shell::OtherYears *others) -> DeletionResult {
+    const auto run = [&](shell::OtherYears *others) -> DeletionResult {
         for (int attempt = 0; attempt < kAttempts; ++attempt) {
-            const std::unique_ptr<MovementStep> planned = planStep(ctx, request.id, Exercici, others, {DbFile::Supl});
+            const std::unique_ptr<MovementStep> planned
+                = planStep(ctx, request.id, Exercici, others, first, {DbFile::Supl});
             if (!planned)
                 return {};
             MovementStep &step = *planned;
@@ -715,17 +766,19 @@ DeletionResult deleteMovement(const store::YearContext &ctx, const MovementDelet
             dao::Database &db = dbs.db();
             const QString movimientos = step.movimientos();
             dao::Transaction t(db, shell::readAlong(others));
-            const std::optional<TreasuryMovement> found = readMovementIn(db, movimientos, request.id);
+            const bool linked = namesReturns(db, movimientos);
+            const std::optional<TreasuryMovement> found = readMovementIn(db, movimientos, request.id, linked);
             if (!found)
                 return {};
             const TreasuryMovement &m = *found;
             const std::vector<InvoiceKey> named = keysOf(m, Exercici);
             if (!step.reaches(named))
                 continue;
-            refuseYearsAway(ctx, named);
+            shell::YearsInPlace now(ctx.companyDir);
+            lookInStep(now, others, named);
             // An invoice of a year let go: nothing of it is written, the list
             // and the note read while this holds the portfolio.
-            const QString letGo = letGoIn(dbs, ctx, m, Exercici);
+            const QString letGo = letGoIn(dbs, now, m, Exercici);
             if (request.asked)
                 refuseIfLetGoChanged(m, letGo, request.letGo);
             const std::vector<InvoiceKey> keys = letGo.isEmpty() ? named : std::vector<InvoiceKey> {};
@@ -734,7 +787,7 @@ DeletionResult deleteMovement(const store::YearContext &ctx, const MovementDelet
             if (!others && !keys.empty())
                 throw movementKeptChanging(ctx);
             // What goes is what was asked about, or nothing does.
-            const std::vector<GoingMovement> going = goingWith(db, movimientos, m, Exercici, !letGo.isEmpty());
+            const std::vector<GoingMovement> going = goingWith(db, movimientos, m, Exercici, !letGo.isEmpty(), linked);
             if (request.asked && *request.asked != going)
                 throw shell::SaveRefused(strings::str(GoingChanged).arg(m.Id));
             if (!request.asked && !goesAlone(going, m.Id))
@@ -759,12 +812,12 @@ DeletionResult deleteMovement(const store::YearContext &ctx, const MovementDelet
             for (const InvoiceKey &k : keys) {
                 InvoiceUndo u;
                 u.key = k;
-                u.table = step.listedTable(ctx, k, Exercici);
+                u.table = step.listedTable(now, k, Exercici);
                 u.invoice = invoiceOfKey(db, u.table, k);
                 // What this year's movements that go took of it, counted as
                 // every year's are where its year's file is read.
                 if (k.year != Exercici)
-                    u.settled = u.invoice ? tookBy(dbs, *others, k, *u.invoice, Exercici, currencies, goingIds)
+                    u.settled = u.invoice ? tookBy(dbs, *others, k, *u.invoice, Exercici, currencies, linked, goingIds)
                                           : netSettled(dbs, k, Exercici, currencies);
                 u.back = u.invoice && k.year == Exercici
                     && (k.side == Side::Receivables ? request.receivableBack : request.payableBack);
@@ -807,12 +860,13 @@ DeletionResult deleteMovement(const store::YearContext &ctx, const MovementDelet
             // Each invoice's flags from the movements that stay, in every year.
             for (const InvoiceUndo &u : undos)
                 if (u.invoice)
-                    flagsAsOwed(dbs, *others, u.table, u.key, *u.invoice, Exercici, currencies);
+                    flagsAsOwed(dbs, *others, u.table, u.key, *u.invoice, Exercici, currencies, linked);
             t.commit();
             return result;
         }
         throw movementKeptChanging(ctx);
-    });
+    };
+    return shell::withOtherYearsIf(back || settles, ctx, Exercici, run, QString(), &look);
 }
 
 QString returnConcept(Side side, const QString &concepto)
@@ -825,11 +879,14 @@ ReturnOutcome returnMovement(const store::YearContext &ctx, qint32 id, const tex
 {
     // The invoice's flags afterwards rest on what every year did, read as
     // the deletion reads it; of a year let go nothing is written.
-    const std::optional<TreasuryMovement> first = readMovement(ctx, id);
-    const bool counts = first && !keysOf(*first, Exercici).empty() && letGoOf(ctx, *first, Exercici).isEmpty();
-    return shell::withOtherYearsIf(counts, ctx, Exercici, [&](shell::OtherYears *others) -> ReturnOutcome {
+    // One look at the years before the transaction, one inside it: every
+    // question on the years (away, listed, let go) is answered on them.
+    shell::YearsInPlace look(ctx.companyDir);
+    std::optional<TreasuryMovement> first = readMovement(ctx, id);
+    const bool counts = first && !keysOf(*first, Exercici).empty() && letGoOf(look, *first, Exercici).isEmpty();
+    const auto run = [&](shell::OtherYears *others) -> ReturnOutcome {
         for (int attempt = 0; attempt < kAttempts; ++attempt) {
-            const std::unique_ptr<MovementStep> planned = planStep(ctx, id, Exercici, others);
+            const std::unique_ptr<MovementStep> planned = planStep(ctx, id, Exercici, others, first);
             if (!planned)
                 return ReturnOutcome::NotFound;
             MovementStep &step = *planned;
@@ -838,66 +895,47 @@ ReturnOutcome returnMovement(const store::YearContext &ctx, qint32 id, const tex
             const QString movimientos = step.movimientos();
 
             dao::Transaction t(db, shell::readAlong(others));
-            const std::optional<TreasuryMovement> found = readMovementIn(db, movimientos, id);
+            const bool linked = namesReturns(db, movimientos);
+            const std::optional<TreasuryMovement> found = readMovementIn(db, movimientos, id, linked);
             if (!found)
                 return ReturnOutcome::NotFound;
             const TreasuryMovement &m = *found;
-            if (m.concepto.left(7) == QLatin1String("Devoluc"))
+            if (m.Devuelve || m.concepto.left(7) == QLatin1String("Devoluc"))
                 return ReturnOutcome::Refused;
             const std::vector<InvoiceKey> keys = keysOf(m, Exercici);
             if (keys.empty())
                 return ReturnOutcome::NothingToReturn;
             if (!step.reaches(keys))
                 continue;
-            refuseYearsAway(ctx, keys);
+            shell::YearsInPlace now(ctx.companyDir);
+            lookInStep(now, others, keys);
             // An invoice of a year let go: the counter-movement alone.
-            const QString letGo = letGoIn(dbs, ctx, m, Exercici);
+            const QString letGo = letGoIn(dbs, now, m, Exercici);
             if (letGoAsked)
                 refuseIfLetGoChanged(m, letGo, *letGoAsked);
             // Read first as settling none, or one of a year let go: changed meanwhile.
             if (!others && letGo.isEmpty())
                 throw movementKeptChanging(ctx);
 
-            for (const InvoiceKey &k : keys) {
-                // Refused when each like movement of the invoice already has its
-                // counter-movement, in whichever language it was written.
-                const SideInfo &info = sideInfo(k.side);
-                const QString otherField = k.side == Side::Receivables ? QStringLiteral("H") : QStringLiteral("D");
-                const Currency amount = sideAmount(m, k.side);
-                dao::Params like {m.entidad, amount, m.concepto};
-                for (const dao::Value &v : movementsOf(k, Exercici))
-                    like.push_back(v);
-                const qint64 likes
-                    = db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE entidad = ? AND %2 = ? AND "
-                                               "ifnull(concepto, '') = ? AND %3")
-                                    .arg(movimientos, QLatin1String(info.amountField), movementsOf(k.side)),
-                            like)
-                          .toLong();
-                const std::array<QString, 2> concepts = shell::returnConcepts(invoiceSide(k.side), m.concepto);
-                dao::Params returned {m.entidad, amount, concepts[0], concepts[1]};
-                for (const dao::Value &v : movementsOf(k, Exercici))
-                    returned.push_back(v);
-                const qint64 returns = db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE entidad = ? AND %2 = ? "
-                                                                "AND concepto IN (?, ?) AND %3")
-                                                     .arg(movimientos, otherField, movementsOf(k.side)),
-                                             returned)
-                                           .toLong();
-                if (returns >= likes)
+            // Refused when a counter-movement gives this movement back (one
+            // written before they named theirs, by its amount and concept).
+            for (const InvoiceKey &k : keys)
+                if (shell::isReturned(db, movimientos, linked, invoiceSide(k.side),
+                        {m.Id, m.entidad, m.concepto, sideAmount(m, k.side)}, movementsOf(k, Exercici)))
                     return ReturnOutcome::AlreadyReturned;
-            }
 
             shell::YearCurrencies currencies(ctx);
             for (const InvoiceKey &k : keys) {
                 const SideInfo &info = sideInfo(k.side);
                 const Currency amount = sideAmount(m, k.side);
                 // The invoice of the movement's year, when that year is listed and there.
-                const QString table = letGo.isEmpty() ? step.listedTable(ctx, k, Exercici) : QString();
+                const QString table = letGo.isEmpty() ? step.listedTable(now, k, Exercici) : QString();
                 const std::optional<OpenYearInvoice> inv = invoiceOfKey(db, table, k);
                 // What the movement took off the row, in the row's currency,
                 // given back as it was: as the count replays every year's
                 // movements of the invoice where it can be read.
-                const Currency taken
-                    = inv ? tookBy(dbs, *others, k, *inv, Exercici, currencies, {m.Id}) : takenOf(m, k, currencies);
+                const Currency taken = inv ? tookBy(dbs, *others, k, *inv, Exercici, currencies, linked, {m.Id})
+                                           : takenOf(m, k, currencies);
                 // A receivable comes back on the return date; a payable keeps the payment's.
                 if (letGo.isEmpty())
                     restoreOutstanding(dbs, k, taken,
@@ -908,23 +946,28 @@ ReturnOutcome returnMovement(const store::YearContext &ctx, qint32 id, const tex
                 const dao::Value givenBack = m.ImporteFra || currencies.converts(k.year)
                     ? dao::Value(collected ? -taken : taken)
                     : dao::Value();
+                dao::Params counter {date, m.entidad, k.party, k.number, k.year, returnConcept(k.side, m.concepto),
+                    collected ? Currency() : amount, collected ? amount : Currency(), givenBack};
+                if (linked)
+                    counter.push_back(m.Id);
                 db.execute(QStringLiteral("INSERT INTO %1 (data, entidad, %2, %3, Ejercicio, concepto, D, H, "
-                                          "ImporteFra) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                               .arg(movimientos, QLatin1String(info.partyField), QLatin1String(info.invoiceField)),
-                    {date, m.entidad, k.party, k.number, k.year, returnConcept(k.side, m.concepto),
-                        collected ? Currency() : amount, collected ? amount : Currency(), givenBack});
+                                          "ImporteFra%4) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?%5)")
+                               .arg(movimientos, QLatin1String(info.partyField), QLatin1String(info.invoiceField),
+                                   QLatin1String(linked ? ", Devuelve" : ""), QLatin1String(linked ? ", ?" : "")),
+                    counter);
                 if (!letGo.isEmpty())
                     continue;
                 store::noteHolders(dbs, Exercici, {k.year});
                 // The collection and its counter-movement both stand.
                 if (inv)
-                    flagsAsOwed(dbs, *others, table, k, *inv, Exercici, currencies);
+                    flagsAsOwed(dbs, *others, table, k, *inv, Exercici, currencies, linked);
             }
             t.commit();
             return ReturnOutcome::Returned;
         }
         throw movementKeptChanging(ctx);
-    });
+    };
+    return shell::withOtherYearsIf(counts, ctx, Exercici, run, QString(), &look);
 }
 
 } // namespace treasury

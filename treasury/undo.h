@@ -131,6 +131,8 @@ struct TreasuryMovement {
     // D - H in the currency of the invoice's year, where that year keeps the
     // other currency (what the movement took off its row); none elsewhere.
     std::optional<text::Currency> ImporteFra;
+    // A counter-movement's: the Id of the movement it gives back, where it names it.
+    std::optional<qint32> Devuelve;
 };
 std::optional<TreasuryMovement> readMovement(const store::YearContext &ctx, qint32 id);
 
@@ -149,8 +151,9 @@ struct GoingMovement {
 // Every movement that deleting movement id takes, by date and number, read
 // as the deletion itself decides it: all the open year's movements of the
 // invoice it settles (of whichever year), of its disbursement or of its other
-// entry; none for a movement of no origin, which stays. nullopt when no
-// movement has that number.
+// entry; none for a movement of no origin, which stays. Of an invoice of a
+// year let go, the movement with the counter-movements that name it as what
+// they give back. nullopt when no movement has that number.
 std::optional<std::vector<GoingMovement>> movementsGoing(
     const store::YearContext &ctx, qint32 id, const QString &Exercici);
 // What the deletion's question adds when the movement takes others: each
@@ -199,7 +202,8 @@ struct DeletionResult {
 //   still holds settle of it (shell::flagsAsCollected()): in full, both; in
 //   part or given back, marked; none anywhere, neither (an invoice of a
 //   year not listed has no flags written);
-// - an invoice of a year let go: the movement alone;
+// - an invoice of a year let go: the movement, with the counter-movements
+//   naming it (movementsGoing());
 // - a disbursement: the disbursement and all its movements;
 // - an other movement: the entry and both its legs.
 // Throws YearAwayRefused for a movement of an invoice of a year out of reach.
@@ -211,14 +215,16 @@ QString returnConcept(Side side, const QString &concepto);
 enum class ReturnOutcome {
     NotFound, // no movement of that number (deleted meanwhile)
     Refused, // a counter-movement is never returned
-    AlreadyReturned, // every like movement of the invoice has its counter-movement
+    AlreadyReturned, // a counter-movement gives it back (shell/common/counter_movements.h)
     NothingToReturn, // no invoice: nothing written
     Returned,
 };
 // Returns a collection (or a payment) of the invoice the movement settles:
 // what the movement took pending again in its row (that year's, that
 // party's; a new row when there is none), a counter-movement on date
-// carrying the invoice's year, and the invoice's settled flag and mark in its
+// carrying the invoice's year and naming the movement it gives back, so
+// that the same movement is returned once, whatever others of the invoice
+// share its amount and concept; and the invoice's settled flag and mark in its
 // year's file as the deletion leaves them: marked, the movement and its
 // counter-movement both standing; settled only where others still settle it
 // in full (none written for a year not listed). Of an invoice of a year let

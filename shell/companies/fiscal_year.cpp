@@ -341,12 +341,8 @@ std::vector<QString> listedYears(const fs::path &companyDir)
 
 bool isListed(const fs::path &companyDir, const QString &year)
 {
-    try {
-        const std::vector<QString> listed = listedYears(companyDir);
-        return std::find(listed.begin(), listed.end(), year) != listed.end();
-    } catch (const text::ItemFileError &) {
-        return true;
-    }
+    YearsInPlace look(companyDir);
+    return look.isListed(year);
 }
 
 bool yearInPlace(const fs::path &companyDir, const QString &year, const std::vector<const char *> &needed)
@@ -386,9 +382,33 @@ bool YearsInPlace::operator()(const QString &year)
     return inPlace;
 }
 
+const std::optional<std::vector<QString>> &YearsInPlace::listed()
+{
+    if (!m_listRead) {
+        try {
+            m_listed = listedYears(m_companyDir);
+        } catch (const text::ItemFileError &) {
+            m_listed.reset();
+        }
+        m_listRead = true;
+    }
+    return m_listed;
+}
+
+bool YearsInPlace::isListed(const QString &year)
+{
+    const std::optional<std::vector<QString>> &years = listed();
+    return !years || std::find(years->begin(), years->end(), year) != years->end();
+}
+
 YearsAway::YearsAway(fs::path companyDir)
-    : m_companyDir(std::move(companyDir))
-    , m_inPlace(m_companyDir)
+    : m_own(std::make_shared<YearsInPlace>(std::move(companyDir)))
+    , m_look(m_own.get())
+{
+}
+
+YearsAway::YearsAway(YearsInPlace &look)
+    : m_look(&look)
 {
 }
 
@@ -400,26 +420,14 @@ bool YearsAway::operator()(const QString &year)
         if (seen == year)
             return away;
     // Off the list by a let-go cut short, its rows wait for the next step to take them.
+    const fs::path &companyDir = m_look->companyDir();
+    const bool listed = m_look->isListed(year);
     const bool away
-        = (!m_inPlace(year)
-              && (listed(year)
-                  || markState(deletionAside(m_companyDir, year), YearStep::Deletion, year) == MarkState::Ours))
-        || (!listed(year) && markState(letGoMark(m_companyDir, year), YearStep::LetGo, year) == MarkState::Ours);
+        = (!(*m_look)(year)
+              && (listed || markState(deletionAside(companyDir, year), YearStep::Deletion, year) == MarkState::Ours))
+        || (!listed && markState(letGoMark(companyDir, year), YearStep::LetGo, year) == MarkState::Ours);
     m_seen.emplace_back(year, away);
     return away;
-}
-
-bool YearsAway::listed(const QString &year)
-{
-    if (!m_listed) {
-        try {
-            m_listed = listedYears(m_companyDir);
-        } catch (const text::ItemFileError &) {
-            m_listed.emplace();
-            m_listUnread = true; // a list that cannot be read names every year
-        }
-    }
-    return m_listUnread || std::find(m_listed->begin(), m_listed->end(), year) != m_listed->end();
 }
 
 YearsLook lookAtYears(
@@ -433,14 +441,8 @@ YearsLook lookAtYears(YearsInPlace &inPlace, const QString &except, const std::o
 {
     const fs::path &companyDir = inPlace.companyDir();
     YearsLook out;
-    std::vector<QString> years;
-    bool listRead = true;
-    try {
-        years = listedYears(companyDir);
-    } catch (const text::ItemFileError &) {
-        years = yearsOnDisk(companyDir);
-        listRead = false;
-    }
+    const bool listRead = inPlace.listed().has_value();
+    std::vector<QString> years = listRead ? *inPlace.listed() : yearsOnDisk(companyDir);
     std::sort(years.begin(), years.end());
     for (const QString &year : years) {
         if (year == except || (among && std::find(among->begin(), among->end(), year) == among->end()))
@@ -472,6 +474,8 @@ std::vector<QString> missingAmong(const fs::path &companyDir, const QString &exc
     YearsInPlace own(companyDir);
     std::vector<QString> out = lookAtYears(look ? *look : own, except, among).away;
     out.erase(std::unique(out.begin(), out.end()), out.end());
+    if (out.empty())
+        return out;
     const std::vector<const char *> needed = yearFiles(companyDir);
     std::erase_if(out, [&](const QString &year) { return yearInPlace(companyDir, year, needed); });
     return out;
@@ -510,7 +514,14 @@ std::vector<AwayYear> awayYears(YearsInPlace &look, const QString &except)
 
 std::optional<QString> refusalForYearsAway(const fs::path &companyDir, const QString &except)
 {
-    const std::vector<QString> missing = yearsMissing(companyDir, except);
+    YearsInPlace look(companyDir);
+    return refusalForYearsAway(look, except);
+}
+
+std::optional<QString> refusalForYearsAway(YearsInPlace &look, const QString &except)
+{
+    const fs::path &companyDir = look.companyDir();
+    const std::vector<QString> missing = missingAmong(companyDir, except, std::nullopt, &look);
     if (missing.empty())
         return std::nullopt;
     return strings::str(YearAwayForStep).arg(missing.front(), text::pathText(lookedAtFor(companyDir, missing.front())));

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -64,19 +65,27 @@ YearState yearState(const std::filesystem::path &yearDir, const std::vector<cons
 // (text::FileStamp), one look at the disk a year.
 bool yearInPlace(const std::filesystem::path &companyDir, const QString &year, const std::vector<const char *> &needed);
 
-// yearInPlace() of a company's years, each looked at once: a step that
-// decides several things on every year (an opening's backup and its word on
-// the years away) decides them all on one look.
+// yearInPlace() of a company's years, each looked at once, and the year
+// list read once: a step that decides several things on the years (an
+// opening's backup and its word on the years away; an undo's years away,
+// listed and let go) decides them all on one look.
 class YearsInPlace {
 public:
     explicit YearsInPlace(std::filesystem::path companyDir);
     bool operator()(const QString &year);
     const std::filesystem::path &companyDir() const { return m_companyDir; }
+    // The years the list names (listedYears()) as this look read it;
+    // nullopt where it cannot be read.
+    const std::optional<std::vector<QString>> &listed();
+    // isListed() on this look: a list that cannot be read names every year.
+    bool isListed(const QString &year);
 
 private:
     std::filesystem::path m_companyDir;
     std::optional<std::vector<const char *>> m_needed;
     std::vector<std::pair<QString, bool>> m_seen;
+    bool m_listRead = false;
+    std::optional<std::vector<QString>> m_listed;
 };
 
 // Where a deletion moves the year's folder before it removes its files: a
@@ -155,14 +164,13 @@ YearAbsence absenceOf(const std::filesystem::path &companyDir, const QString &ye
 class YearsAway {
 public:
     explicit YearsAway(std::filesystem::path companyDir);
+    // On a look a step took already, which this adds to.
+    explicit YearsAway(YearsInPlace &look);
     bool operator()(const QString &year);
 
 private:
-    bool listed(const QString &year);
-    std::filesystem::path m_companyDir;
-    YearsInPlace m_inPlace;
-    std::optional<std::vector<QString>> m_listed;
-    bool m_listUnread = false;
+    std::shared_ptr<YearsInPlace> m_own;
+    YearsInPlace *m_look;
     std::vector<std::pair<QString, bool>> m_seen;
 };
 
@@ -210,5 +218,7 @@ std::vector<AwayYear> awayYears(YearsInPlace &look, const QString &except);
 // year and where its folder was looked for: told before any question, as
 // the step itself refuses (OtherYears::connections()). nullopt when none is.
 std::optional<QString> refusalForYearsAway(const std::filesystem::path &companyDir, const QString &except);
+// The same on the look a step took already.
+std::optional<QString> refusalForYearsAway(YearsInPlace &look, const QString &except);
 
 } // namespace shell

@@ -25,7 +25,22 @@ Taken replayTakings(Currency total, const std::vector<Taking> &movements, store:
     // A credit note collects negative amounts: seen turned.
     const bool negative = total < Currency();
     const auto along = [negative](Currency c) { return negative ? -c : c; };
+    // A return that names its collection gives back what that one took; no
+    // return without a name takes that collection for its own.
     std::vector<bool> returned(movements.size(), false);
+    std::vector<std::optional<std::size_t>> named(movements.size());
+    for (std::size_t i = 0; i < movements.size(); ++i) {
+        if (!movements[i].returns)
+            continue;
+        for (std::size_t j = 0; j < movements.size(); ++j)
+            if (j != i && movements[j].id == *movements[i].returns && movements[j].heldBy == movements[i].heldBy
+                && !returned[j]) {
+                named[i] = j;
+                returned[j] = true;
+                break;
+            }
+    }
+    std::vector<bool> counted(movements.size(), false);
     Currency rest = total;
     for (std::size_t k = 0; k < order.size(); ++k) {
         const std::size_t i = order[k];
@@ -33,6 +48,9 @@ Taken replayTakings(Currency total, const std::vector<Taking> &movements, store:
         Currency took;
         if (t.known) {
             took = *t.known;
+        } else if (named[i] && counted[*named[i]]) {
+            took = -out.took[*named[i]];
+            out.estimated[*named[i]] = false;
         } else if (along(t.amount) < Currency()) {
             // A return: its year's latest collection of that account and
             // amount not yet returned, the one whose concept it carries first.
@@ -67,6 +85,7 @@ Taken replayTakings(Currency total, const std::vector<Taking> &movements, store:
             out.estimated[i] = true;
         }
         out.took[i] = took;
+        counted[i] = true;
         rest -= took;
     }
     const auto unknown = static_cast<qint64>(std::count(out.estimated.begin(), out.estimated.end(), true));

@@ -9,7 +9,9 @@
 // The count replays the movements as the posting took them, by the year that
 // holds them and in their order there: a collection that banked what the
 // rest then owed converts to took all the rest; a return gave back what its
-// collection took; any other took its amount converted (what a part typed in
+// collection took (the one it names; one that names none, the latest like
+// collection before it that no return names or took); any other took its
+// amount converted (what a part typed in
 // the other currency is staged as). Where no figure tells, settledAsCounted()
 // has the last word. Every step that counts or records what movements took
 // of an invoice (a reopened save, an import of everything) counts so.
@@ -38,6 +40,9 @@ struct Taking {
     // Else how its amount converts into the invoice's currency: into whole
     // units (true) or cents (false).
     bool toWholeUnits = false;
+    qint32 id = 0; // its Id in heldBy's treasury; 0 where not read
+    // A counter-movement's: the Id of the movement it gives back there, where it names one.
+    std::optional<qint32> returns;
 };
 
 struct Taken {

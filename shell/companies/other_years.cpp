@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <map>
 #include <system_error>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -168,8 +169,14 @@ bool keptLayoutsHold(OtherYears::Files &f)
 
 } // namespace
 
-OtherYears::OtherYears(const store::YearContext &ctx, const QString &Exercici, const QString &concerning)
+OtherYears::OtherYears(
+    const store::YearContext &ctx, const QString &Exercici, const QString &concerning, YearsInPlace *look)
 {
+    if (!look) {
+        m_ownLook = std::make_unique<YearsInPlace>(ctx.companyDir);
+        look = m_ownLook.get();
+    }
+    m_look = look;
     std::vector<std::unique_ptr<Files>> &sets = kept();
     if (!sets.empty() && sets.front()->pid != ::getpid()) {
         // A child process's copy of its parent's connections: neither used nor closed.
@@ -186,7 +193,7 @@ OtherYears::OtherYears(const store::YearContext &ctx, const QString &Exercici, c
     if (!concerning.isEmpty())
         named = set != sets.end() && (*set)->named ? (*set)->named : recordedHolders(ctx.companyDir, concerning);
     // A kept set of the same years is taken as it stands, without a look of
-    // its own: the look inside the step's transaction (lookInStep()) finds a
+    // its own: the look inside the step's transaction (checkLook()) finds a
     // year made, listed, let go or away since, and the step, which has
     // written nothing, begins again or is refused; a file gone since ends
     // the step's transaction as it begins.
@@ -201,12 +208,11 @@ OtherYears::OtherYears(const store::YearContext &ctx, const QString &Exercici, c
     // One look at the years this reads: the listed ones (a folder the list
     // does not name is none of the company's) but Exercici, those the record
     // names where it names them, each in place or away.
-    YearsLook look = lookAtYears(ctx.companyDir, Exercici, named);
-    m_away = std::move(look.away);
-    const std::vector<QString> &years = look.inPlace;
+    YearsLook years = lookAtYears(*m_look, Exercici, named);
+    m_away = std::move(years.away);
     std::vector<std::pair<QString, fs::path>> inFolders;
     std::vector<QString> withoutFile;
-    for (const QString &year : years) {
+    for (const QString &year : years.inPlace) {
         if (std::optional<fs::path> file = treasuryFileIn(ctx.companyDir / year.toStdString()))
             inFolders.emplace_back(year, std::move(*file));
         else
@@ -308,12 +314,22 @@ std::vector<dao::Database *> OtherYears::connections()
     return toRead();
 }
 
-void OtherYears::lookInStep()
+YearsInPlace &OtherYears::look()
+{
+    return *m_look;
+}
+
+void OtherYears::lookInStep(YearsInPlace &now)
+{
+    m_stepLook = &now;
+}
+
+void OtherYears::checkLook(YearsInPlace &look)
 {
     if (m_unread)
         throw Changed();
     const Files &f = *m_files;
-    const YearsLook now = lookAtYears(f.companyDir, f.exercici, f.named);
+    const YearsLook now = lookAtYears(look, f.exercici, f.named);
     if (m_refusesAway && !now.away.empty())
         throw awayForStep(f.companyDir, now.away.front());
     // A year come back, made or listed since this opened its files: the step
@@ -334,8 +350,12 @@ void OtherYears::refuseAfterAttempts()
 
 void OtherYears::lookOnce(bool ownRead)
 {
-    if (ownRead || !m_lookedInStep)
-        lookInStep();
+    if (ownRead || !m_lookedInStep) {
+        // Inside the step's transaction, on the step's own look there where it took one.
+        YearsInPlace own(m_files->companyDir);
+        YearsInPlace *now = ownRead || !m_stepLook ? &own : std::exchange(m_stepLook, nullptr);
+        checkLook(*now);
+    }
     if (!ownRead)
         m_lookedInStep = true;
 }
@@ -455,7 +475,7 @@ const OtherYears::Movements &OtherYears::movements(
         std::optional<qint32> entidad;
         // What each movement took, where its file records it: a file of an older build has no such column.
         std::optional<int> recordedAt;
-        int conceptAt = -1;
+        int conceptAt = -1, idAt = -1, returnsAt = -1;
         text::Currency collected;
         // The years' currencies read only where the year holds a movement of it.
         std::optional<bool> conversion;
@@ -466,10 +486,15 @@ const OtherYears::Movements &OtherYears::movements(
                 entidad = row.column(0).toInt();
                 recordedAt = -1;
                 for (int c = 3; c < row.columnCount(); ++c) {
-                    if (row.columnName(c).compare(QLatin1String("ImporteFra"), Qt::CaseInsensitive) == 0)
+                    const QString name = row.columnName(c);
+                    if (name.compare(QLatin1String("ImporteFra"), Qt::CaseInsensitive) == 0)
                         recordedAt = c;
-                    else if (row.columnName(c).compare(QLatin1String("concepto"), Qt::CaseInsensitive) == 0)
+                    else if (name.compare(QLatin1String("concepto"), Qt::CaseInsensitive) == 0)
                         conceptAt = c;
+                    else if (name.compare(QLatin1String("Id"), Qt::CaseInsensitive) == 0)
+                        idAt = c;
+                    else if (name.compare(QLatin1String("Devuelve"), Qt::CaseInsensitive) == 0)
+                        returnsAt = c; // a file of an older build names no returned movement
                 }
             }
             const dao::Value recorded = *recordedAt >= 0 ? row.column(*recordedAt) : dao::Value();
@@ -483,6 +508,10 @@ const OtherYears::Movements &OtherYears::movements(
                 t.known = issued ? figure.value_or(movement) : -figure.value_or(movement);
             else
                 t.toWholeUnits = *conversion;
+            if (idAt >= 0)
+                t.id = row.column(idAt).toInt();
+            if (returnsAt >= 0 && !row.column(returnsAt).isNull())
+                t.returns = row.column(returnsAt).toInt();
             m_read.takings.push_back(std::move(t));
         });
         if (count > 0) {

@@ -14,6 +14,7 @@
 
 #include "platform/dao/database.h"
 #include "platform/text/currency.h"
+#include "shell/companies/fiscal_year.h"
 #include "shell/companies/invoice_takings.h"
 #include "store/invoice_rows.h"
 #include "store/rows_digest.h"
@@ -39,7 +40,6 @@ struct TreasuryHeader;
 namespace shell {
 
 class YearCurrencies;
-class YearsInPlace;
 
 // Text number of a step refused while a year is away: %1 the year, %2 where its folder was looked for.
 inline constexpr int YearAwayForStep = 9924;
@@ -60,7 +60,11 @@ public:
     // invoices (store/movement_holders.h), with that year itself; it must
     // call confirm() inside its transaction before it reads them. Without a
     // record, every year is read.
-    OtherYears(const store::YearContext &ctx, const QString &Exercici, const QString &concerning = {});
+    //
+    // look: the step's look at the years before its transaction, which this
+    // looks at the years on where it must (and adds to); none, a look of its own.
+    OtherYears(const store::YearContext &ctx, const QString &Exercici, const QString &concerning = {},
+        YearsInPlace *look = nullptr);
     ~OtherYears();
     OtherYears(const OtherYears &) = delete;
     OtherYears &operator=(const OtherYears &) = delete;
@@ -78,6 +82,14 @@ public:
     std::vector<dao::Database *> toRead();
     // The company's folder.
     const std::filesystem::path &companyDir() const;
+    // The look this was made on (the one given, or its own), for the step's
+    // other questions before its transaction.
+    YearsInPlace &look();
+    // The step's look at the years inside its transaction, taken by the step
+    // for its own questions: this one's first read in the transaction checks
+    // the years it reads on it (checkLook()) rather than on a look of its
+    // own. now lives until the step's transaction ends.
+    void lookInStep(YearsInPlace &now);
     // Inside the step's transaction, which holds dbs's cartera.mdb: the record
     // read there names no year this does not read, or the step is begun again
     // (Changed, caught by withOtherYears). Nothing to confirm for a step that
@@ -183,7 +195,7 @@ private:
     // the step is refused naming the one away (once connections() was
     // asked for) or begun again (Changed). Once a step, at every read of
     // its own.
-    void lookInStep();
+    void checkLook(YearsInPlace &now);
     void lookOnce(bool ownRead);
     // A read of the invoices of year: refused where this does not read every year holding them.
     void reads(const QString &year) const;
@@ -206,6 +218,9 @@ private:
     std::optional<Key> m_key;
     Movements m_read;
     std::unique_ptr<YearCurrencies> m_currencies;
+    std::unique_ptr<YearsInPlace> m_ownLook;
+    YearsInPlace *m_look = nullptr;
+    YearsInPlace *m_stepLook = nullptr; // lookInStep()'s, until its first read
 };
 
 // The company's record of which years hold movements of which years'
@@ -233,11 +248,14 @@ void noteHoldersOfYear(const std::filesystem::path &companyDir, const QString &y
 // beginning, wrote nothing), so that no unrelated year's deletion fails it;
 // for a step on the invoices of concerning alone (see OtherYears()), again
 // too when another program collected them meanwhile from a year not read.
+// first: the step's look at the years, for its first beginning; one begun
+// again looks afresh.
 template <class Step>
-auto withOtherYearsOf(const store::YearContext &ctx, const QString &Exercici, const QString &concerning, Step step)
+auto withOtherYearsOf(const store::YearContext &ctx, const QString &Exercici, const QString &concerning, Step step,
+    YearsInPlace *first = nullptr)
 {
     for (int attempt = 1;; ++attempt) {
-        OtherYears others(ctx, Exercici, concerning);
+        OtherYears others(ctx, Exercici, concerning, attempt == 1 ? first : nullptr);
         try {
             return step(others);
         } catch (const dao::Error &e) {
@@ -260,12 +278,13 @@ template <class Step> auto withOtherYears(const store::YearContext &ctx, const Q
 // The same for a step that needs the other years only when needed; step
 // takes an OtherYears *, null when not needed.
 template <class Step>
-auto withOtherYearsIf(
-    bool needed, const store::YearContext &ctx, const QString &Exercici, Step step, const QString &concerning = {})
+auto withOtherYearsIf(bool needed, const store::YearContext &ctx, const QString &Exercici, Step step,
+    const QString &concerning = {}, YearsInPlace *first = nullptr)
 {
     if (!needed)
         return step(static_cast<OtherYears *>(nullptr));
-    return withOtherYearsOf(ctx, Exercici, concerning, [&](OtherYears &others) { return step(&others); });
+    return withOtherYearsOf(
+        ctx, Exercici, concerning, [&](OtherYears &others) { return step(&others); }, first);
 }
 
 // What a step's transaction reads with its own files: others' connections, or none.

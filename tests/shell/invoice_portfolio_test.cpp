@@ -147,6 +147,12 @@ TEST(ReplayTakingsTest, EachMovementTakesWhatThePostingTookToThePeseta)
         t.known = c(took);
         return t;
     };
+    // Movement id of its year's treasury; a return naming the one it gives back.
+    const auto numbered = [](shell::Taking t, qint32 id, std::optional<qint32> returns = std::nullopt) {
+        t.id = id;
+        t.returns = returns;
+        return t;
+    };
     const struct {
         const char *name;
         const char *total;
@@ -173,6 +179,14 @@ TEST(ReplayTakingsTest, EachMovementTakesWhatThePostingTookToThePeseta)
         {"a peseta short where no figure tells", "1000", {pesetas("500"), euros("3")}, {"500", "499"}, "1000"},
         {"the same with its figure recorded", "1000", {pesetas("500"), recorded("3", "499")}, {"500", "499"}, "999"},
         {"a credit note refunded in full", "-1247", {euros("-7,49")}, {"-1247"}, "-1247"},
+        // Two like collections: a part that took 1.246, the rest, 1.247.
+        {"a return gives back what the collection it names took", "2493",
+            {numbered(euros("7,49"), 1), numbered(euros("7,49"), 2), numbered(returned("7,49"), 3, 1)},
+            {"1246", "1247", "-1246"}, "1247"},
+        {"one without a name takes none that another names", "2493",
+            {numbered(euros("7,49"), 1), numbered(euros("7,49"), 2), numbered(returned("7,49"), 3),
+                numbered(returned("7,49"), 4, 2)},
+            {"1246", "1247", "-1246", "-1247"}, "0"},
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(k.name);

@@ -106,7 +106,7 @@ TEST(StoreLayouts, KeepWhatTheRestOfTheProgramReliesOn)
     };
     for (const Count &c : std::vector<Count> {{"Clients", 7, 13}, {"Proveidors", 7, 13}, {"Compres", 8, 8},
              {"FrasOut", 31, 40}, {"FrasIN", 32, 33}, {"Diari", 34, 37}, {"Suplidos", 11, 11}, {"entidades", 7, 7},
-             {"movimientos", 13, 15}, {"otros_movimientos", 9, 9}, {"movimientos_extracto", 7, 8}, {"mayor", 9, 9},
+             {"movimientos", 13, 16}, {"otros_movimientos", 9, 9}, {"movimientos_extracto", 7, 8}, {"mayor", 9, 9},
              {"cartera", 14, 15}, {"detalle", 16, 16}, {"documentos", 19, 19}, {"Numeracion_Documentos", 7, 7},
              {"comercial_clientes", 5, 5}, {"Referencias", 4, 4}}) {
         const TableLayout &l = tableLayout(QString::fromLatin1(c.table));

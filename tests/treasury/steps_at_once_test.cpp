@@ -9,6 +9,7 @@
 #include "treasury_fixture.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -111,6 +112,48 @@ TEST_F(StepsAtOnceTest, OneCollectionIsReturnedOnce)
                       QStringLiteral("SELECT count(*), sum(H) / 10000 FROM movimientos WHERE FrasOut = %1 AND H <> 0")
                           .arg(round + 1)),
             "1|40");
+        EXPECT_EQ(staging(row), "n|0|0");
+    }
+}
+
+// An invoice collected twice alike (account, amount and concept): two
+// programs return the first collection at once, round after round. It is
+// returned once: the bank and the portfolio read one return, and the other
+// collection can still be returned.
+TEST_F(StepsAtOnceTest, OneOfTwoLikeCollectionsIsReturnedOnce)
+{
+    using treasury::ReturnOutcome;
+    constexpr int kLikeRounds = 12;
+    for (int round = 0; round < kLikeRounds; ++round) {
+        SCOPED_TRACE(round);
+        const QString factura = QStringLiteral("Àlex-%1").arg(round);
+        const qint32 row = receivable("100", "80", factura);
+        std::array<qint32, 2> ids {};
+        for (qint32 &id : ids) {
+            testsupport::Movement m;
+            m.data = Date(2008, 4, 1);
+            m.cliente = 1;
+            m.FrasOut = round + 1;
+            m.concepto = QStringLiteral("N/Fra. ") + factura;
+            m.D = amount("40");
+            id = testsupport::addMovement(yearDir(), m);
+        }
+        const auto give = [&](qint32 id) {
+            return static_cast<int>(treasury::returnMovement(ctx(), id, Date(2008, 6, 1), QStringLiteral("2008")));
+        };
+        EXPECT_EQ(atOnce([&] { return give(ids[0]); }),
+            (std::vector<int> {
+                static_cast<int>(ReturnOutcome::AlreadyReturned), static_cast<int>(ReturnOutcome::Returned)}));
+        const QString ofInvoice = QStringLiteral("FROM movimientos WHERE FrasOut = %1").arg(round + 1);
+        EXPECT_EQ(
+            count(tesorer(), QStringLiteral("SELECT count(*), sum(D) / 10000 - sum(H) / 10000 ") + ofInvoice), "3|40");
+        EXPECT_EQ(
+            count(tesorer(), QStringLiteral("SELECT group_concat(Devuelve) ") + ofInvoice), std::to_string(ids[0]));
+        EXPECT_EQ(staging(row), "n|0|40");
+        // The other like collection is still there to return, once.
+        EXPECT_EQ(atOnce([&] { return give(ids[1]); }),
+            (std::vector<int> {
+                static_cast<int>(ReturnOutcome::AlreadyReturned), static_cast<int>(ReturnOutcome::Returned)}));
         EXPECT_EQ(staging(row), "n|0|0");
     }
 }

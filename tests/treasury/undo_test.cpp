@@ -7,6 +7,7 @@
 #include "platform/strings/strings.h"
 #include "shell/common/save_refused.h"
 #include "shell/common/state.h"
+#include "store/treasury_db.h"
 #include "store/years_let_go.h"
 #include "treasury/back_to_portfolio.h"
 #include "treasury/treasury.h"
@@ -444,6 +445,52 @@ TEST_F(UndoTest, TheQuestionNamesWhatTheDeletionTakes)
     EXPECT_FALSE(treasury::movementsGoing(ctx(), kept + 100, year()).has_value());
 }
 
+// Of an invoice of a year let go, whose movements are undone one by one: a
+// collection goes with the counter-movement that gives it back, not with
+// that of its like namesake; a counter-movement goes alone.
+TEST_F(UndoTest, AMovementOfAYearLetGoGoesWithItsOwnReturn)
+{
+    const qint32 n = issued("100");
+    {
+        dao::Database db = dao::Database::open(cartera());
+        store::noteLetGo(db, QStringLiteral("main"), QStringLiteral("2005"));
+    }
+    const qint32 a = collection(n, "8", Date(2008, 1, 12), 1, "N/Fra. F-1", "2005");
+    const qint32 b = collection(n, "8", Date(2008, 1, 13), 1, "N/Fra. F-1", "2005");
+    for (const qint32 id : {b, a})
+        EXPECT_EQ(treasury::returnMovement(ctx(), id, Date(2008, 3, 1), year(), QStringLiteral("2005")),
+            treasury::ReturnOutcome::Returned);
+    const qint32 returnedB = a + 2, returnedA = a + 3;
+    ASSERT_EQ(rows(tesorer(), QStringLiteral("SELECT Id, Devuelve FROM movimientos WHERE Devuelve IS NOT NULL")),
+        std::vector<std::string>({std::to_string(returnedB) + "|" + std::to_string(b),
+            std::to_string(returnedA) + "|" + std::to_string(a)}));
+    struct Case {
+        const char *name;
+        qint32 id;
+        std::vector<treasury::GoingMovement> going;
+    };
+    const Case cases[] = {
+        {"a collection with its return", a,
+            {{a, Date(2008, 1, 12), amount("8")}, {returnedA, Date(2008, 3, 1), amount("-8")}}},
+        {"a return alone", returnedB, {{returnedB, Date(2008, 3, 1), amount("-8")}}},
+    };
+    std::vector<std::string> left = ids("movimientos");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        treasury::MovementDeletion request;
+        request.id = c.id;
+        request.asked = treasury::movementsGoing(ctx(), c.id, year());
+        EXPECT_EQ(request.asked, c.going);
+        request.letGo = treasury::invoiceYearLetGo(ctx(), c.id, year());
+        EXPECT_EQ(request.letGo, QStringLiteral("2005"));
+        EXPECT_TRUE(treasury::deleteMovement(ctx(), request, year()).found);
+        for (const treasury::GoingMovement &g : c.going)
+            std::erase(left, std::to_string(g.Id));
+        EXPECT_EQ(ids("movimientos"), left);
+    }
+    EXPECT_EQ(ids("movimientos"), std::vector<std::string>({std::to_string(b)}));
+}
+
 // Another program adds, changes or deletes a movement that goes with the one
 // asked about between the question and the deletion: the deletion writes
 // nothing and says so; asked again, it takes what goes now.
@@ -586,6 +633,72 @@ TEST_F(UndoTest, ReturningAPartialCollectionMakesItPendingAgainOnce)
     const qint32 again = collection(n, "40");
     EXPECT_EQ(treasury::returnMovement(ctx(), again, Date(2008, 6, 17), year()), treasury::ReturnOutcome::Returned);
     EXPECT_EQ(treasury::returnMovement(ctx(), id, Date(2008, 6, 17), year()), treasury::ReturnOutcome::AlreadyReturned);
+}
+
+// Two collections of one invoice alike in account, amount and concept: each
+// is returned once, in whichever order, its counter-movement naming it; the
+// one returned is not returned again while its like one stands.
+TEST_F(UndoTest, LikeCollectionsAreEachReturnedOnce)
+{
+    using treasury::ReturnOutcome;
+    for (const bool secondFirst : {false, true}) {
+        SCOPED_TRACE(secondFirst);
+        testCompany.build(companyOptions());
+        bank = addBank(QStringLiteral("Banco Norte"));
+        const qint32 n = issued("100");
+        const qint32 row = portfolio(n, "100", "80");
+        const qint32 a = collection(n, "40"), b = collection(n, "40");
+        const qint32 first = secondFirst ? b : a, second = secondFirst ? a : b;
+        const auto give = [&](qint32 id) { return treasury::returnMovement(ctx(), id, Date(2008, 6, 15), year()); };
+        EXPECT_EQ(give(first), ReturnOutcome::Returned);
+        EXPECT_EQ(cobrada(n), "0|-1");
+        EXPECT_EQ(give(first), ReturnOutcome::AlreadyReturned);
+        EXPECT_EQ(give(second), ReturnOutcome::Returned);
+        EXPECT_EQ(give(first), ReturnOutcome::AlreadyReturned);
+        EXPECT_EQ(give(second), ReturnOutcome::AlreadyReturned);
+        EXPECT_EQ(
+            rows(tesorer(), QStringLiteral("SELECT Devuelve, concepto, H FROM movimientos WHERE H <> 0 ORDER BY Id")),
+            std::vector<std::string>({std::to_string(first) + "|Devolución n/fra. N/Fra. F-1|40",
+                std::to_string(second) + "|Devolución n/fra. N/Fra. F-1|40"}));
+        EXPECT_EQ(staging(row), "n|0|0"); // owed whole again: both collections came back
+        EXPECT_EQ(cobrada(n), "0|-1");
+    }
+}
+
+// A treasury of an older build, its counter-movement naming nothing: paired
+// by its amount and concept with one of two like collections, whether the
+// file stays of its layout or its year's opening brings it up to date. One
+// more return goes; then neither collection is returned again.
+TEST_F(UndoTest, AnOlderCounterMovementStillPairsOneLikeCollection)
+{
+    using treasury::ReturnOutcome;
+    for (const bool upgraded : {false, true}) {
+        SCOPED_TRACE(upgraded);
+        testCompany.build(companyOptions());
+        bank = addBank(QStringLiteral("Banco Norte"));
+        const qint32 n = issued("100");
+        const qint32 row = portfolio(n, "100", "40");
+        const qint32 a = collection(n, "40");
+        movement(Date(2008, 5, 1), "Devolución n/fra. N/Fra. F-1", "0", "40", [&](testsupport::Movement &m) {
+            m.FrasOut = n;
+            m.cliente = 1;
+        });
+        const qint32 b = collection(n, "40", Date(2008, 5, 2));
+        dao::Database::open(tesorer()).execute(QStringLiteral("ALTER TABLE movimientos DROP COLUMN Devuelve"));
+        if (upgraded) {
+            ASSERT_TRUE(store::Actualiza_Movimientos_Devuelve(ctx()).empty());
+        }
+        const auto give = [&](qint32 id) { return treasury::returnMovement(ctx(), id, Date(2008, 6, 15), year()); };
+        EXPECT_EQ(give(a), ReturnOutcome::Returned);
+        EXPECT_EQ(give(b), ReturnOutcome::AlreadyReturned);
+        EXPECT_EQ(give(a), ReturnOutcome::AlreadyReturned);
+        EXPECT_EQ(rows(tesorer(), QStringLiteral("SELECT count(*), sum(D) - sum(H) FROM movimientos")),
+            std::vector<std::string>({"4|0"}));
+        EXPECT_EQ(staging(row), "n|0|0");
+        EXPECT_EQ(rows(tesorer(),
+                      QStringLiteral("SELECT count(*) FROM pragma_table_info('movimientos') WHERE name = 'Devuelve'")),
+            std::vector<std::string>({upgraded ? "1" : "0"}));
+    }
 }
 
 TEST_F(UndoTest, ASettledReceiptAndAPaymentComeBackAsNewRows)
