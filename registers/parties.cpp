@@ -1,11 +1,20 @@
 #include "registers/parties.h"
 
 #include "platform/dao/recordset.h"
+#include "platform/strings/strings.h"
+#include "platform/text/paths.h"
 #include "registers/register_db.h"
+#include "shell/common/amounts.h"
+#include "shell/common/error_text.h"
+#include "shell/companies/fiscal_year.h"
+#include "shell/companies/year_currencies.h"
 #include "shell/companies/year_parties.h"
 #include "store/invoice_rows.h"
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include <QStringList>
 
@@ -168,44 +177,235 @@ SaveResult saveParty(const store::YearContext &ctx, PartyKind kind, const PartyR
     });
 }
 
+namespace {
+
+// Another year's rows a refusal names, as many as a message holds.
+constexpr std::size_t kRowsNamed = 10;
+
+// Text numbers of a deletion refused for another year, a customer's and then a supplier's.
+constexpr int YearInUse = 1430; // %1 the year
+constexpr int YearAway = 1432; // %1 the year, %2 where its folder was looked for
+constexpr int RegisterUnread = 1434; // %1 the year, %2 its register, %3 what went wrong
+// The rows of other years that refused it, a heading and one line each.
+constexpr int OtherYearsRows = 1436;
+constexpr int OtherYearsRow = 1438; // %1 the invoice, %2 its year, %3 its party as it names it, %4 what it owes
+constexpr int OtherYearsMovements = 1439; // 1440 a supplier's
+constexpr int OtherYearsMovement
+    = 1441; // %1 its number, %2 its date, %3 its concept, %4 the invoice's year, %5 its party
+constexpr int RowsMore = 1442; // %1 how many more
+// Rows of other years that may be the party's, several of the open year answering to their name.
+constexpr int MaybeRows = 1443;
+
+int ofKind(int text, PartyKind kind)
+{
+    return text + (kind == PartyKind::Customer ? 0 : 1);
+}
+
+shell::PartyKind yearPartyKind(PartyKind kind)
+{
+    return kind == PartyKind::Customer ? shell::PartyKind::Client : shell::PartyKind::Supplier;
+}
+
+DeleteResult refused(int message, QString detail = {})
+{
+    DeleteResult r;
+    r.status = DeleteResult::Refused;
+    r.message = message;
+    r.detail = std::move(detail);
+    return r;
+}
+
+// A year whose register the deletion cannot read: it cannot tell whose
+// that year's rows are, and does not decide as if they were nobody's.
+DeleteResult refusedFor(const shell::YearParties::UnreadYear &u, PartyKind kind, const store::YearContext &ctx)
+{
+    if (u.away || dao::causeOf(u.code) == dao::Cause::Missing)
+        return refused(0,
+            strings::str(ofKind(YearAway, kind))
+                .arg(u.year, text::pathText(shell::lookedAtFor(ctx.companyDir, u.year))));
+    if (dao::causeOf(u.code) == dao::Cause::InUse)
+        return refused(0, strings::str(ofKind(YearInUse, kind)).arg(u.year));
+    return refused(0,
+        strings::str(ofKind(RegisterUnread, kind))
+            .arg(u.year, text::pathText(u.file), shell::databaseCause(u.code, u.words)));
+}
+
+// A row of another year that is the party's, as the refusal names it.
+struct OtherYearRow {
+    QString year;
+    qint64 number = 0;
+    QString Factura; // a portfolio row's invoice, or a movement's concept
+    text::Currency owed; // a portfolio row's Total - Pendiente, in its year's currency
+    qint32 id = 0; // a movement's number
+    text::Date data; // a movement's date
+};
+
+// The rows of year and number a statement reads (its year and number bound).
+void readRows(dao::Database &db, const QString &sql, const QString &year, qint64 number, bool movements,
+    std::vector<OtherYearRow> &into)
+{
+    dao::Statement st = db.prepare(sql);
+    st.bind({year, number});
+    while (st.next()) {
+        OtherYearRow &row = into.emplace_back();
+        row.year = year;
+        row.number = number;
+        if (movements) {
+            row.id = static_cast<qint32>(st.column(0).toLong());
+            row.data = st.column(1).toDate();
+            row.Factura = st.column(2).toString();
+        } else {
+            row.Factura = st.column(0).toString();
+            row.owed = st.column(1).toCurrency() - st.column(2).toCurrency();
+        }
+    }
+}
+
+// What a check found of other years' rows: those that are the party's, or,
+// where none is, those that may be (maybe).
+struct OtherYearsFound {
+    std::vector<OtherYearRow> rows;
+    bool maybe = false;
+};
+
+// The words of a refusal for the rows of other years: a heading, each row,
+// and how many more there are than a message holds.
+QString rowsText(const store::YearContext &ctx, PartyKind kind, shell::YearParties &parties,
+    const OtherYearsFound &found, bool movements)
+{
+    const std::vector<OtherYearRow> &rows = found.rows;
+    if (rows.empty())
+        return {};
+    shell::YearCurrencies currencies(ctx);
+    QStringList lines {strings::str(ofKind(found.maybe ? MaybeRows
+            : movements                                ? OtherYearsMovements
+                                                       : OtherYearsRows,
+        kind))};
+    for (std::size_t i = 0; i < rows.size() && i < kRowsNamed; ++i) {
+        const OtherYearRow &r = rows[i];
+        const QString party = parties.toldName(r.year, r.number);
+        lines << (movements ? strings::str(OtherYearsMovement)
+                                  .arg(QString::number(r.id), r.data.toDisplay(), r.Factura, r.year, party)
+                            : strings::str(OtherYearsRow)
+                                  .arg(r.Factura, r.year, party,
+                                      shell::formatAmount(currencies.shown(r.owed, r.year), ctx.wholeUnits)));
+    }
+    if (rows.size() > kRowsNamed)
+        lines << strings::str(RowsMore).arg(rows.size() - kRowsNamed);
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
 DeleteResult deleteParty(const store::YearContext &ctx, PartyKind kind, qint32 key)
 {
     const PartyTable &t = partyTable(kind);
     using db::DbFile;
     // A movement or portfolio row of another year carries that year's number
     // for its party: it is this party's where the two years' registers agree
-    // on who it is, never by the number alone. The other years' registers
-    // are read first: the deletion holds no other year's file.
-    auto parties = std::make_shared<shell::YearParties>(
-        ctx, kind == PartyKind::Customer ? shell::PartyKind::Client : shell::PartyKind::Supplier);
-    (void)parties->registerOf(ctx.year());
-    const auto owes = [parties](dao::Statement st, qint32 party) {
-        while (st.next())
-            if (!st.column(1).isNull() && parties->ownerOf(st.column(0).toString(), st.column(1).toLong()) == party)
-                return true;
-        return false;
-    };
+    // on who it is, never by the number alone. Every other year's register
+    // is read first, before the deletion holds its own files; a year that
+    // cannot be read refuses it, as whose its rows are cannot be told.
+    auto parties = std::make_shared<shell::YearParties>(ctx, yearPartyKind(kind));
+    if (const std::optional<shell::YearParties::UnreadYear> unread = parties->readOtherYears())
+        return refusedFor(*unread, kind, ctx);
     const QString column = t.movementColumn;
     const QString openYear = ctx.year();
+    // A year listed and put in place since its register was read: its rows
+    // cannot be told now, and the deletion is refused naming it.
+    auto appeared = std::make_shared<QString>();
+    const auto yearAppeared = [companyDir = ctx.companyDir, appeared](const QString &year) {
+        if (!shell::isYearText(year) || !shell::isListed(companyDir, year)
+            || !shell::yearInPlace(companyDir, year, shell::yearFiles(companyDir)))
+            return false;
+        *appeared = year;
+        return true;
+    };
+    // The open year's register as the deletion's transaction reads it, once.
+    const QString registerTable = t.table;
+    auto weighed = std::make_shared<bool>(false);
+    const auto weigh = [parties, openYear, registerTable, kind, weighed](store::YearDatabases &dbs) {
+        if (std::exchange(*weighed, true))
+            return;
+        parties->setRegister(openYear,
+            shell::YearParties::readRegister(dbs.db(), dbs.table(DbFile::gest, registerTable), yearPartyKind(kind)));
+    };
+    // The party pairs (year, number) read that are this party, those of
+    // another year to be named; and, where none is, those that may be: rows
+    // of several namesakes of the open year, this party among them, that
+    // none can tell apart (deleting it might leave their debt to nobody).
+    using Pair = std::pair<QString, qint64>;
+    struct Weighed {
+        bool owes = false;
+        std::vector<Pair> others, maybe;
+    };
+    const auto owned = [parties, openYear, yearAppeared](dao::Statement st, qint32 party) {
+        Weighed w;
+        while (st.next()) {
+            if (st.column(1).isNull())
+                continue;
+            const QString year = st.column(0).toString();
+            const qint64 number = st.column(1).toLong();
+            const shell::RowOwner owner = parties->owner(year, number);
+            if (owner.why == shell::NobodyWhy::Unread && yearAppeared(year)) {
+                w.owes = true;
+                return w;
+            }
+            if (owner.party == party) {
+                w.owes = true;
+                if (!year.isEmpty() && year != openYear)
+                    w.others.emplace_back(year, number);
+            } else if (owner.why == shell::NobodyWhy::Namesakes
+                && std::find(owner.namesakes.begin(), owner.namesakes.end(), party) != owner.namesakes.end()) {
+                w.maybe.emplace_back(year, number);
+            }
+        }
+        return w;
+    };
+    // The rows a check names: the party's of other years, else those that may be its.
+    const auto named = [](const Weighed &w, OtherYearsFound &found, const std::function<void(const Pair &)> &read) {
+        found.maybe = !w.owes;
+        for (const Pair &pair : w.owes ? w.others : w.maybe)
+            read(pair);
+        return w.owes || !w.maybe.empty();
+    };
+    auto movements = std::make_shared<OtherYearsFound>();
+    auto receivables = std::make_shared<OtherYearsFound>();
     std::vector<db::DeleteCheck> checks {
         {t.invoiceFile, t.invoiceTable, t.invoiceParty + QStringLiteral(" = ?"), t.hasInvoices},
         {DbFile::Supl, QStringLiteral("Suplidos"),
             QStringLiteral("Proveidor = ? AND Tipus = '%1'").arg(t.disbursementType), t.hasDisbursements},
         {DbFile::tesorer, QStringLiteral("movimientos"), {}, t.hasMovements,
             [=](store::YearDatabases &dbs, const QString &table, qint32 party) {
+                weigh(dbs);
                 const QString year
                     = store::movementYear(dbs.db(), dbs.schema(DbFile::tesorer), QStringLiteral("m"), openYear);
-                return owes(
+                const Weighed w = owned(
                     dbs.db().prepare(
                         QStringLiteral("SELECT DISTINCT %1, m.%2 FROM %3 m WHERE m.%2 <> 0").arg(year, column, table)),
                     party);
+                return named(w, *movements, [&](const Pair &p) {
+                    readRows(dbs.db(),
+                        QStringLiteral("SELECT m.Id, m.data, m.concepto FROM %1 m WHERE %2 = ? COLLATE BINARY AND "
+                                       "m.%3 = ? ORDER BY m.Id")
+                            .arg(table, year, column),
+                        p.first, p.second, true, movements->rows);
+                });
             }},
         {DbFile::cartera, QStringLiteral("cartera"), {}, t.hasPortfolio,
             [=](store::YearDatabases &dbs, const QString &table, qint32 party) {
-                return owes(dbs.db().prepare(
-                                QStringLiteral("SELECT DISTINCT Ejercicio COLLATE BINARY, %1 FROM %2 WHERE %1 <> 0")
-                                    .arg(column, table)),
+                weigh(dbs);
+                const Weighed w = owned(dbs.db().prepare(QStringLiteral(
+                                            "SELECT DISTINCT Ejercicio COLLATE BINARY, %1 FROM %2 WHERE %1 <> 0")
+                                                             .arg(column, table)),
                     party);
+                return named(w, *receivables, [&](const Pair &p) {
+                    readRows(dbs.db(),
+                        QStringLiteral("SELECT Factura, Total, Pendiente FROM %1 WHERE Ejercicio = ? COLLATE BINARY "
+                                       "AND %2 = ? ORDER BY Id")
+                            .arg(table, column),
+                        p.first, p.second, false, receivables->rows);
+                });
             }},
     };
     db::Files files {{DbFile::gest}, {t.invoiceFile, DbFile::Supl, DbFile::tesorer, DbFile::cartera}};
@@ -214,7 +414,7 @@ DeleteResult deleteParty(const store::YearContext &ctx, PartyKind kind, qint32 k
         checks.push_back({DbFile::fact, QStringLiteral("documentos"), QStringLiteral("Client = ?"), 6839});
         files.optional.push_back(DbFile::fact);
     }
-    return db::deleteUnlessReferenced(ctx, files, checks, key, [&](store::YearDatabases &dbs) {
+    DeleteResult r = db::deleteUnlessReferenced(ctx, files, checks, key, [&](store::YearDatabases &dbs) {
         const int rows = db::execute(dbs.db(),
             QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(dbs.table(DbFile::gest, t.table), t.keyColumn), {key});
         // The customer's payment terms go with it, in the same step.
@@ -224,6 +424,21 @@ DeleteResult deleteParty(const store::YearContext &ctx, PartyKind kind, qint32 k
                 {key});
         return rows;
     });
+    if (r.status != DeleteResult::Refused)
+        return r;
+    if (!appeared->isEmpty())
+        return refused(0, strings::str(ofKind(YearInUse, kind)).arg(*appeared));
+    // Rows the open year does not show, named as their years name them.
+    const OtherYearsFound *found = r.message == t.hasMovements ? movements.get()
+        : r.message == t.hasPortfolio                          ? receivables.get()
+                                                               : nullptr;
+    if (!found)
+        return r;
+    r.detail = rowsText(ctx, kind, *parties, *found, found == movements.get());
+    // Rows that may be its are no rows it has: their heading is the refusal.
+    if (found->maybe)
+        r.message = 0;
+    return r;
 }
 
 } // namespace registers

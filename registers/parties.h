@@ -43,7 +43,12 @@ SaveResult saveParty(const store::YearContext &ctx, PartyKind kind, const PartyR
 // its disbursements or provisions of funds, the treasury movements, the
 // portfolio of every year (the treasury files are read whenever they exist,
 // whatever the module switch) and, for customers with billing, the billing
-// documents. The refusal's text number says which. A customer's payment terms
+// documents. The refusal's text number says which; a refusal for rows of
+// other years (the party's by shell/companies/year_parties.h, or of
+// namesakes none can tell apart, the party among them) names them in its
+// detail. Every other listed year's register is read before the step's
+// transaction: one away, damaged or held by another program refuses it,
+// its detail naming the year and how to get on. A customer's payment terms
 // go with it, in the same step.
 DeleteResult deleteParty(const store::YearContext &ctx, PartyKind kind, qint32 key);
 

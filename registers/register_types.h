@@ -39,6 +39,9 @@ struct DeleteResult {
     };
     Status status = Deleted;
     int message = 0;
+    // Refused: what follows the message (the rows of other years that
+    // refused it), or the whole refusal where message is 0.
+    QString detail;
     QString failure;
     int failureCode = 0;
     int rows = 0; // rows the delete removed

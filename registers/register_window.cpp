@@ -388,9 +388,15 @@ bool RegisterWindow::deleteSelected(
         return false;
     const DeleteResult r = remove(shell::yearContext(), key);
     switch (r.status) {
-    case DeleteResult::Refused:
-        MsgBox(str(r.message), vbCritical);
+    case DeleteResult::Refused: {
+        QStringList words;
+        if (r.message)
+            words << str(r.message);
+        if (!r.detail.isEmpty())
+            words << r.detail;
+        MsgBox(words.join(QStringLiteral("\n\n")), vbCritical);
         return false;
+    }
     case DeleteResult::Failed:
         MsgBox(str(9304) + shell::databaseCause(r.failureCode, r.failure), vbCritical);
         return false;

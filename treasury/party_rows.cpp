@@ -26,14 +26,14 @@ bool PartyRows::keeps(const QString &year, qint64 number)
 {
     if (year.isEmpty() || year == m_parties.openYear())
         return number == m_party;
-    if (!m_parties.registerOf(year) || !m_parties.registerOf(m_parties.openYear())) {
+    const shell::RowOwner owner = m_parties.owner(year, number);
+    if (owner.why == shell::NobodyWhy::Unread) {
         m_unread.insert(year);
-        return false;
-    }
-    const std::optional<qint64> owner = m_parties.ownerOf(year, number);
-    if (!owner)
+    } else if (!owner.party) {
         ++m_nobody;
-    return owner == m_party;
+        ++m_nobodyBy[owner.why];
+    }
+    return owner.party == m_party;
 }
 
 } // namespace treasury

@@ -5,7 +5,7 @@
 // year may give it to someone else. A row of another year that no party of
 // the open year is, and the rows of a year whose register cannot be read
 // (away, being deleted, never in the company's folder), are nobody's here:
-// left out, counted and named for the window to tell.
+// left out, counted with why for the window to tell.
 #pragma once
 
 #include "platform/dao/database.h"
@@ -15,6 +15,7 @@
 
 #include <QString>
 
+#include <map>
 #include <set>
 #include <vector>
 
@@ -42,8 +43,10 @@ public:
 
     // The years whose rows were left out unread, earliest first.
     std::vector<QString> unread() const { return {m_unread.begin(), m_unread.end()}; }
-    // How many rows read belong to no party of the open year.
+    // How many rows read belong to no party of the open year, in all and
+    // for each reason (none Unread: those are unread()'s).
     int nobody() const { return m_nobody; }
+    const std::map<shell::NobodyWhy, int> &nobodyBy() const { return m_nobodyBy; }
 
 private:
     Side m_side;
@@ -51,6 +54,7 @@ private:
     shell::YearParties m_parties;
     std::set<QString> m_unread;
     int m_nobody = 0;
+    std::map<shell::NobodyWhy, int> m_nobodyBy;
 };
 
 } // namespace treasury

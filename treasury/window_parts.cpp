@@ -129,8 +129,14 @@ QString partyLeftOutWord(const PartyRows &party, const std::vector<QString> &tol
     std::vector<QString> unread = party.unread();
     std::erase_if(unread, [&](const QString &y) { return std::find(told.begin(), told.end(), y) != told.end(); });
     QStringList words {yearsAwayWord(clients ? PartyRowsUnreadClients : PartyRowsUnreadSuppliers, unread)};
-    if (party.nobody() > 0)
-        words << strings::str(clients ? PartyRowsOfNobodyClients : PartyRowsOfNobodySuppliers).arg(party.nobody());
+    if (party.nobody() > 0) {
+        QStringList why;
+        for (const auto &[reason, rows] : party.nobodyBy())
+            why << strings::str(PartyRowsWhy)
+                       .arg(QString::number(rows), shell::nobodyWhyText(partyKind(party.side()), reason));
+        words << strings::str(clients ? PartyRowsOfNobodyClients : PartyRowsOfNobodySuppliers)
+                     .arg(why.join(QStringLiteral("; ")));
+    }
     words.removeAll(QString());
     return words.join(QLatin1Char('\n'));
 }

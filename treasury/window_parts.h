@@ -71,9 +71,11 @@ inline constexpr int RowsOfYearAwayKept = 9823;
 inline constexpr int PartyRowsUnreadClients = 9503;
 inline constexpr int PartyRowsUnreadSuppliers = 9504;
 // The word of a party's list on the rows of other years it leaves out that
-// no party of the open year is, %1 how many.
-inline constexpr int PartyRowsOfNobodyClients = 9507;
-inline constexpr int PartyRowsOfNobodySuppliers = 9508;
+// no party of the open year is, and where they show with their names: %1
+// how many for each reason (PartyRowsWhy, joined by "; ").
+inline constexpr int PartyRowsOfNobodyClients = 1420;
+inline constexpr int PartyRowsOfNobodySuppliers = 1421;
+inline constexpr int PartyRowsWhy = 1422; // %1 how many, %2 why (shell::nobodyWhyText())
 
 // The word under a working window's controls (the rows a list leaves out):
 // its label as high as its lines need. In the fixed-size mode the window
@@ -92,7 +94,8 @@ QString yearsAwayWord(int message, const std::vector<QString> &years);
 
 // The word of a party's list on what it left out: the rows of the years
 // whose register was unread (those of told aside: the years away the list
-// tells itself) and the rows nobody of the open year is. Empty when none.
+// tells itself) and the rows nobody of the open year is, how many for each
+// reason, and where they show named. Empty when none.
 QString partyLeftOutWord(const PartyRows &party, const std::vector<QString> &told = {});
 
 // The open year, as a number.

@@ -181,9 +181,9 @@ void zeroAccountBalances(const fs::path &yearDir)
 
 // The previous year's registers, accounts and treasury become the new
 // year's (made in `fresh`, to be `yearDir`): each failure is the new year's.
-// What its balances could not count is what the new year lacks (completion).
+// What its balances could not count is told to be carried by hand (notice).
 void carryOver(const fs::path &companyDir, const fs::path &fresh, const fs::path &yearDir, const NewYear &newYear,
-    const QString &previous, Failures &failures, Failures &completion)
+    const QString &previous, Failures &failures, QStringList &notice)
 {
     const QString &year = newYear.year;
     const fs::path previousDir = text::resolvePath(companyDir / previous.toStdString());
@@ -200,21 +200,23 @@ void carryOver(const fs::path &companyDir, const fs::path &fresh, const fs::path
         struct Side {
             CarriedBalances (*recompute)(const fs::path &, const fs::path &, const BalanceYears &);
             int notCarriedText, nobodyText;
+            PartyKind kind;
         };
         // Both registers' balances read the portfolio and write the registers:
         // each file opened once for the two.
         const store::KeptFiles kept;
-        for (const Side &side : {Side {&Recalcula_Saldos_Clients, ClientRowsNotCarried, ClientRowOfNobody},
-                 Side {&Recalcula_Saldos_Proveidors, SupplierRowsNotCarried, SupplierRowOfNobody}}) {
+        for (const Side &side :
+            {Side {&Recalcula_Saldos_Clients, ClientRowsNotCarried, ClientRowOfNobody, PartyKind::Client},
+                Side {
+                    &Recalcula_Saldos_Proveidors, SupplierRowsNotCarried, SupplierRowOfNobody, PartyKind::Supplier}}) {
             CarriedBalances carried = side.recompute(companyDir, fresh, balances);
             madeOf(failures, year, yearDir, std::move(carried.failures), "gest.mdb");
             for (const QString &away : carried.notCarried)
-                completion.push_back({strings::str(NewYearFailure).arg(year),
-                    strings::str(side.notCarriedText).arg(away, text::pathText(lookedAtFor(companyDir, away)))});
+                notice << strings::str(side.notCarriedText).arg(away, text::pathText(lookedAtFor(companyDir, away)));
             for (const RowNotCarried &row : carried.nobodys)
-                completion.push_back({strings::str(NewYearFailure).arg(year),
-                    strings::str(side.nobodyText)
-                        .arg(row.Factura, row.year, row.party, formatAmount(row.outstanding, balances.wholeUnits))});
+                notice << strings::str(side.nobodyText)
+                              .arg(row.Factura, row.year, row.party, formatAmount(row.outstanding, balances.wholeUnits),
+                                  nobodyWhyText(side.kind, row.why));
         }
     }
     copied(kCarriedAccounts);
@@ -343,7 +345,8 @@ std::vector<RowNotCarried> rowsOfNobody(dao::Database &db, const QString &partyF
         const QString year = st.column(0).toString();
         const qint64 number = st.column(1).toLong();
         out.push_back({year, st.column(2).toString(), parties.toldName(year, number),
-            currencies.shown(st.column(3).toCurrency(), year) - currencies.shown(st.column(4).toCurrency(), year)});
+            currencies.shown(st.column(3).toCurrency(), year) - currencies.shown(st.column(4).toCurrency(), year),
+            parties.owner(year, number).why});
     }
     return out;
 }
@@ -379,11 +382,12 @@ CarriedBalances recomputeBalances(
             std::vector<std::pair<QString, qint64>> nobodys;
             for (const auto &[key, sums] : portfolioSumsByYear(portfolio, portfolioKey, currencies)) {
                 const auto &[year, number] = key;
-                if (!parties.registerOf(year)) {
+                const RowOwner owner = parties.owner(year, number);
+                if (owner.why == NobodyWhy::Unread) {
                     if (notCarried.empty() || notCarried.back() != year)
                         notCarried.push_back(year);
-                } else if (const std::optional<qint64> owner = parties.ownerOf(year, number)) {
-                    PortfolioSums &to = held[*owner];
+                } else if (owner.party) {
+                    PortfolioSums &to = held[*owner.party];
                     to.rows += sums.rows;
                     to.Total += sums.Total;
                     to.Pendiente += sums.Pendiente;
@@ -637,6 +641,7 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
         }
     };
     const auto giveUp = [&] {
+        out.notice.clear(); // nothing was made to carry anything to
         fs::remove_all(fresh, ec);
         dropMark();
         return out;
@@ -693,7 +698,7 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
     // Balances start at zero when the year is the company's first or follows a
     // listed year; a year after a gap keeps what its templates gave it.
     if (carried)
-        carryOver(companyDir, fresh, yearDir, year, previous, out.creation, out.completion);
+        carryOver(companyDir, fresh, yearDir, year, previous, out.creation, out.notice);
     out.carriedOver = carried && out.creation.empty();
     if (out.creation.empty() && (first || carried))
         making(out.creation, year.year, yearDir / "Comptes.mdb", [&] { zeroAccountBalances(fresh); });

@@ -4,6 +4,7 @@
 // settings file with the VAT and surcharge rates, and its entry in the list.
 #pragma once
 
+#include "shell/companies/year_parties.h"
 #include "shell/settings/settings_files.h"
 #include "shell/settings/typed_rates.h"
 #include "store/store_context.h"
@@ -62,9 +63,13 @@ inline constexpr int NewYearFailure = 9925;
 inline constexpr int ClientRowsNotCarried = 9505;
 inline constexpr int SupplierRowsNotCarried = 9506;
 // A row no balance counts, nobody of the new year being its party: %1 the
-// invoice, %2 its year, %3 its party as that year names it, %4 what it owes.
-inline constexpr int ClientRowOfNobody = 9509;
-inline constexpr int SupplierRowOfNobody = 9510;
+// invoice, %2 its year, %3 its party as that year names it, %4 what it owes,
+// %5 why it is nobody's (nobodyWhyText()).
+inline constexpr int ClientRowOfNobody = 1410;
+inline constexpr int SupplierRowOfNobody = 1411;
+// The word of a year made whole whose balances leave rows out, %1 the year;
+// the rows follow, one a line.
+inline constexpr int CreatedLeavingRowsOut = 1412;
 
 struct CreatedYear {
     // Why a year with a good text and rates was not made: it exists already.
@@ -88,9 +93,13 @@ struct CreatedYear {
     // makes it.
     store::Failures creation;
     // What the year lacks although it was made and listed: the rows of a
-    // template of the program folder that could not be read, the rows of a
-    // year the carried balances could not count.
+    // template of the program folder that could not be read.
     store::Failures completion;
+    // What a whole year's carried balances leave to be carried by hand, one
+    // line each, in the interface language: each year whose rows they could
+    // not count (its register unread), and each row of another year that no
+    // party of the new year is, named with why. No failure: the year is made.
+    QStringList notice;
     bool listed = false;
     bool carriedOver = false; // the previous year's registers, accounts and treasury were taken
 };
@@ -155,6 +164,7 @@ struct RowNotCarried {
     QString Factura;
     QString party; // as its year names it, with its number and year
     text::Currency outstanding; // Total - Pendiente, in the new year's currency
+    NobodyWhy why = NobodyWhy::NoNamesake;
 };
 struct CarriedBalances {
     store::Failures failures;

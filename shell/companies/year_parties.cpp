@@ -48,6 +48,25 @@ QString nameKey(const QString &nom)
     return key;
 }
 
+QString writtenKey(const QString &nom)
+{
+    const QString whole = nom.normalized(QString::NormalizationForm_C);
+    QString key;
+    key.reserve(whole.size());
+    bool blank = false;
+    for (const QChar c : whole) {
+        if (c.isLetterOrNumber() || c.isMark()) {
+            if (blank && !key.isEmpty())
+                key += QLatin1Char(' ');
+            blank = false;
+            key += c.toUpper();
+        } else if (c.isSpace()) {
+            blank = true;
+        }
+    }
+    return key;
+}
+
 namespace {
 
 bool sameFolded(const QString &nifA, const QString &nameA, const QString &nifB, const QString &nameB)
@@ -68,6 +87,15 @@ QString tellingNif(const QString &nif)
 bool sameParty(const PartyEntry &a, const PartyEntry &b)
 {
     return sameFolded(tellingNif(a.nif), nameKey(a.nom), tellingNif(b.nif), nameKey(b.nom));
+}
+
+QString nobodyWhyText(PartyKind kind, NobodyWhy why)
+{
+    if (why == NobodyWhy::None)
+        return {};
+    // A client's text and a supplier's for each reason, in the enum's order.
+    const int order = static_cast<int>(why) - static_cast<int>(NobodyWhy::Unread);
+    return strings::str(NobodyWhyTexts + 2 * order + (kind == PartyKind::Client ? 0 : 1));
 }
 
 QString partyOfYearText(PartyKind kind, qint64 number, const QString &year)
@@ -100,24 +128,16 @@ YearParties::YearParties(const store::YearContext &ctx, PartyKind kind)
 {
 }
 
-std::optional<YearParties::Register> YearParties::read(const fs::path &file) const
+YearParties::Register YearParties::readRegister(dao::Database &db, const QString &table, PartyKind kind)
 {
-    if (!text::pathExists(file))
-        return std::nullopt;
-    const bool clients = m_kind == PartyKind::Client;
+    const bool clients = kind == PartyKind::Client;
     Register entries;
-    // A register that cannot be read (its year going while this looks) tells nobody's name.
-    try {
-        dao::Database db = dao::Database::open(file, dao::OpenMode::ReadOnly);
-        dao::Statement st
-            = db.prepare(clients ? QStringLiteral("SELECT client, nom, NIF FROM Clients ORDER BY rowid")
-                                 : QStringLiteral("SELECT proveidor, nom, nif FROM Proveidors ORDER BY rowid"));
-        while (st.next()) {
-            const QString nom = st.column(1).toString(), nif = st.column(2).toString();
-            entries.try_emplace(st.column(0).toLong(), Entry {nom, tellingNif(nif), nameKey(nom)});
-        }
-    } catch (const dao::Error &) {
-        return std::nullopt;
+    dao::Statement st = db.prepare(
+        QStringLiteral("SELECT %1, nom, %2 FROM %3 ORDER BY rowid")
+            .arg(QLatin1String(clients ? "client" : "proveidor"), QLatin1String(clients ? "NIF" : "nif"), table));
+    while (st.next()) {
+        const QString nom = st.column(1).toString(), nif = st.column(2).toString();
+        entries.try_emplace(st.column(0).toLong(), Entry {nom, tellingNif(nif), nameKey(nom), writtenKey(nom)});
     }
     // A NIF two parties of the register share (two branches of one firm)
     // tells neither: their names do.
@@ -131,16 +151,75 @@ std::optional<YearParties::Register> YearParties::read(const fs::path &file) con
     return entries;
 }
 
+namespace {
+
+YearParties::Register readFile(const fs::path &file, PartyKind kind)
+{
+    if (!text::pathExists(file))
+        throw dao::Error::missingFile(file);
+    dao::Database db = dao::Database::open(file, dao::OpenMode::ReadOnly);
+    return YearParties::readRegister(
+        db, kind == PartyKind::Client ? QStringLiteral("Clients") : QStringLiteral("Proveidors"), kind);
+}
+
+} // namespace
+
+std::optional<YearParties::Register> YearParties::read(const fs::path &file) const
+{
+    // A register that cannot be read (its year going while this looks) tells
+    // nobody's name; a step that must not take it so reads with readOtherYears().
+    try {
+        return readFile(file, m_kind);
+    } catch (const dao::Error &) {
+        return std::nullopt;
+    }
+}
+
+void YearParties::setRegister(const QString &year, Register entries)
+{
+    m_registers[yearOf(year)] = std::move(entries);
+    // What was decided on the register it replaces goes with it.
+    m_owners.clear();
+    m_indexed = false;
+    m_byNif.clear();
+    m_byName.clear();
+}
+
+std::optional<YearParties::UnreadYear> YearParties::readOtherYears()
+{
+    const YearsLook look = lookAtYears(m_companyDir, m_openYear);
+    if (!look.away.empty())
+        return UnreadYear {look.away.front(), true};
+    for (const QString &year : look.inPlace) {
+        const fs::path file = text::resolvePath(m_companyDir / year.toStdString() / "gest.mdb");
+        try {
+            m_registers[year] = readFile(file, m_kind);
+        } catch (const dao::Error &e) {
+            return UnreadYear {year, false, file, e.code(), e.message()};
+        }
+    }
+    // A year folder the list does not name is no year of the company's, but
+    // its register names its rows as every list names them: read as a list
+    // reads it, its rows nobody's where it cannot be.
+    for (const QString &year : yearsOnDisk(m_companyDir))
+        if (year != m_openYear && !m_registers.count(year) && !m_away(year))
+            m_registers[year] = read(text::resolvePath(m_companyDir / year.toStdString() / "gest.mdb"));
+    m_readsNoFile = true;
+    m_owners.clear();
+    return std::nullopt;
+}
+
 const YearParties::Register *YearParties::registerOf(const QString &year)
 {
     const QString &y = yearOf(year);
     auto it = m_registers.find(y);
     if (it == m_registers.end()) {
+        // What a step read before its transaction is all there is to read.
         std::optional<Register> entries;
-        if (y == m_openYear)
-            entries = read(text::resolvePath(m_openYearDir / "gest.mdb"));
-        else if (isYearText(y) && !m_away(y))
-            entries = read(text::resolvePath(m_companyDir / y.toStdString() / "gest.mdb"));
+        const bool readable = !m_readsNoFile && (y == m_openYear || (isYearText(y) && !m_away(y)));
+        if (readable)
+            entries = read(
+                text::resolvePath((y == m_openYear ? m_openYearDir : m_companyDir / y.toStdString()) / "gest.mdb"));
         it = m_registers.emplace(y, std::move(entries)).first;
     }
     return it->second ? &*it->second : nullptr;
@@ -179,40 +258,59 @@ void YearParties::index()
     }
 }
 
-std::optional<qint64> YearParties::ownerOf(const QString &year, qint64 number)
+RowOwner YearParties::owner(const QString &year, qint64 number)
 {
     const QString &y = yearOf(year);
     if (y == m_openYear)
-        return number;
+        return {number};
     const auto known = m_owners.find({y, number});
     if (known != m_owners.end())
         return known->second;
-    std::optional<qint64> owner;
-    const Register *entries = registerOf(y);
+    const RowOwner decided = decide(y, number);
+    m_owners.emplace(std::pair {y, number}, decided);
+    return decided;
+}
+
+RowOwner YearParties::decide(const QString &year, qint64 number)
+{
+    const Register *entries = registerOf(year);
     const Register *open = registerOf(m_openYear);
-    const auto row = entries ? entries->find(number) : Register::const_iterator();
-    if (entries && open && row != entries->end()) {
-        if (!m_indexed)
-            index();
-        const Entry &entry = row->second;
-        if (const auto byNif = entry.nif.isEmpty() ? m_byNif.end() : m_byNif.find(entry.nif); byNif != m_byNif.end()) {
-            owner = byNif->second;
-        } else {
-            // Where the NIF does not decide, the name does, once.
-            std::vector<qint64> named;
-            for (auto [it, end] = m_byName.equal_range(entry.name); it != end; ++it) {
-                const Entry &candidate = open->at(it->second);
-                if (sameFolded(entry.nif, entry.name, candidate.nif, candidate.name))
-                    named.push_back(it->second);
-            }
-            if (named.size() == 1)
-                owner = named.front();
-            else if (std::find(named.begin(), named.end(), number) != named.end())
-                owner = number;
-        }
+    if (!entries || !open)
+        return {std::nullopt, NobodyWhy::Unread};
+    const auto row = entries->find(number);
+    if (row == entries->end())
+        return {std::nullopt, NobodyWhy::NumberUnknown};
+    if (!m_indexed)
+        index();
+    const Entry &entry = row->second;
+    if (const auto byNif = entry.nif.isEmpty() ? m_byNif.end() : m_byNif.find(entry.nif); byNif != m_byNif.end())
+        return {byNif->second};
+    // Where the NIF does not decide, the name does, once.
+    std::vector<qint64> named;
+    bool nifDiffers = false;
+    for (auto [it, end] = m_byName.equal_range(entry.name); it != end; ++it) {
+        const Entry &candidate = open->at(it->second);
+        if (sameFolded(entry.nif, entry.name, candidate.nif, candidate.name))
+            named.push_back(it->second);
+        else
+            nifDiffers = true;
     }
-    m_owners.emplace(std::pair {y, number}, owner);
-    return owner;
+    if (named.size() == 1)
+        return {named.front()};
+    if (named.empty())
+        return {std::nullopt, nifDiffers ? NobodyWhy::NifDiffers : NobodyWhy::NoNamesake};
+    // Namesakes once folded ("JOSE PEÑA", "JOSE PENA"): the one that writes
+    // the name as the row's party does; the number only among those, which
+    // registers numbered apart do not share.
+    std::vector<qint64> written = named;
+    std::erase_if(written, [&](qint64 n) { return open->at(n).written != entry.written; });
+    if (written.size() == 1)
+        return {written.front()};
+    if (std::find(written.begin(), written.end(), number) != written.end())
+        return {number};
+    std::sort(named.begin(), named.end());
+    std::sort(written.begin(), written.end());
+    return {std::nullopt, NobodyWhy::Namesakes, written.empty() ? named : written};
 }
 
 } // namespace shell

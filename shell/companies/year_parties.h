@@ -6,12 +6,14 @@
 // carries its party's number in that year's register: it is named from that
 // register, and it is a party of the open year where the two agree on who
 // it is as a clerk would: the same NIF as the tax office reads it, where
-// both have one that tells a party; else the same name, folded. The number
-// alone never decides, and a row is never two parties'. The open year's own
-// rows (and those without a year) are its register's by number. A year
-// whose register cannot be read (away, being deleted, never in the
-// company's folder) tells nobody's name: its rows are named by number and
-// year, and are left out of any party's rows, which the caller tells.
+// both have one that tells a party; else the same name, folded; among
+// several of that name, the one that writes it alike (accents and eñe
+// kept). The number alone never decides, and a row is never two parties'.
+// The open year's own rows (and those without a year) are its register's by
+// number. A year whose register cannot be read (away, being deleted, never
+// in the company's folder) tells nobody's name: its rows are named by
+// number and year, and are left out of any party's rows, which the caller
+// tells, with why each row is nobody's (RowOwner).
 #pragma once
 
 #include "platform/dao/database.h"
@@ -47,11 +49,38 @@ bool nifTells(const QString &key);
 // A name as a clerk reads it: accents, letter case and punctuation dropped,
 // blanks one between words ("Hnos. Pérez, S.L. " is "HNOS PEREZ SL").
 QString nameKey(const QString &nom);
+// A name as it is written: letter case, punctuation and extra blanks aside,
+// accents and eñe kept ("José Peña, S.L." is "JOSÉ PEÑA SL", not "JOSE PENA SL").
+QString writtenKey(const QString &nom);
 
-// Whether two years' entries are one party, neither NIF shared by another
-// party of its register: the same NIF where both have one that tells a
-// party, else the same name folded. An entry with neither is nobody's.
+// Whether two years' entries can be one party, neither NIF shared by
+// another party of its register: the same NIF where both have one that tells
+// a party, else the same name folded. An entry with neither is nobody's.
+// Where several parties of a register pass with one entry, ownerOf() tells
+// them apart.
 bool sameParty(const PartyEntry &a, const PartyEntry &b);
+
+// Why a row of another year is no party's of the open year.
+enum class NobodyWhy {
+    None, // it is a party's
+    Unread, // its year's register, or the open year's, cannot be read
+    NumberUnknown, // its year's register has no party of its number
+    NifDiffers, // a party of its name has another NIF
+    NoNamesake, // no party has its NIF or its name
+    Namesakes, // several answer to its name, and neither the writing nor its number tells which
+};
+// Who a row of another year is: the party of the open year, or why nobody.
+struct RowOwner {
+    std::optional<qint64> party;
+    NobodyWhy why = NobodyWhy::None;
+    // Namesakes: the parties it may be (those that write its name alike,
+    // else every one of its name), for a step that must not take it as
+    // none of theirs (a party's deletion).
+    std::vector<qint64> namesakes;
+};
+// The reason as the user is told it ("su NIF no es el del cliente de su
+// nombre en este ejercicio"), in the interface language; empty for None.
+QString nobodyWhyText(PartyKind kind, NobodyWhy why);
 
 // A party of a year whose register cannot be read, or lacks its number:
 // "cliente nº 3 del ejercicio 2025" in the interface language.
@@ -77,17 +106,43 @@ public:
 
     // An entry as the rule reads it: its NIF read (empty where it does not
     // tell a party: none, a placeholder, or one another party of the same
-    // register shares) and its name folded.
+    // register shares), its name folded and as written.
     struct Entry {
         QString nom;
         QString nif;
         QString name;
+        QString written;
     };
     // The year's register, the first entry of each number as a look-up by
     // number gives it; nullptr when it cannot be read. A row without a year
     // is the open year's.
     using Register = std::unordered_map<qint64, Entry>;
     const Register *registerOf(const QString &year);
+
+    // A register read whole from table (Clients or Proveidors as db names
+    // it): a step reads the open year's inside its own transaction. Throws
+    // dao::Error.
+    static Register readRegister(dao::Database &db, const QString &table, PartyKind kind);
+    // The year's register as a step read it, in place of any read before.
+    void setRegister(const QString &year, Register entries);
+
+    // A listed year whose register could not be read.
+    struct UnreadYear {
+        QString year;
+        bool away = false; // its folder missing or short of its files (yearsMissing())
+        std::filesystem::path file; // its register, where not away
+        int code = 0; // the engine's result code
+        QString words; // the engine's words
+    };
+    // Every other listed year's register read now, at once, for a step that
+    // must not read one later (a deletion, before its transaction): nullopt
+    // when each was read, else the first year away or whose register could
+    // not be read (damaged, or held by another program past the wait). From
+    // then on no file is read: the open year's register is the step's to
+    // give (setRegister()), and a row of a year not read is nobody's
+    // (Unread): a year being deleted, or not listed whose folder is not on
+    // the disk or cannot be read, as always.
+    std::optional<UnreadYear> readOtherYears();
 
     // The name a row of year shows for its party: its own year's register's;
     // partyOfYearText() when that register cannot be read or, for another
@@ -102,14 +157,18 @@ public:
     // The one party of the open year a row of year is: the one whose NIF
     // tells the same party; else the one whose folded name is the same
     // (where either has no NIF that tells); among several of that name, the
-    // one at the row's number, else nobody. nullopt when nobody of the open
-    // year is the row's party, or year's register cannot be read.
-    std::optional<qint64> ownerOf(const QString &year, qint64 number);
+    // one that writes it as the row's party does (accents and eñe kept;
+    // letter case, blanks and punctuation aside); among several so written,
+    // the one at the row's number; else nobody, and why.
+    RowOwner owner(const QString &year, qint64 number);
+    // The party alone: nullopt when nobody of the open year is the row's.
+    std::optional<qint64> ownerOf(const QString &year, qint64 number) { return owner(year, number).party; }
 
 private:
     const QString &yearOf(const QString &year) const { return year.isEmpty() ? m_openYear : year; }
     std::optional<Register> read(const std::filesystem::path &file) const;
-    // The open year's register by NIF and by name, for ownerOf().
+    RowOwner decide(const QString &year, qint64 number);
+    // The open year's register by NIF and by name, for owner().
     void index();
 
     std::filesystem::path m_companyDir;
@@ -118,15 +177,19 @@ private:
     PartyKind m_kind;
     YearsAway m_away;
     std::map<QString, std::optional<Register>> m_registers;
+    bool m_readsNoFile = false; // readOtherYears() read what there is to read
     bool m_indexed = false;
     std::unordered_map<QString, qint64> m_byNif;
     std::unordered_multimap<QString, qint64> m_byName;
     // Each other year's row once decided.
-    std::map<std::pair<QString, qint64>, std::optional<qint64>> m_owners;
+    std::map<std::pair<QString, qint64>, RowOwner> m_owners;
 };
 
 // Text numbers.
 inline constexpr int ClientOfYear = 9501; // %1 the number, %2 the year
 inline constexpr int SupplierOfYear = 9502;
+// Why a row is nobody's, a client's text and a supplier's for each
+// NobodyWhy from Unread on, in its order.
+inline constexpr int NobodyWhyTexts = 1400;
 
 } // namespace shell

@@ -403,10 +403,20 @@ void FormMenu::Alta_Exercici()
                                                                         : YearFolderExists;
         forms::beep();
         MsgBox(str(128) + str(why).arg(year.year), vbCritical);
-    } else if (!created.creation.empty())
+    } else if (!created.creation.empty()) {
         MsgBox(str(7603) + QLatin1Char('\n') + failuresText(created.creation), vbCritical);
-    else if (!created.completion.empty())
-        MsgBox(str(7604) + QLatin1Char('\n') + failuresText(created.completion), vbExclamation);
+    } else {
+        // A year made whole is told so; what its balances leave to be
+        // carried by hand is a notice, apart from what it lacks.
+        QStringList words;
+        if (!created.completion.empty())
+            words << str(7604) + QLatin1Char('\n') + failuresText(created.completion);
+        if (!created.notice.empty())
+            words << str(CreatedLeavingRowsOut).arg(year.year) + QStringLiteral("\n- ")
+                    + created.notice.join(QStringLiteral("\n- "));
+        if (!words.empty())
+            MsgBox(words.join(QStringLiteral("\n\n")), created.completion.empty() ? vbInformation : vbExclamation);
+    }
     ListExercicis->setFocus();
 }
 

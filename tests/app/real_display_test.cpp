@@ -666,7 +666,11 @@ TEST_F(RealParties, ARowThatNobodyOfTheYearIsIsToldWholeUnderAClientsList)
     openSwapped();
     dao::Database::open(company.companyDir() / "2026" / "gest.mdb")
         .execute(QStringLiteral("UPDATE Clients SET nom = 'Martí Soler' WHERE client = 1"));
-    const QString word = strings::str(treasury::PartyRowsOfNobodyClients).arg(1);
+    const QString word
+        = strings::str(treasury::PartyRowsOfNobodyClients)
+              .arg(strings::str(treasury::PartyRowsWhy)
+                       .arg(QStringLiteral("1"),
+                           shell::nobodyWhyText(shell::PartyKind::Client, shell::NobodyWhy::NoNamesake)));
 
     for (const auto &[open, name, facturas] : {std::tuple {&shell::Obre_CarteraCobrar, "FormCarteraCobrar", 2},
              std::tuple {&shell::Obre_CarteraRecibos, "FormCarteraRecibos", 4}}) {

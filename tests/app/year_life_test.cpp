@@ -601,16 +601,10 @@ TEST_F(ManyProgramsTest, ProgramsMixingEveryYearStepWithTheirWorkLoseNothingAndW
                     const shell::CreatedYear made
                         = shell::createFiscalYear(ctx.companyDir, y, shell::programTemplates());
                     // A row no party of the new year is, told to be carried by
-                    // hand, is no failure: a year made without the one before
-                    // it starts with no client of the years that have them.
-                    store::Failures completion = made.completion;
-                    std::erase_if(completion, [](const store::Failure &f) {
-                        return f.message.startsWith(strings::str(shell::ClientRowOfNobody).section(u'%', 0, 0))
-                            || f.message.startsWith(strings::str(shell::SupplierRowOfNobody).section(u'%', 0, 0));
-                    });
-                    if (!made.creation.empty() || !completion.empty())
+                    // hand, is a notice, no failure.
+                    if (!made.creation.empty() || !made.completion.empty())
                         throw std::runtime_error(
-                            testsupport::describe(made.creation.empty() ? completion : made.creation));
+                            testsupport::describe(made.creation.empty() ? made.completion : made.creation));
                     break;
                 }
                 case DeleteYear: {

@@ -280,6 +280,39 @@ TEST_F(CustomersWindow, EntriesOfOneNameAreEachShownChangedAndDeletedByTheirKey)
         QStringList {QStringLiteral("%1|Vic").arg(first)});
 }
 
+// 2008 names her otherwise and under another number: looking in 2009 the
+// clerk finds no receipt of hers, so the refusal names 2008's, as 2008 has it.
+TEST_F(CustomersWindow, ARefusalForARowOfAnotherYearNamesTheRow)
+{
+    openYear(true, false);
+    PartyRecord angels;
+    angels.nom = QStringLiteral("Àngels Ribas Puig");
+    angels.NIF = QStringLiteral("33333333P");
+    const qint32 key = saveParty(ctx, PartyKind::Customer, angels, true).key;
+    std::filesystem::create_directories(companyDir / "2008");
+    std::filesystem::copy_file(yearFile("gest.mdb"), companyDir / "2008" / "gest.mdb");
+    exec(companyDir / "2008" / "gest.mdb",
+        QStringLiteral("UPDATE Clients SET client = 40, nom = 'Àngels Ribas', NIF = '33.333.333-p'"));
+    testsupport::PortfolioRow row;
+    row.data = text::Date(2008, 5, 1);
+    row.cliente = 40;
+    row.Ejercicio = QStringLiteral("2008");
+    row.Factura = QStringLiteral("A-9/08");
+    row.Total = text::Currency::fromUnits(100);
+    testsupport::addPortfolioRow(yearDir, row);
+    show(true, false);
+    clickLine(child<forms::ListBox>(w, "ListClients"), 0);
+    messages.answer(vbYes);
+    w->button(QStringLiteral("Esborrar"))->trigger();
+    EXPECT_EQ(messages.texts().back(),
+        QStringLiteral("Baja imposible, el cliente tiene recibos pendientes en la cartera\n\nSon de este cliente "
+                       "estos recibos de otros ejercicios (con el nombre y el número que le da cada uno):\nrecibo "
+                       "A-9/08 del ejercicio 2008 de Àngels Ribas  (cliente nº 40 del ejercicio 2008), pendiente: "
+                       "100,00"));
+    EXPECT_EQ(messages.messages().back().style, vbCritical);
+    EXPECT_TRUE(loadParty(ctx, PartyKind::Customer, key).has_value());
+}
+
 TEST_F(CustomersWindow, EachRowThatNamesTheCustomerRefusesTheDelete)
 {
     openYear(true, true);

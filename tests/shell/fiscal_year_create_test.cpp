@@ -221,11 +221,12 @@ TEST_F(CreateYear, EachBalanceCarriesItsPartysRowsOfEveryYearByWhoTheyAre)
     EXPECT_EQ(rows(yearFile("2026", "gest.mdb"),
                   QStringLiteral("SELECT proveidor, nom, saldo FROM Proveidors ORDER BY proveidor")),
         (std::vector<std::string> {"1|Joan Puig|-60", "2|Núria Vidal SL|-50"}));
-    ASSERT_EQ(created.completion.size(), 1u);
-    EXPECT_EQ(shell::failuresText(created.completion),
-        strings::str(shell::NewYearFailure).arg(QStringLiteral("2026")) + QStringLiteral(": ")
-            + strings::str(shell::ClientRowsNotCarried)
-                  .arg(QStringLiteral("2023"), text::pathText(shell::lookedAtFor(companyDir, QStringLiteral("2023")))));
+    // The year is whole: what its balances leave out is a notice, no failure.
+    EXPECT_TRUE(created.completion.empty()) << testsupport::describe(created.completion);
+    EXPECT_EQ(created.notice,
+        QStringList {
+            strings::str(shell::ClientRowsNotCarried)
+                .arg(QStringLiteral("2023"), text::pathText(shell::lookedAtFor(companyDir, QStringLiteral("2023"))))});
 }
 
 // 2001 kept its books in pesetas, 2002 in euros: each row of 2001 is carried

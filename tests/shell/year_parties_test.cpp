@@ -84,7 +84,9 @@ TEST_F(ClerkRegistersParties, EachRowOfTheEarlierYearIsThePartyAClerkNames)
     const QString y08 = QStringLiteral("2008"), y09 = QStringLiteral("2009");
     YearParties parties(y2009, shell::PartyKind::Client);
     for (const testsupport::ClerkCase &c : testsupport::kClerkCases) {
-        EXPECT_EQ(parties.ownerOf(y08, c.before.number), c.after) << c.why;
+        const shell::RowOwner owner = parties.owner(y08, c.before.number);
+        EXPECT_EQ(owner.party, c.after) << c.why;
+        EXPECT_EQ(owner.why, c.nobody) << c.why;
         // Named as its own year has it; told with its number and year.
         EXPECT_EQ(parties.nameOf(y08, c.before.number), QString::fromUtf8(c.before.nom)) << c.why;
     }
@@ -93,6 +95,65 @@ TEST_F(ClerkRegistersParties, EachRowOfTheEarlierYearIsThePartyAClerkNames)
     // A row without a year is the open year's, by its number.
     EXPECT_EQ(parties.ownerOf(QString(), 11), 11);
     EXPECT_EQ(parties.nameOf(QString(), 11), QStringLiteral("Transportes Roca"));
+}
+
+// Names a clerk reads as one once folded, written apart: the open year's two
+// namesakes of each, numbered apart from the year before, and that year's
+// rows, each the party that writes its name alike (accents and eñe kept;
+// letter case, blanks and punctuation aside), the number deciding only
+// between names written alike; else nobody's, told why.
+TEST_F(ClerkRegistersParties, AmongNamesakesTheOneThatWritesTheNameAlikeIsTheRowsParty)
+{
+    const store::YearContext y2009 = testsupport::buildClerkYears(testCompany);
+    const store::YearContext y2010 = testCompany.openAnotherYear(QStringLiteral("2010"));
+    const testsupport::ClerkEntry open[] = {
+        {18, "JOSE PEÑA", ""},
+        {19, "JOSE PENA", ""},
+        {30, "Maria Àngels Puig", ""},
+        {31, "MARIA ANGELS PUIG", ""},
+        {40, "Núria Roca", ""},
+        {41, "NURIA ROCA", ""},
+        {50, "Ca l'Agustí", ""},
+        {51, "CA LAGUSTI", ""},
+    };
+    testsupport::writeClerkRegister(y2010.yearDir, open);
+    struct Case {
+        testsupport::ClerkEntry before;
+        std::optional<qint64> after;
+    };
+    const Case cases[] = {
+        {{19, "JOSÉ PEÑA", ""}, std::nullopt}, // its number is JOSE PENA's, who writes it apart
+        {{5, "Jose Peña", ""}, 18}, {{18, "jose pena", ""}, 19}, // at JOSE PEÑA's number, written as JOSE PENA
+        {{6, " JOSE  PEÑA.", ""}, 18}, {{30, "MARIA ANGELS PUIG", ""}, 31}, {{31, "maria àngels puig", ""}, 30},
+        {{7, "Maria Angels Puig", ""}, 31}, {{40, "NÚRIA ROCA", ""}, 40},
+        {{8, "Nuria Roça", ""}, std::nullopt}, // neither writes it so
+        {{41, "Núria  Roca ", ""}, 40}, {{9, "CA L'AGUSTÍ", ""}, 50},
+        {{10, "Ca l'Agusti", ""}, 51}, // its apostrophe aside, as "CA LAGUSTI" writes it
+    };
+    std::vector<testsupport::ClerkEntry> before;
+    for (const Case &c : cases)
+        before.push_back(c.before);
+    {
+        dao::Database gest = dao::Database::open(y2009.yearDir / "gest.mdb");
+        gest.execute(QStringLiteral("DELETE FROM Clients"));
+        for (const testsupport::ClerkEntry &e : before)
+            gest.execute(QStringLiteral("INSERT INTO Clients (client, nom, NIF) VALUES (?, ?, ?)"),
+                {e.number, QString::fromUtf8(e.nom), QString()});
+    }
+    YearParties parties(y2010, shell::PartyKind::Client);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.before.nom);
+        const shell::RowOwner owner = parties.owner(QStringLiteral("2009"), c.before.number);
+        EXPECT_EQ(owner.party, c.after);
+        EXPECT_EQ(owner.why, c.after ? shell::NobodyWhy::None : shell::NobodyWhy::Namesakes);
+    }
+    EXPECT_EQ(shell::nobodyWhyText(shell::PartyKind::Client, shell::NobodyWhy::Namesakes),
+        QStringLiteral("varios clientes de este ejercicio responden a su nombre"));
+    EXPECT_EQ(shell::nobodyWhyText(shell::PartyKind::Supplier, shell::NobodyWhy::NifDiffers),
+        QStringLiteral("su NIF no es el del proveedor de su nombre en este ejercicio"));
+    strings::interfaceSettings() = {QStringLiteral("cat"), 10000};
+    EXPECT_EQ(shell::nobodyWhyText(shell::PartyKind::Client, shell::NobodyWhy::NoNamesake),
+        QStringLiteral("cap client d'aquest exercici no té el seu NIF o el seu nom"));
 }
 
 // 2025: 1 Àngels (NIF), 2 Martí, 3 Joan Puig, 4 Núria (NIF), 5 Joan Puig

@@ -4,14 +4,15 @@
 // trailing blank, a party renamed with the same NIF, two branches sharing
 // one NIF, a placeholder NIF on counter sales) and number them apart; and
 // the cases a clerk cannot decide (a NIF differing in its letter, a party
-// not in the later year, one namesake of two without NIF). Each 2008 client
-// owes one receivable of 2008, with its invoice; who it is in 2009, as a
-// clerk would say, is in kClerkCases.
+// not in the later year, namesakes that write the name alike or apart).
+// Each 2008 client owes one receivable of 2008, with its invoice; who it is
+// in 2009, as a clerk would say, or why nobody, is in kClerkCases.
 #pragma once
 
 #include "platform/dao/database.h"
 #include "platform/text/currency.h"
 #include "platform/text/date.h"
+#include "shell/companies/year_parties.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
 
@@ -28,11 +29,12 @@ struct ClerkEntry {
     const char *nif;
 };
 
-// 2008's client, and the 2009 client a clerk names for it (nullopt: nobody).
+// 2008's client, and the 2009 client a clerk names for it (nullopt: nobody, and why).
 struct ClerkCase {
     const char *why;
     ClerkEntry before;
     std::optional<qint32> after;
+    shell::NobodyWhy nobody = shell::NobodyWhy::None;
 };
 
 inline const ClerkCase kClerkCases[] = {
@@ -42,14 +44,20 @@ inline const ClerkCase kClerkCases[] = {
     {"a trailing blank", {4, "COMERCIAL RIVAS ", ""}, 5},
     {"renamed, the NIF with its country code", {5, "DISTRIBUCIONES NORTE", "ESB44444444"}, 4},
     {"a NIF with its country code, a blank and a dash", {6, "TALLERES SUR", "ES B-16161616"}, 8},
-    {"a NIF differing in its letter: nobody can tell", {7, "FERRETERÍA SOL", "12345678A"}, std::nullopt},
+    {"a NIF differing in its letter: nobody can tell", {7, "FERRETERÍA SOL", "12345678A"}, std::nullopt,
+        shell::NobodyWhy::NifDiffers},
     {"one branch of a shared NIF", {8, "BAR PEPE CENTRO", "B22222222"}, 10},
     {"the other branch", {9, "BAR PEPE PLAYA", "B22222222"}, 7},
-    {"a placeholder NIF, not in 2009", {10, "ROSA VIDAL", "00000000T"}, std::nullopt},
+    {"a placeholder NIF, not in 2009", {10, "ROSA VIDAL", "00000000T"}, std::nullopt, shell::NobodyWhy::NoNamesake},
     {"counter sales under the placeholder NIF", {11, "VENTAS MOSTRADOR", "00000000T"}, 1},
     {"namesakes without NIF: the one at its number", {12, "JOAN PUIG", ""}, 12},
-    {"namesakes without NIF, none at its number", {13, "MARIA SOLER", ""}, std::nullopt},
+    {"namesakes without NIF, the one that writes it alike", {13, "MARIA SOLER", ""}, 14},
     {"renamed, the same NIF typed with dots", {14, "Àngels Ribas", "33333333P"}, 13},
+    {"namesakes, the one that writes it alike and not the one at its number", {15, "Josep Martí", ""}, 22},
+    {"namesakes that write it alike, none at its number", {16, "LUIS GIL", ""}, std::nullopt,
+        shell::NobodyWhy::Namesakes},
+    {"namesakes once folded, neither writing it alike, its number the other's", {19, "JOSÉ PEÑA", ""}, std::nullopt,
+        shell::NobodyWhy::Namesakes},
 };
 
 inline const ClerkEntry kClerkRegister2009[] = {
@@ -67,8 +75,14 @@ inline const ClerkEntry kClerkRegister2009[] = {
     {12, "JOAN PUIG", ""},
     {13, "Àngels Ribas Puig", "33.333.333-p"},
     {14, "MARIA SOLER", ""},
+    {15, "Josep Marti", ""},
+    {18, "JOSE PEÑA", ""},
+    {19, "JOSE PENA", ""},
     {20, "Joan Puig", ""},
     {21, "María Soler", ""},
+    {22, "JOSEP MARTÍ", ""},
+    {23, "Luis Gil", ""},
+    {24, "LUIS GIL", ""},
 };
 
 // What 2008's client n owes: 100 n + 1 (101, 201...), in euros.

@@ -145,7 +145,12 @@ TEST_F(PartiesWindowTest, ARowThatNobodyOfTheOpenYearIsIsToldWhereAPartysListLea
     // Her NIF corrected in 2026: nobody can tell her 2025 row is hers.
     dao::Database::open(dir("2026") / "gest.mdb")
         .execute(QStringLiteral("UPDATE Clients SET NIF = '11111111J' WHERE client = 2"));
-    const QString word = str(treasury::PartyRowsOfNobodyClients).arg(1);
+    // Its true reason, and where the row shows with its name (not the
+    // collections window's whole list, which has no name column).
+    const QString word = QStringLiteral(
+        "Recibos de otros ejercicios que no son de ningún cliente de este ejercicio y no se muestran aquí: 1 porque su "
+        "NIF no es el del cliente de su nombre en este ejercicio. Se ven, con el nombre que les da su ejercicio, en "
+        "«Cartera de recibos pendientes» sin ningún cliente elegido.");
     {
         treasury::FormCarteraCobrar &w = open<treasury::FormCarteraCobrar>();
         pick(comboOf(w, "CmbClients"), QStringLiteral("ÀNGELS"));
