@@ -513,10 +513,8 @@ int main(int argc, char **argv)
     for (const auto &[road, count] :
         {std::pair {&kReopenedSave, counting ? 2 : 40}, {&kReopenedSaveEveryYear, counting ? 2 : 30},
             {&kNewSale, counting ? 2 : 30}, {&kNewSaleEveryYear, counting ? 2 : 30}, {&kBareSale, counting ? 2 : 30},
-            {&kInvoiceDeletion, counting ? 2 : 30}, {&kUndo, counting ? 2 : 30}, {&kOpening, counting ? 2 : 15}})
-    for (const auto &[road, count] : {std::pair {&kReopenedSave, counting ? 2 : 40},
-             {&kReopenedSaveEveryYear, counting ? 2 : 30}, {&kInvoiceDeletion, counting ? 2 : 30},
-             {&kUndo, counting ? 2 : 30}, {&kReturn, counting ? 2 : 30}, {&kOpening, counting ? 2 : 15}})
+            {&kInvoiceDeletion, counting ? 2 : 30}, {&kUndo, counting ? 2 : 30}, {&kReturn, counting ? 2 : 30},
+            {&kOpening, counting ? 2 : 15}})
         benchmark::RegisterBenchmark(road->name, [road = road](benchmark::State &s) { rounds(s, *road); })
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
