@@ -331,8 +331,12 @@ void everyYearHolds(Company &c, bool holds)
             db.execute(QStringLiteral("INSERT INTO movimientos (data, entidad, cliente, FrasOut, Ejercicio, "
                                       "concepto, D, H) VALUES (?, 1, 1, 200, ?, 'N/Fra. F-200', ?, 0)"),
                 {text::Date(y, 12, 1), c.open, Currency::fromUnits(1)});
-            if (record)
+            // As a posting notes it, with the highest number it holds.
+            if (record) {
                 store::noteHolders(car, store::kHoldersTable.toString(), year, {c.open});
+                store::noteHighest(
+                    car, store::kHoldersTable.toString(), db, QStringLiteral("movimientos"), year, {c.open});
+            }
         } else {
             db.execute(QStringLiteral("DELETE FROM movimientos WHERE FrasOut = 200 AND Ejercicio = ?"), {c.open});
             if (record)

@@ -202,56 +202,62 @@ SaveOutcome savePurchase(const store::YearContext &ctx, const SaveSettings &sett
         files.insert(files.end(), {DbFile::tesorer, DbFile::cartera});
     if (!isNew)
         shell::addAsReadFiles(files, store::InvoiceSide::Received, r.asRead);
-    // A new invoice with its treasury rows reads the other years for the
-    // numbers they hold of the year's invoices, those within reach.
-    return shell::withOtherYearsIf(
-        !isNew || settings.treasury, ctx, settings.Exercici,
-        [&](shell::OtherYears *others) {
-            store::YearDatabases dbs = store::YearDatabases::open(ctx, files);
-            dao::Database &db = dbs.db();
-            const QString frasIN = dbs.table(DbFile::FrasIN, u"FrasIN");
-            dao::Transaction t(db, isNew ? shell::readWithinReach(others) : shell::readAlong(others));
-            shell::confirmAlong(others, dbs);
-            // Decided on what this transaction reads, never on what the window
-            // read when it opened the invoice. A reopened invoice's treasury rows
-            // carry the supplier it was stored under, read here.
-            qint32 oldProveidor = r.Proveidor;
-            if (!isNew) {
-                const std::optional<shell::StoredInvoiceHead> stored = shell::checkAsRead(
-                    dbs, *others, store::InvoiceSide::Received, settings.Exercici, r.Ordre, r.asRead);
-                oldProveidor = stored ? stored->party : 0;
-            }
-            SaveOutcome out;
-            // Past every number the company holds of the year's invoices,
-            // whatever the year's file holds now (a folder put back from an older copy).
-            out.Ordre = isNew
-                ? std::max(nextOrdre(db, frasIN),
-                    shell::numbersHeld(dbs, others, store::InvoiceSide::Received, settings.Exercici).highest + 1)
-                : r.Ordre;
-            out.number = numberGiven(r, out.Ordre);
-            // Another year's payment stands: neither a fresh payable or payment,
-            // nor another supplier, may leave it paying nothing.
-            if (!isNew && settings.treasury && (r.payment != Payment::FromPortfolio || r.Proveidor != oldProveidor))
-                shell::refuseIfSettledElsewhere(
-                    *others, store::InvoiceSide::Received, settings.Exercici, oldProveidor, r.Ordre);
-            const Written w {db, settings, r, out.Ordre, invoiceText(r, out.Ordre),
-                settings.treasury && r.payment == Payment::Paid, oldProveidor};
-            if (isNew)
-                insertInvoice(w, frasIN);
-            else
-                updateInvoice(w, frasIN);
-            out.affected = db.recordsAffected();
-            // An invoice deleted meanwhile gets no treasury side of its own; a
-            // number held by two invoices would write over the other one: nothing
-            // is kept.
-            if (out.affected != 1)
+    // A new invoice with its treasury rows is numbered past the other
+    // years' numbers of the year's invoices, those within reach.
+    const auto save = [&](bool readingOthers) {
+        return shell::withOtherYearsIf(
+            readingOthers, ctx, settings.Exercici,
+            [&](shell::OtherYears *others) {
+                store::YearDatabases dbs = store::YearDatabases::open(ctx, files);
+                dao::Database &db = dbs.db();
+                const QString frasIN = dbs.table(DbFile::FrasIN, u"FrasIN");
+                dao::Transaction t(db, isNew ? shell::readWithinReach(others) : shell::readAlong(others));
+                shell::confirmAlong(others, dbs);
+                // Decided on what this transaction reads, never on what the window
+                // read when it opened the invoice. A reopened invoice's treasury rows
+                // carry the supplier it was stored under, read here.
+                qint32 oldProveidor = r.Proveidor;
+                if (!isNew) {
+                    const std::optional<shell::StoredInvoiceHead> stored = shell::checkAsRead(
+                        dbs, *others, store::InvoiceSide::Received, settings.Exercici, r.Ordre, r.asRead);
+                    oldProveidor = stored ? stored->party : 0;
+                }
+                SaveOutcome out;
+                // Past every number the company holds of the year's invoices,
+                // whatever the year's file holds now (a folder put back from an older copy).
+                out.Ordre = isNew ? shell::pastHighestHeld(nextOrdre(db, frasIN),
+                                shell::numbersHeld(dbs, others, store::InvoiceSide::Received, settings.Exercici))
+                                  : r.Ordre;
+                out.number = numberGiven(r, out.Ordre);
+                // Another year's payment stands: neither a fresh payable or payment,
+                // nor another supplier, may leave it paying nothing.
+                if (!isNew && settings.treasury && (r.payment != Payment::FromPortfolio || r.Proveidor != oldProveidor))
+                    shell::refuseIfSettledElsewhere(
+                        *others, store::InvoiceSide::Received, settings.Exercici, oldProveidor, r.Ordre);
+                const Written w {db, settings, r, out.Ordre, invoiceText(r, out.Ordre),
+                    settings.treasury && r.payment == Payment::Paid, oldProveidor};
+                if (isNew)
+                    insertInvoice(w, frasIN);
+                else
+                    updateInvoice(w, frasIN);
+                out.affected = db.recordsAffected();
+                // An invoice deleted meanwhile gets no treasury side of its own; a
+                // number held by two invoices would write over the other one: nothing
+                // is kept.
+                if (out.affected != 1)
+                    return out;
+                if (settings.treasury)
+                    TreasurySide(w, dbs, others).write(isNew);
+                t.commit();
                 return out;
-            if (settings.treasury)
-                TreasurySide(w, dbs, others).write(isNew);
-            t.commit();
-            return out;
-        },
-        shell::concerningWith(files, settings.Exercici));
+            },
+            shell::concerningWith(files, settings.Exercici));
+    };
+    // A new invoice's number past the other years' as the company's record
+    // notes them; their treasuries read where it cannot tell.
+    if (isNew && settings.treasury)
+        return shell::numberedPastOtherYears(save);
+    return save(!isNew);
 }
 
 } // namespace purchases

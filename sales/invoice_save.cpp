@@ -51,10 +51,10 @@ qint32 nextInvoiceNumber(dao::Database &db, const QString &frasout, bool billing
     const shell::NumbersHeld &held)
 {
     if (!billing)
-        return std::max(
+        return shell::pastHighestHeld(
             static_cast<qint32>(
                 db.scalar(QStringLiteral("SELECT COALESCE(MAX(Ordre), 0) + 1 FROM %1").arg(frasout)).toLong()),
-            held.highest + 1);
+            held);
     // A missing row or an empty counter counts as 0.
     const qint64 counter
         = db.scalar(QStringLiteral("SELECT FrasOut FROM %1 WHERE Ejercicio = ? ORDER BY Id").arg(numeracion), {year})
@@ -110,19 +110,26 @@ std::vector<dao::Database *> alongOf(const IssuedInvoice &inv, shell::OtherYears
 SaveResult saveIssuedInvoice(const store::YearContext &ctx, const QString &exercici, const IssuedInvoice &inv)
 {
     const std::vector<DbFile> files = filesToSave(inv);
-    return shell::withOtherYearsIf(
-        readsOtherYears(inv), ctx, exercici,
-        [&](shell::OtherYears *others) {
-            store::YearDatabases dbs = store::YearDatabases::open(ctx, files);
-            dao::Transaction t(dbs.db(), alongOf(inv, others));
-            shell::confirmAlong(others, dbs);
-            const SaveResult result = writeIssuedInvoice(dbs, exercici, inv, others);
-            // A row that is gone leaves nothing to commit.
-            if (result.rowsWritten > 0)
-                t.commit();
-            return result;
-        },
-        shell::concerningWith(files, exercici));
+    const auto save = [&](bool readingOthers) {
+        return shell::withOtherYearsIf(
+            readingOthers, ctx, exercici,
+            [&](shell::OtherYears *others) {
+                store::YearDatabases dbs = store::YearDatabases::open(ctx, files);
+                dao::Transaction t(dbs.db(), alongOf(inv, others));
+                shell::confirmAlong(others, dbs);
+                const SaveResult result = writeIssuedInvoice(dbs, exercici, inv, others);
+                // A row that is gone leaves nothing to commit.
+                if (result.rowsWritten > 0)
+                    t.commit();
+                return result;
+            },
+            shell::concerningWith(files, exercici));
+    };
+    // A new invoice's number past the other years' as the company's record
+    // notes them; their treasuries read where it cannot tell.
+    if (readsOtherYears(inv) && !inv.modification)
+        return shell::numberedPastOtherYears(save);
+    return save(readsOtherYears(inv));
 }
 
 namespace {
@@ -317,29 +324,35 @@ EntrySaved saveSalesEntry(const store::YearContext &ctx, const QString &exercici
         needed.push_back(DbFile::fact);
     if (needed.empty())
         return EntrySaved {};
-    return shell::withOtherYearsIf(
-        inv && readsOtherYears(*inv), ctx, exercici,
-        [&](shell::OtherYears *others) {
-            EntrySaved out;
-            store::YearDatabases dbs = store::YearDatabases::open(ctx, needed);
-            dao::Transaction t(dbs.db(), inv ? alongOf(*inv, others) : std::vector<dao::Database *> {});
-            shell::confirmAlong(others, dbs);
-            std::optional<shell::DocumentToSave> document = doc;
-            if (inv) {
-                out.invoice = writeIssuedInvoice(dbs, exercici, *inv, others);
-                // The invoice's row is gone: nothing to hang a document on either.
-                if (out.invoice.rowsWritten == 0)
-                    return out;
-                // An invoice's document carries the number the invoice was just given.
-                if (document && document->kind == shell::DocumentKind::Invoice)
-                    document->invoiceNumber = out.invoice.Ordre;
-            }
-            if (billing)
-                out.document = billing->save(dbs.db(), dbs.schema(DbFile::fact), exercici.toInt(), *document);
-            t.commit();
-            return out;
-        },
-        shell::concerningWith(needed, exercici));
+    const auto save = [&](bool readingOthers) {
+        return shell::withOtherYearsIf(
+            readingOthers, ctx, exercici,
+            [&](shell::OtherYears *others) {
+                EntrySaved out;
+                store::YearDatabases dbs = store::YearDatabases::open(ctx, needed);
+                dao::Transaction t(dbs.db(), inv ? alongOf(*inv, others) : std::vector<dao::Database *> {});
+                shell::confirmAlong(others, dbs);
+                std::optional<shell::DocumentToSave> document = doc;
+                if (inv) {
+                    out.invoice = writeIssuedInvoice(dbs, exercici, *inv, others);
+                    // The invoice's row is gone: nothing to hang a document on either.
+                    if (out.invoice.rowsWritten == 0)
+                        return out;
+                    // An invoice's document carries the number the invoice was just given.
+                    if (document && document->kind == shell::DocumentKind::Invoice)
+                        document->invoiceNumber = out.invoice.Ordre;
+                }
+                if (billing)
+                    out.document = billing->save(dbs.db(), dbs.schema(DbFile::fact), exercici.toInt(), *document);
+                t.commit();
+                return out;
+            },
+            shell::concerningWith(needed, exercici));
+    };
+    const bool readingOthers = inv && readsOtherYears(*inv);
+    if (readingOthers && !inv->modification)
+        return shell::numberedPastOtherYears(save);
+    return save(readingOthers);
 }
 
 } // namespace sales

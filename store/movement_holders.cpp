@@ -1,6 +1,7 @@
 #include "store/movement_holders.h"
 
 #include "store/file_marks.h"
+#include "store/invoice_rows.h"
 #include "store/year_databases.h"
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 #include <sys/stat.h>
 
 namespace store {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -31,6 +34,10 @@ void createHolders(dao::Database &db, const QString &schema)
     db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1.%2 (Ejercicio TEXT NOT NULL, Tesoreria TEXT NOT NULL, "
                               "UNIQUE (Ejercicio, Tesoreria))")
                    .arg(dao::sqlName(schema), kHoldersTable));
+    db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1.%2 (Ejercicio TEXT NOT NULL, Tesoreria TEXT NOT NULL, "
+                              "In_Out TEXT NOT NULL, Numero INTEGER NOT NULL, PRIMARY KEY (Ejercicio, Tesoreria, "
+                              "In_Out))")
+                   .arg(dao::sqlName(schema), kHighestTable));
     db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1.%2 (Tesoreria TEXT NOT NULL PRIMARY KEY, Sello TEXT NOT "
                               "NULL)")
                    .arg(dao::sqlName(schema), kReadTable));
@@ -115,23 +122,89 @@ bool recordIsOwn(dao::Database &db, const QString &schema, const std::filesystem
         == identity;
 }
 
+namespace {
+
+// The table of highest numbers beside the record's table holders ("schema.ejercicios_tesoreria").
+QString highestBeside(const QString &holders)
+{
+    const qsizetype dot = holders.lastIndexOf(QLatin1Char('.'));
+    return (dot < 0 ? QString() : holders.left(dot + 1)) + kHighestTable.toString();
+}
+
+QString schemaOf(const QString &holders)
+{
+    const qsizetype dot = holders.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QStringLiteral("main") : holders.left(dot).remove(QLatin1Char('"'));
+}
+
+} // namespace
+
 void noteHolders(dao::Database &db, const QString &holders, const QString &holder, const std::vector<QString> &years)
 {
+    std::optional<dao::Statement> note, unknown;
+    for (const QString &year : years) {
+        if (year.isEmpty() || year == holder)
+            continue;
+        if (!note) {
+            note = db.prepare(
+                QStringLiteral("INSERT OR IGNORE INTO %1 (Ejercicio, Tesoreria) VALUES (?, ?)").arg(holders));
+            // What it holds now is no longer known: noteHighest() tells it again.
+            if (tableKept(db, schemaOf(holders), kHighestTable))
+                unknown = db.prepare(
+                    QStringLiteral("DELETE FROM %1 WHERE Ejercicio = ? AND Tesoreria = ?").arg(highestBeside(holders)));
+        }
+        note->bind({year, holder}).execute();
+        if (unknown)
+            unknown->bind({year, holder}).execute();
+    }
+}
+
+void noteHighest(dao::Database &record, const QString &holders, dao::Database &treasury, const QString &movimientos,
+    const QString &holder, const std::vector<QString> &years)
+{
+    if (!tableKept(record, schemaOf(holders), kHighestTable))
+        return;
     std::optional<dao::Statement> note;
     for (const QString &year : years) {
         if (year.isEmpty() || year == holder)
             continue;
         if (!note)
-            note = db.prepare(
-                QStringLiteral("INSERT OR IGNORE INTO %1 (Ejercicio, Tesoreria) VALUES (?, ?)").arg(holders));
-        note->bind({year, holder}).execute();
+            note = record.prepare(QStringLiteral("INSERT INTO %1 (Ejercicio, Tesoreria, In_Out, Numero) VALUES (?1, "
+                                                 "?2, ?3, ?4) ON CONFLICT (Ejercicio, Tesoreria, In_Out) DO UPDATE "
+                                                 "SET Numero = max(Numero, ?4)")
+                                      .arg(highestBeside(holders)));
+        for (const InvoiceSide side : {InvoiceSide::Issued, InvoiceSide::Received})
+            note->bind({year, holder, QString::fromLatin1(side == InvoiceSide::Issued ? "Out" : "In"),
+                           highestInvoiceNumber(treasury, movimientos, side, year, holder)})
+                .execute();
     }
 }
 
 void noteHolders(YearDatabases &dbs, const QString &holder, const std::vector<QString> &years)
 {
-    if (dbs.has(DbFile::cartera) && holdersKept(dbs.db(), dbs.schema(DbFile::cartera)))
-        noteHolders(dbs.db(), dbs.table(DbFile::cartera, kHoldersTable), holder, years);
+    if (!dbs.has(DbFile::cartera) || !holdersKept(dbs.db(), dbs.schema(DbFile::cartera)))
+        return;
+    const QString holders = dbs.table(DbFile::cartera, kHoldersTable);
+    noteHolders(dbs.db(), holders, holder, years);
+    if (dbs.has(DbFile::tesorer) && movementsCarryYear(dbs.db(), dbs.schema(DbFile::tesorer)))
+        noteHighest(dbs.db(), holders, dbs.db(), dbs.table(DbFile::tesorer, u"movimientos"), holder, years);
+}
+
+std::optional<qint32> recordedHighest(
+    dao::Database &db, const QString &schema, const fs::path &file, bool issued, const QString &year)
+{
+    if (!holdersKept(db, schema) || !tableKept(db, schema, kHighestTable) || !recordIsOwn(db, schema, file))
+        return std::nullopt;
+    // Every holder of the year's movements with its number noted, or none tells.
+    const dao::Value found = db.scalar(
+        QStringLiteral("SELECT CASE WHEN count(*) = count(n.Numero) THEN coalesce(max(n.Numero), 0) END FROM %1.%2 h "
+                       "LEFT JOIN %1.%3 n ON n.Ejercicio = h.Ejercicio AND n.Tesoreria = h.Tesoreria AND n.In_Out = ?2 "
+                       "WHERE h.Ejercicio = ?1 AND h.Tesoreria <> ?1")
+            .arg(dao::sqlName(schema), kHoldersTable, kHighestTable),
+        {year, QString::fromLatin1(issued ? "Out" : "In")});
+    if (found.isNull())
+        return std::nullopt;
+    return static_cast<qint32>(found.toLong());
 }
 
 std::vector<QString> invoiceYearsIn(dao::Database &db, const QString &movimientos, const QString &holder)
@@ -178,6 +251,7 @@ void leaveOutHolders(const std::filesystem::path &copy)
     db.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kToCheckTable.toString());
     db.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kToldTable.toString());
     db.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kMarksTable.toString());
+    db.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kHighestTable.toString());
     db.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kNoticesTable.toString());
     t.commit();
 }
@@ -279,6 +353,9 @@ void forgetHolder(dao::Database &db, const QString &schema, const QString &holde
         db.execute(
             QStringLiteral("DELETE FROM %1.%2 WHERE Tesoreria = ?").arg(dao::sqlName(schema), kReadTable), {holder});
     forgetMarks(db, schema, holder);
+    if (tableKept(db, schema, kHighestTable))
+        db.execute(
+            QStringLiteral("DELETE FROM %1.%2 WHERE Tesoreria = ?").arg(dao::sqlName(schema), kHighestTable), {holder});
 }
 
 } // namespace store

@@ -55,6 +55,13 @@ inline constexpr QStringView kToldTable = u"facturas_sin_ejercicio";
 // (Id; Ejercicio, the year; Aviso, what was found, as the check words it.)
 inline constexpr QStringView kNoticesTable = u"avisos_ejercicios";
 
+// The highest number of a year's invoices on each side that a holder's
+// treasury holds movements of: (Ejercicio, Tesoreria, In_Out, Numero). Noted
+// with the holder by the steps that can read it, taken away by a note that
+// cannot: it may be above what the treasury holds, never below. A new
+// invoice's number past it reads no other year's treasury.
+inline constexpr QStringView kHighestTable = u"ejercicios_tesoreria_numeros";
+
 // Whether schema's cartera.mdb keeps the record.
 bool holdersKept(dao::Database &db, const QString &schema);
 
@@ -88,9 +95,26 @@ bool recordIsOwn(dao::Database &db, const QString &schema, const std::filesystem
 // and empty ones are no note). holders is the table as the statement names it.
 void noteHolders(dao::Database &db, const QString &holders, const QString &holder, const std::vector<QString> &years);
 
-// The same on a step's files, where they hold cartera.mdb and it keeps the record.
+// The same on a step's files, where they hold cartera.mdb and it keeps the
+// record; the highest numbers too, read from the holder's treasury, which
+// the step's files hold.
 class YearDatabases;
 void noteHolders(YearDatabases &dbs, const QString &holder, const std::vector<QString> &years);
+
+// Notes on record (holders, as a statement names that table) the highest
+// number of each of years' invoices on each side that holder's treasury
+// (movimientos, on the connection treasury) holds; years the holder's own
+// left out.
+void noteHighest(dao::Database &record, const QString &holders, dao::Database &treasury, const QString &movimientos,
+    const QString &holder, const std::vector<QString> &years);
+
+// The highest number of year's invoices on side that the record in schema's
+// cartera.mdb, read there (file), notes every year holding movements of them
+// as holding, year's own treasury left out (0 for none); nullopt where it
+// cannot tell (no record, one of another file, or a holder noted without
+// its numbers).
+std::optional<qint32> recordedHighest(
+    dao::Database &db, const QString &schema, const std::filesystem::path &file, bool issued, const QString &year);
 
 // The record's table in schema's cartera.mdb, as a statement names it.
 QString holdersIn(const QString &schema);

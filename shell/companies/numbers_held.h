@@ -22,17 +22,41 @@ class OtherYears;
 
 struct NumbersHeld {
     qint32 highest = 0; // the highest of them, 0 for none
-    std::function<bool(qint32)> holds; // whether one of them is the number (never above highest)
+    // The other years' highest as the company's record notes it, where their treasuries were not read.
+    qint32 recorded = 0;
+    std::function<bool(qint32)> holds; // whether one of them is the number (never above highest nor recorded)
 };
 
 // Those of the invoices of year on side, inside the step's transaction on
 // dbs: its portfolio (cartera.mdb), the year's own treasury (tesorer.mdb, where
-// dbs is the year's), and the other years' treasuries others reads (none:
-// none read). Nothing where dbs has no portfolio (the treasury off).
+// dbs is the year's), and the other years' treasuries others reads. Without
+// others, what the company's record notes of the other years' highest
+// numbers stands for them: a number at or below it, which only their
+// treasuries can tell, throws OtherYearsNeeded, as does a record that
+// cannot tell. Nothing where dbs has no portfolio (the treasury off).
 NumbersHeld numbersHeld(store::YearDatabases &dbs, OtherYears *others, store::InvoiceSide side, const QString &year);
+
+// The first number from candidate past the highest held.
+qint32 pastHighestHeld(qint32 candidate, const NumbersHeld &held);
+
+// A new invoice's number that the other years' treasuries must tell: the
+// step begins again, reading them.
+struct OtherYearsNeeded { };
 
 // The first number from candidate up that held does not hold; next(n) the
 // first number from n up that the year's invoice file does not hold.
 qint32 pastNumbersHeld(qint32 candidate, const NumbersHeld &held, const std::function<qint32(qint32)> &next);
+
+// A new invoice's step (save(readingOthers)), numbered past what the
+// company holds: first without the other years' treasuries, where the
+// record tells their numbers; again reading them where it cannot.
+template <class Save> auto numberedPastOtherYears(Save save)
+{
+    try {
+        return save(false);
+    } catch (const OtherYearsNeeded &) {
+        return save(true);
+    }
+}
 
 } // namespace shell

@@ -93,9 +93,12 @@ bool hasMovements(dao::Database &db, const QString &schema)
 void noteTreasury(dao::Database &portfolio, dao::Database &treasury, const QString &year)
 {
     const QString main = QStringLiteral("main");
-    if (hasMovements(treasury, main) && store::movementsCarryYear(treasury, main))
-        store::noteHolders(portfolio, store::kHoldersTable.toString(), year,
-            store::invoiceYearsIn(treasury, QStringLiteral("movimientos"), year));
+    if (hasMovements(treasury, main) && store::movementsCarryYear(treasury, main)) {
+        const QString movimientos = QStringLiteral("movimientos");
+        const std::vector<QString> years = store::invoiceYearsIn(treasury, movimientos, year);
+        store::noteHolders(portfolio, store::kHoldersTable.toString(), year, years);
+        store::noteHighest(portfolio, store::kHoldersTable.toString(), treasury, movimientos, year, years);
+    }
 }
 
 // Runs look on the connections in one read of all their files, taken at one

@@ -110,6 +110,26 @@ protected:
     }
 };
 
+// 2009 collected 2008's invoice 1 in full, and 2008's invoices were put
+// back by hand from before it: the company's record notes 2009 as holding
+// 2008's numbers up to 1, so a new invoice of 2008 reads 2009's treasury and
+// takes 2, the next one 3.
+TEST_F(MovementHoldersTest, ANewInvoiceTakesNoNumberAnotherYearHoldsPastWhatItsOwnFilesHold)
+{
+    makeCompany();
+    collect(y2009, y2008, 0);
+    {
+        dao::Database db = portfolio();
+        EXPECT_EQ(
+            store::recordedHighest(db, QStringLiteral("main"), testCompany.companyFile("cartera.mdb"), true, y2008),
+            std::optional<qint32>(1));
+        ASSERT_EQ(receivable(y2008, 1), 0) << "collected in full";
+    }
+    dao::Database::open(yearDir(y2008) / "FrasOUT.mdb").execute(QStringLiteral("DELETE FROM FrasOut"));
+    EXPECT_EQ(sales::saveIssuedInvoice(ctxOf(y2008), y2008, invoice(y2008, 0, false)).Ordre, 2);
+    EXPECT_EQ(sales::saveIssuedInvoice(ctxOf(y2008), y2008, invoice(y2008, 0, false)).Ordre, 3);
+}
+
 // A collection of another year's invoice notes its year; its return keeps the
 // note (a year named that holds nothing costs a read, never a wrong sum); a
 // collection of the year's own invoice notes nothing.

@@ -547,10 +547,35 @@ TEST_F(PlanTest, ANewInvoiceOfEachSideTakesItsNumberPastThoseHeld)
         }
     }
     // Both sides: the portfolio, the year's own treasury (its movements with
-    // the year, without one, or none), and 2009's.
+    // the year, without one, or none), and 2009's, which the company's record
+    // does not number.
     EXPECT_EQ(files, 2 * (1 + 3 + 1));
     for (const plans::Seen &s : watch.seen())
         EXPECT_TRUE(s.error.isEmpty()) << s.sql.toStdString() << ": " << s.error.toStdString();
+    EXPECT_EQ(plans::describeFaults(watch.seen()), "");
+}
+
+// The same where the company's record notes the highest number 2009 holds
+// of each side's invoices, below the new ones: no other year is read.
+TEST_F(PlanTest, ANewInvoicesNumberPastWhatTheRecordNotesReadsNoOtherYear)
+{
+    anotherYearSettlingOthers();
+    {
+        dao::Database db = dao::Database::open(testCompany.companyFile("cartera.mdb"));
+        dao::Database treasury = dao::Database::open(testCompany.companyDir() / "2009" / "tesorer.mdb");
+        store::noteHolders(db, store::kHoldersTable.toString(), QStringLiteral("2009"), {kYear});
+        store::noteHighest(db, store::kHoldersTable.toString(), treasury, QStringLiteral("movimientos"),
+            QStringLiteral("2009"), {kYear});
+    }
+    PlanWatch watch;
+    sales::IssuedInvoice fresh = issued(0);
+    fresh.numbering = sales::InvoiceNumbering {false, 2008, false};
+    EXPECT_EQ(sales::saveIssuedInvoice(ctx(), kYear, fresh).Ordre, kInvoices + 1);
+    EXPECT_EQ(purchases::savePurchase(ctx(), purchaseSettings(), received(0)).Ordre, kInvoices + 1);
+    const auto highest = std::count_if(watch.seen().begin(), watch.seen().end(),
+        [](const plans::Seen &s) { return s.sql.contains(QLatin1String("max(Fras")); });
+    // Both sides: one read of the portfolio and one of the year's own treasury; none of 2009's.
+    EXPECT_EQ(highest, 2 * 2);
     EXPECT_EQ(plans::describeFaults(watch.seen()), "");
 }
 
