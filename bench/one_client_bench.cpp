@@ -30,6 +30,18 @@
 // engine sort the portfolio to sum it. What is left at 10,000 is mostly the
 // schema read at each file's opening and the compacted copies.
 //
+// The overview window opened on the client (its party lists, totals, rows
+// and the years told), medians of three runs, three runs interleaved with the
+// build before, pinned to one core, load 7 to 8: 27.6 to 43.8 against 7.0 to
+// 12.9 ms (3.4 to 3.9 times) and 193 to 349 against 80 to 141 ms (2.4 to 2.5
+// times). It stood at 118 to 171 against 6.2 to 10.3 ms and 1128 to 1814
+// against 89 to 149 ms (12 to 19 times) while the grid took its rows one by
+// one, each fitting the columns again, each amount and date made of a string
+// for each part, and the totals sorted every row to group them. What is left
+// at 10,000 is mostly the window's other reads of the portfolio (the totals
+// of both sides, the years of the rows told), each file's opening and the
+// painting.
+//
 // Run pinned to one core: taskset -c 2 build/bench/one_client_bench
 // The sizes run one after the other, each year built once.
 #include "bench/bare_sqlite.h"
