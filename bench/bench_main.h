@@ -53,12 +53,10 @@ using SizedRoad = void (*)(benchmark::State &, int);
 
 // Runs each road at each size, named "road/size", every road of one size
 // before the next size (so each size's data is built once); then done, while
-// the application still stands.
-inline int runAtSizes(int argc, char **argv, std::initializer_list<std::pair<const char *, SizedRoad>> roads,
+// the application (made by the caller) still stands.
+inline int runRoadsAtSizes(int argc, char **argv, std::initializer_list<std::pair<const char *, SizedRoad>> roads,
     std::initializer_list<int> sizes, const std::function<void()> &done)
 {
-    text::keepFreedMemory();
-    QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -71,6 +69,15 @@ inline int runAtSizes(int argc, char **argv, std::initializer_list<std::pair<con
     benchmark::Shutdown();
     done();
     return status();
+}
+
+// The same under an application without windows.
+inline int runAtSizes(int argc, char **argv, std::initializer_list<std::pair<const char *, SizedRoad>> roads,
+    std::initializer_list<int> sizes, const std::function<void()> &done)
+{
+    text::keepFreedMemory();
+    QCoreApplication app(argc, argv);
+    return runRoadsAtSizes(argc, argv, roads, sizes, done);
 }
 
 } // namespace benchsupport

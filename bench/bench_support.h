@@ -84,4 +84,14 @@ inline int runWithWindows(int argc, char **argv, const std::function<void()> &do
     return status();
 }
 
+// runAtSizes under an offscreen application, for roads that open windows.
+inline int runAtSizesWithWindows(int argc, char **argv, std::initializer_list<std::pair<const char *, SizedRoad>> roads,
+    std::initializer_list<int> sizes, const std::function<void()> &done)
+{
+    text::keepFreedMemory();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    return runRoadsAtSizes(argc, argv, roads, sizes, done);
+}
+
 } // namespace benchsupport

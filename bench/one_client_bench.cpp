@@ -30,6 +30,18 @@
 // engine sort the portfolio to sum it. What is left at 10,000 is mostly the
 // schema read at each file's opening and the compacted copies.
 //
+// The overview window opened on the client (its party lists, totals, rows
+// and the years told), medians of three runs, three runs interleaved with the
+// build before, pinned to one core, load 7 to 8: 27.6 to 43.8 against 7.0 to
+// 12.9 ms (3.4 to 3.9 times) and 193 to 349 against 80 to 141 ms (2.4 to 2.5
+// times). It stood at 118 to 171 against 6.2 to 10.3 ms and 1128 to 1814
+// against 89 to 149 ms (12 to 19 times) while the grid took its rows one by
+// one, each fitting the columns again, each amount and date made of a string
+// for each part, and the totals sorted every row to group them. What is left
+// at 10,000 is mostly the window's other reads of the portfolio (the totals
+// of both sides, the years of the rows told), each file's opening and the
+// painting.
+//
 // Run pinned to one core: taskset -c 2 build/bench/one_client_bench
 // The sizes run one after the other, each year built once.
 #include "bench/bare_sqlite.h"
@@ -37,13 +49,16 @@
 #include "exchange/export.h"
 #include "exchange/import.h"
 #include "platform/dao/database.h"
+#include "platform/forms/flex_grid.h"
 #include "purchases/purchase_reopen.h"
 #include "purchases/purchase_save.h"
 #include "queries/search.h"
 #include "sales/invoice_save.h"
+#include "shell/common/state.h"
 #include "shell/companies/fiscal_year_create.h"
 #include "store/treasury_db.h"
 #include "tests/support/test_company.h"
+#include "treasury/FormCarteraRecibos.h"
 #include "treasury/portfolio_overview.h"
 #include "treasury/posting.h"
 #include "treasury/undo.h"
@@ -683,6 +698,62 @@ void bareOverviewOfTheClient(benchmark::State &state, int n)
     }
 }
 
+// ---- the overview window opened on the one client's receivables: its party
+// lists, its totals and every row in its grid; beside the same rows read bare
+// into the grid's texts, each row's fields one tab-separated line, kept
+
+void overviewWindow(benchmark::State &state, int n)
+{
+    Year &y = year(n);
+    y.staged.restore();
+    shell::app().ui.PantallesMaximitzades = true;
+    treasury::FormCarteraRecibos &w = forms::form<treasury::FormCarteraRecibos>();
+    const auto *grid = w.findChild<forms::FlexGrid *>(QStringLiteral("DbGrid1"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.hideForm();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        w.showForm();
+        QCoreApplication::processEvents();
+        if (grid->rowCount() != n + 1 || grid->textMatrix(n, 3).isEmpty()) {
+            benchsupport::fail(state, "the window did not show the client's rows with their names");
+            break;
+        }
+    }
+    w.unloadForm();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void bareOverviewTexts(benchmark::State &state, int n)
+{
+    Year &y = year(n);
+    y.staged.restore();
+    std::vector<std::string> lines;
+    for (auto _ : state) {
+        lines.clear();
+        Bare b(y.company.companyFile("cartera.mdb"));
+        b.attach(y.company.yearFile("gest.mdb"), "gest");
+        sqlite3_stmt *s = b.prepare("SELECT c.Id, c.data, c.Vencimiento, r.nom, c.Factura, c.Total, c.Pendiente "
+                                    "FROM cartera c LEFT JOIN gest.Clients r ON r.Client = c.cliente "
+                                    "WHERE c.In_Out = 'Out' ORDER BY c.data, c.Id");
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            std::string line;
+            for (int i = 0; i < 7; ++i) {
+                if (const unsigned char *t = sqlite3_column_text(s, i))
+                    line.append(reinterpret_cast<const char *>(t));
+                line.push_back('\t');
+            }
+            lines.push_back(std::move(line));
+        }
+        sqlite3_finalize(s);
+        if (static_cast<int>(lines.size()) != n || lines.back().find("Clientes varios") == std::string::npos) {
+            benchsupport::fail(state, "the client's rows were not read with their names");
+            break;
+        }
+    }
+}
+
 // ---- the next year made from the year, its balances carried from the
 // portfolio, where the one client holds every receivable
 
@@ -806,7 +877,7 @@ void bareIssuedQuery(benchmark::State &state, int n)
 
 int main(int argc, char **argv)
 {
-    return benchsupport::runAtSizes(argc, argv,
+    return benchsupport::runAtSizesWithWindows(argc, argv,
         {
             {"posting", posting},
             {"barePosting", barePosting},
@@ -824,6 +895,8 @@ int main(int argc, char **argv)
             {"bareReceivedSaveReopen50", bareReceivedSaveReopen},
             {"overviewOfTheClient", overviewOfTheClient},
             {"bareOverviewOfTheClient", bareOverviewOfTheClient},
+            {"overviewWindow", overviewWindow},
+            {"bareOverviewTexts", bareOverviewTexts},
             {"newYear", newYear},
             {"bareNewYear", bareNewYear},
             {"issuedQuery", issuedQuery},

@@ -328,10 +328,18 @@ void FormCarteraRecibos::fillGrid()
     const OverviewOrder order = OpFecha->isChecked() ? OverviewOrder::Date : OverviewOrder::DueDate;
     const std::vector<OverviewLine> lines = overviewLines(ctx, s, party ? &*party : nullptr, order);
     const QChar tab = QLatin1Char('\t');
+    QStringList texts;
+    texts.reserve(static_cast<qsizetype>(lines.size()));
     for (const OverviewLine &l : lines) {
-        DbGrid1->addItem(QString::number(l.Id) + tab + l.data.toDisplay() + tab + l.Vencimiento.toDisplay() + tab
-            + l.name + tab + l.Factura + tab + shell::Format_Import(l.Total) + tab + shell::Format_Import(l.Pendiente));
+        QString line;
+        line.reserve(64 + l.name.size() + l.Factura.size());
+        line.append(QString::number(l.Id)).append(tab).append(l.data.toDisplay()).append(tab);
+        line.append(l.Vencimiento.toDisplay()).append(tab).append(l.name).append(tab).append(l.Factura).append(tab);
+        line.append(shell::Format_Import(l.Total)).append(tab).append(shell::Format_Import(l.Pendiente));
+        texts << std::move(line);
     }
+    // In one call: the grid lays itself out and fits its columns once, not once a row.
+    DbGrid1->addItems(texts);
     if (!lines.empty())
         DbGrid1->setRow(1);
     // Every party's list keeps the rows of a year away, named by number and

@@ -637,8 +637,11 @@ int FlexGrid::widestText(int col, int first, int last) const
             widest = qMax(
                 widest, QFontMetricsF(look && look->font ? *look->font : font()).horizontalAdvance(text.toString()));
     }
-    std::sort(candidates.begin(), candidates.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
-    for (const auto &[most, row] : candidates) {
+    // A heap, not a sort: only the few largest bounds are ever taken out.
+    std::make_heap(candidates.begin(), candidates.end());
+    for (auto end = candidates.end(); end != candidates.begin(); --end) {
+        std::pop_heap(candidates.begin(), end);
+        const auto &[most, row] = *(end - 1);
         if (most <= widest + 2) {
             widest = qMax(widest, most);
             break;

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -187,17 +188,25 @@ QString Currency::format(int decimals) const
     // Magnitude as unsigned so the most negative value still formats.
     const std::uint64_t mag = negative ? 0 - static_cast<std::uint64_t>(scaled) : static_cast<std::uint64_t>(scaled);
     const std::uint64_t div = static_cast<std::uint64_t>(pow10(decimals));
-    const QString whole = QString::number(mag / div);
-    QString grouped;
-    for (qsizetype i = 0; i < whole.size(); ++i) {
-        if (i > 0 && (whole.size() - i) % 3 == 0)
-            grouped += QLatin1Char('.');
-        grouped += whole[i];
-    }
-    QString out = negative ? QStringLiteral("-") + grouped : grouped;
+    // Written from the right into one buffer: lists format tens of thousands
+    // of amounts, and a string for each part would cost more than the digits.
+    std::array<char16_t, 40> buf {};
+    char16_t *const end = buf.data() + buf.size();
+    char16_t *p = end;
+    std::uint64_t fraction = mag % div;
+    for (int i = 0; i < decimals; ++i, fraction /= 10)
+        *--p = static_cast<char16_t>(u'0' + fraction % 10);
     if (decimals > 0)
-        out += QLatin1Char(',') + QString::number(mag % div).rightJustified(decimals, QLatin1Char('0'));
-    return out;
+        *--p = u',';
+    std::uint64_t whole = mag / div;
+    for (int digits = 0; digits == 0 || whole != 0; ++digits, whole /= 10) {
+        if (digits > 0 && digits % 3 == 0)
+            *--p = u'.';
+        *--p = static_cast<char16_t>(u'0' + whole % 10);
+    }
+    if (negative)
+        *--p = u'-';
+    return QString(reinterpret_cast<const QChar *>(p), end - p);
 }
 
 QString Currency::toPlainString() const

@@ -67,6 +67,16 @@ QString Date::toDisplay() const
 {
     if (isNull())
         return {};
+    int y = 0, m = 0, d = 0;
+    m_day.getDate(&y, &m, &d);
+    // By hand: a list shows tens of thousands of dates.
+    if (y >= 0 && y <= 9999) {
+        const char16_t text[10] = {static_cast<char16_t>(u'0' + d / 10), static_cast<char16_t>(u'0' + d % 10), u'/',
+            static_cast<char16_t>(u'0' + m / 10), static_cast<char16_t>(u'0' + m % 10), u'/',
+            static_cast<char16_t>(u'0' + y / 1000), static_cast<char16_t>(u'0' + y / 100 % 10),
+            static_cast<char16_t>(u'0' + y / 10 % 10), static_cast<char16_t>(u'0' + y % 10)};
+        return QString(reinterpret_cast<const QChar *>(text), 10);
+    }
     return QStringLiteral("%1/%2/%3")
         .arg(day(), 2, 10, QLatin1Char('0'))
         .arg(month(), 2, 10, QLatin1Char('0'))

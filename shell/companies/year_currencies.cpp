@@ -200,9 +200,13 @@ std::map<qint64, PortfolioSums> portfolioSumsBy(dao::Database &db, const QString
     // other's read row by row, to convert each amount.
     std::vector<QString> converted;
     {
+        // A constant key left out of the GROUP BY: with it the engine sorts
+        // every row, without it it walks the year's index.
+        const QString by
+            = group == QLatin1String("NULL") ? QStringLiteral("Ejercicio") : group + QStringLiteral(", Ejercicio");
         dao::Statement years = db.prepare(QStringLiteral("SELECT %3, Ejercicio, count(*), sum(Total), sum(Pendiente) "
-                                                         "FROM %1 WHERE %2 GROUP BY %3, Ejercicio")
-                                              .arg(table, where, group));
+                                                         "FROM %1 WHERE %2 GROUP BY %4")
+                                              .arg(table, where, group, by));
         years.bind(params);
         while (years.next()) {
             const QString year = years.column(1).toString();

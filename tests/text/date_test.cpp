@@ -16,6 +16,9 @@ TEST(Date, DisplayAndStorageForms)
     EXPECT_EQ(t.toDisplay(), QStringLiteral("07/03/2008"));
     EXPECT_TRUE(Date().isNull());
     EXPECT_EQ(Date().toDisplay(), QString());
+    // Every part padded with zeros, the year to four digits.
+    EXPECT_EQ(Date(2008, 12, 31).toDisplay(), QStringLiteral("31/12/2008"));
+    EXPECT_EQ(Date(99, 1, 5).toDisplay(), QStringLiteral("05/01/0099"));
 }
 
 TEST(Date, TypedDates)

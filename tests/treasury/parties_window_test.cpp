@@ -22,7 +22,10 @@
 #include "treasury/window_parts.h"
 #include "window_fixture.h"
 
+#include <QAbstractItemModel>
 #include <QLabel>
+
+#include <utility>
 
 namespace {
 
@@ -178,6 +181,85 @@ TEST_F(PartiesWindowTest, WithTheEarlierYearAwayTheOverviewNamesItsRowsAsOfThatY
     EXPECT_EQ(labelOf(w, "lblAway")->text(),
         str(treasury::PartyRowsUnreadClients).arg(QStringLiteral("2025"), lookedAt("2025")));
     EXPECT_TRUE(labelOf(w, "lblAway")->isVisibleTo(&w));
+}
+
+// Every cell of the grid as the user sees it: "text|b" for a bold cell, the
+// header's looks and each column's alignment checked on the way.
+std::vector<std::string> shown(const forms::FlexGrid *g)
+{
+    using forms::CellAlign;
+    const CellAlign aligns[] = {CellAlign::CenterCenter, CellAlign::CenterCenter, CellAlign::CenterCenter,
+        CellAlign::LeftCenter, CellAlign::LeftCenter, CellAlign::RightCenter, CellAlign::RightCenter};
+    std::vector<std::string> out;
+    for (int r = 0; r < g->rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < g->columnCount(); ++c) {
+            const forms::GridCell cell(const_cast<forms::FlexGrid *>(g), r, c);
+            row << cell.text() + (cell.bold() ? QStringLiteral("|b") : QString());
+            EXPECT_EQ(cell.alignment(), r == 0 ? CellAlign::CenterCenter : aligns[c]) << r << "," << c;
+            if (r == 0) {
+                EXPECT_EQ(cell.backColor(), 0xC0u) << c;
+                EXPECT_EQ(cell.foreColor(), 0xFFFFFFu) << c;
+            }
+        }
+        out.push_back(row.join(QLatin1Char('|')).toStdString());
+    }
+    return out;
+}
+
+// The rows each fill added to the grid, as (first, last) of each insertion.
+struct Insertions {
+    explicit Insertions(const forms::FlexGrid *g)
+    {
+        QObject::connect(g->model(), &QAbstractItemModel::rowsInserted, &context,
+            [this](const QModelIndex &, int first, int last) { seen.emplace_back(first, last); });
+    }
+    std::vector<std::pair<int, int>> take() { return std::exchange(seen, {}); }
+    QObject context;
+    std::vector<std::pair<int, int>> seen;
+};
+
+TEST_F(PartiesWindowTest, TheOverviewFillsItsGridInOneCallWithEveryYearsRowsAsShownBefore)
+{
+    // Pau is 2025's alone: his row is nobody's of 2026 once a party is chosen.
+    ASSERT_EQ(testsupport::addCustomer(dir("2025"), {.nom = QStringLiteral("Pau")}), 3);
+    invoice("2025", Side::Receivables, 3, "A-3/25", "25");
+    dao::Database::open(cartera()).execute(
+        QStringLiteral("UPDATE cartera SET Pendiente = ?, Vencimiento = ? WHERE Id = ?"),
+        {amount("1234,5"), Date(2026, 4, 30), ids.at("A-2/26")});
+    ASSERT_EQ(treasury::stageRow(ctx(), ids.at("A-1/25"), Currency()).outcome, treasury::StageResult::Staged);
+
+    treasury::FormCarteraRecibos &w = forms::form<treasury::FormCarteraRecibos>();
+    Insertions inserted(gridOf(w, "DbGrid1"));
+    open<treasury::FormCarteraRecibos>();
+    const forms::FlexGrid *grid = gridOf(w, "DbGrid1");
+    const auto id = [this](const char *factura) { return std::to_string(ids.at(factura)); };
+    const std::string header = "ID|b|FECHA|b|VENCIMIENTO|b|CLIENTES|b|FACTURA|b|TOTAL|b|A CUENTA|b";
+    EXPECT_EQ(shown(grid),
+        (std::vector<std::string> {header, id("A-1/25") + "|01/03/2025||Àngels|A-1/25|100,00|0,00",
+            id("A-2/25") + "|01/03/2025||Martí|A-2/25|200,00|0,00", id("A-3/25") + "|01/03/2025||Pau|A-3/25|25,00|0,00",
+            id("A-1/26") + "|01/03/2026||Martí|A-1/26|300,00|0,00",
+            id("A-2/26") + "|01/03/2026|30/04/2026|Àngels|A-2/26|400,00|1.234,50"}));
+    EXPECT_EQ(inserted.take(), (std::vector<std::pair<int, int>> {{1, 5}}));
+    EXPECT_EQ(grid->currentRow(), 1);
+    EXPECT_EQ(editOf(w, "txtCobrar")->text(), QStringLiteral("-209,50"));
+    EXPECT_EQ(editOf(w, "txtTotal")->text(), QStringLiteral("-469,50"));
+    EXPECT_EQ(labelOf(w, "lblAway")->text(), QString());
+
+    // Her rows of both years, Pau's told as nobody's: again in one call.
+    pick(comboOf(w, "CmbClients"), QStringLiteral("ÀNGELS"));
+    EXPECT_EQ(shown(grid),
+        (std::vector<std::string> {header, id("A-1/25") + "|01/03/2025||Àngels|A-1/25|100,00|0,00",
+            id("A-2/26") + "|01/03/2026|30/04/2026|Àngels|A-2/26|400,00|1.234,50"}));
+    EXPECT_EQ(inserted.take(), (std::vector<std::pair<int, int>> {{1, 2}}));
+    EXPECT_EQ(grid->currentRow(), 1);
+    EXPECT_EQ(labelOf(w, "lblAway")->text(), str(treasury::PartyRowsOfNobodyClients).arg(1));
+
+    // By due date, the row without one first: the same rows in the other order.
+    optionOf(w, "OpVencimiento")->click();
+    EXPECT_EQ(grid->textMatrix(1, 4), QStringLiteral("A-1/25"));
+    EXPECT_EQ(grid->textMatrix(2, 4), QStringLiteral("A-2/26"));
+    EXPECT_EQ(inserted.take(), (std::vector<std::pair<int, int>> {{1, 2}}));
 }
 
 TEST_F(PartiesWindowTest, TheStatementItsDetailAndItsPrintNameACollectionFromTheYearItSettles)
