@@ -12,6 +12,7 @@
 #include "platform/report/document.h"
 #include "platform/strings/strings.h"
 #include "platform/text/paths.h"
+#include "shell/companies/year_parties.h"
 #include "shell/settings/report_setup.h"
 #include "store/treasury_db.h"
 #include "swapped_registers_fixture.h"
@@ -253,7 +254,11 @@ TEST_F(PartiesWindowTest, TheOverviewFillsItsGridInOneCallWithEveryYearsRowsAsSh
             id("A-2/26") + "|01/03/2026|30/04/2026|Àngels|A-2/26|400,00|1.234,50"}));
     EXPECT_EQ(inserted.take(), (std::vector<std::pair<int, int>> {{1, 2}}));
     EXPECT_EQ(grid->currentRow(), 1);
-    EXPECT_EQ(labelOf(w, "lblAway")->text(), str(treasury::PartyRowsOfNobodyClients).arg(1));
+    EXPECT_EQ(labelOf(w, "lblAway")->text(),
+        str(treasury::PartyRowsOfNobodyClients)
+            .arg(str(treasury::PartyRowsWhy)
+                     .arg(QStringLiteral("1"),
+                         shell::nobodyWhyText(shell::PartyKind::Client, shell::NobodyWhy::NoNamesake))));
 
     // By due date, the row without one first: the same rows in the other order.
     optionOf(w, "OpVencimiento")->click();
