@@ -125,9 +125,12 @@ struct Company {
             dao::Database car = dao::Database::open(dir / "cartera.mdb");
             car.execute(QStringLiteral("UPDATE cartera SET Pendiente = ? WHERE FrasOut = 1 AND Ejercicio = ?"),
                 {Currency::fromUnits(40), open});
-            // As a collection notes it in the company's record.
-            if (store::holdersKept(car, QStringLiteral("main")))
+            // As a collection notes it in the company's record, with the highest number it holds.
+            if (store::holdersKept(car, QStringLiteral("main"))) {
                 store::noteHolders(car, store::kHoldersTable.toString(), QString::number(kFirstYear), {open});
+                store::noteHighest(car, store::kHoldersTable.toString(), db, QStringLiteral("movimientos"),
+                    QString::number(kFirstYear), {open});
+            }
             dao::Database fra = dao::Database::open(ctx.yearDir / "FrasOUT.mdb");
             fra.execute(QStringLiteral("UPDATE FrasOut SET Marca = -1 WHERE Ordre = 1"));
         }

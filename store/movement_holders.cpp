@@ -190,6 +190,21 @@ void noteHolders(YearDatabases &dbs, const QString &holder, const std::vector<QS
         noteHighest(dbs.db(), holders, dbs.db(), dbs.table(DbFile::tesorer, u"movimientos"), holder, years);
 }
 
+std::vector<QString> holdersUnnumbered(dao::Database &db, const QString &schema)
+{
+    std::vector<QString> out;
+    if (!holdersKept(db, schema))
+        return out;
+    const QString sql = tableKept(db, schema, kHighestTable)
+        ? QStringLiteral("SELECT DISTINCT h.Tesoreria FROM %1.%2 h WHERE h.Tesoreria <> h.Ejercicio AND (SELECT "
+                         "count(*) FROM %1.%3 n WHERE n.Ejercicio = h.Ejercicio AND n.Tesoreria = h.Tesoreria) < 2")
+        : QStringLiteral("SELECT DISTINCT Tesoreria FROM %1.%2 WHERE Tesoreria <> Ejercicio");
+    dao::Statement st = db.prepare(sql.arg(dao::sqlName(schema), kHoldersTable, kHighestTable));
+    while (st.next())
+        out.push_back(st.column(0).toString());
+    return out;
+}
+
 std::optional<qint32> recordedHighest(
     dao::Database &db, const QString &schema, const fs::path &file, bool issued, const QString &year)
 {

@@ -108,6 +108,11 @@ void noteHolders(YearDatabases &dbs, const QString &holder, const std::vector<QS
 void noteHighest(dao::Database &record, const QString &holders, dao::Database &treasury, const QString &movimientos,
     const QString &holder, const std::vector<QString> &years);
 
+// The years noted as holding movements of another year's invoices whose
+// highest numbers the record does not keep (all of them, in a record of an
+// older build).
+std::vector<QString> holdersUnnumbered(dao::Database &db, const QString &schema);
+
 // The highest number of year's invoices on side that the record in schema's
 // cartera.mdb, read there (file), notes every year holding movements of them
 // as holding, year's own treasury left out (0 for none); nullopt where it

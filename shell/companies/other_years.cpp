@@ -588,12 +588,16 @@ store::Failures recordMovementHolders(
         // file, of an older build, or not made yet.
         std::optional<std::map<QString, QString>> seen;
         std::optional<std::map<QString, store::FileMarks>> marks;
+        // The years whose highest numbers the record does not keep yet: read again once.
+        std::vector<QString> unnumbered;
         {
             dao::ReadTransaction read(portfolio);
             if (store::holdersKept(portfolio, main) && store::recordIsOwn(portfolio, main, text::resolvePath(file))) {
                 seen = store::stampsRead(portfolio, main);
-                if (seen)
+                if (seen) {
                     marks = store::marksKept(portfolio, main);
+                    unnumbered = store::holdersUnnumbered(portfolio, main);
+                }
             }
             read.end();
         }
@@ -628,6 +632,7 @@ store::Failures recordMovementHolders(
             QString year;
             fs::path file;
             QString stamp;
+            bool numbersOnly = false; // unchanged, read for the highest numbers it holds alone
         };
         std::vector<ToRead> toRead;
         for (const QString &year : look.inPlace) {
@@ -655,8 +660,10 @@ store::Failures recordMovementHolders(
                 changed = was == seen->end() || was->second != stamp
                     || putInPlaceByHand(year, store::marksIn(ctx.companyDir / folder), marks, stamp);
             }
-            if (changed)
-                toRead.push_back({year, treasury ? *treasury : fs::path(h->file), stamp});
+            const bool numbersOnly
+                = !changed && std::find(unnumbered.begin(), unnumbered.end(), year) != unnumbered.end();
+            if (changed || numbersOnly)
+                toRead.push_back({year, treasury ? *treasury : fs::path(h->file), stamp, numbersOnly});
         }
         if (toRead.empty() && !whole)
             return {};
@@ -677,6 +684,8 @@ store::Failures recordMovementHolders(
         for (std::size_t i = 0; i < toRead.size(); ++i) {
             const QString &year = toRead[i].year;
             noteTreasury(portfolio, treasuries[i], year);
+            if (toRead[i].numbersOnly)
+                continue;
             store::noteRead(portfolio, main, year, toRead[i].stamp);
             const store::FileMarks found = store::marksIn(ctx.companyDir / year.toStdString());
             // What the company holds of its year is checked against it

@@ -111,13 +111,17 @@ protected:
 };
 
 // 2009 collected 2008's invoice 1 in full, and 2008's invoices were put
-// back by hand from before it: the company's record notes 2009 as holding
+// back by hand from before it: the company's record (noted again by an
+// opening, where a record of an older build keeps no numbers) notes 2009 as holding
 // 2008's numbers up to 1, so a new invoice of 2008 reads 2009's treasury and
 // takes 2, the next one 3.
 TEST_F(MovementHoldersTest, ANewInvoiceTakesNoNumberAnotherYearHoldsPastWhatItsOwnFilesHold)
 {
     makeCompany();
     collect(y2009, y2008, 0);
+    // A record of an older build keeps no numbers: the next opening reads them.
+    portfolio().execute(QStringLiteral("DROP TABLE %1").arg(store::kHighestTable));
+    reopen(y2010, 2);
     {
         dao::Database db = portfolio();
         EXPECT_EQ(
