@@ -28,14 +28,18 @@ bool nifTells(const QString &key)
     return std::any_of(key.begin(), key.end(), [](QChar c) { return c.isDigit() && c != QLatin1Char('0'); });
 }
 
-QString nameKey(const QString &nom)
+namespace {
+
+// A name's letters and digits upper-cased, one blank between words, in the
+// normalization form given; accents kept only where they stay marks of their own.
+QString lettersOf(const QString &nom, QString::NormalizationForm form, bool marks)
 {
-    const QString apart = nom.normalized(QString::NormalizationForm_KD);
+    const QString text = nom.normalized(form);
     QString key;
-    key.reserve(apart.size());
+    key.reserve(text.size());
     bool blank = false;
-    for (const QChar c : apart) {
-        if (c.isLetterOrNumber()) {
+    for (const QChar c : text) {
+        if (c.isLetterOrNumber() || (marks && c.isMark())) {
             if (blank && !key.isEmpty())
                 key += QLatin1Char(' ');
             blank = false;
@@ -43,28 +47,22 @@ QString nameKey(const QString &nom)
         } else if (c.isSpace()) {
             blank = true;
         }
-        // Accents (marks once the letter is taken apart) and punctuation go.
+        // Punctuation goes.
     }
     return key;
 }
 
+} // namespace
+
+QString nameKey(const QString &nom)
+{
+    // Accents are marks once the letter is taken apart, and go.
+    return lettersOf(nom, QString::NormalizationForm_KD, false);
+}
+
 QString writtenKey(const QString &nom)
 {
-    const QString whole = nom.normalized(QString::NormalizationForm_C);
-    QString key;
-    key.reserve(whole.size());
-    bool blank = false;
-    for (const QChar c : whole) {
-        if (c.isLetterOrNumber() || c.isMark()) {
-            if (blank && !key.isEmpty())
-                key += QLatin1Char(' ');
-            blank = false;
-            key += c.toUpper();
-        } else if (c.isSpace()) {
-            blank = true;
-        }
-    }
-    return key;
+    return lettersOf(nom, QString::NormalizationForm_C, true);
 }
 
 namespace {

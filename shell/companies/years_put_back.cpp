@@ -602,15 +602,19 @@ store::Failures checkYearsPutBack(const store::YearContext &ctx, std::vector<Yea
         if (dao::causeOf(e.code()) != dao::Cause::Gone && dao::causeOf(e.code()) != dao::Cause::Missing)
             failures.push_back({kRoutine, QString::fromStdString(e.what()), std::current_exception()});
     };
+    // What the record keeps, read at one moment.
+    const auto reading = [&](const auto &read) {
+        try {
+            dao::Database db = dao::Database::open(file, dao::OpenMode::ReadOnly);
+            dao::ReadTransaction t(db);
+            read(db);
+            t.end();
+        } catch (const dao::Error &e) {
+            failed(e);
+        }
+    };
     std::vector<std::pair<QString, bool>> noted;
-    try {
-        dao::Database db = dao::Database::open(file, dao::OpenMode::ReadOnly);
-        dao::ReadTransaction read(db);
-        noted = store::toCheck(db, QStringLiteral("main"));
-        read.end();
-    } catch (const dao::Error &e) {
-        failed(e);
-    }
+    reading([&](dao::Database &db) { noted = store::toCheck(db, QStringLiteral("main")); });
     YearsInPlace inPlace(ctx.companyDir);
     for (const auto &[year, byHand] : noted) {
         // A year away, or being made or deleted, is checked once it is back.
@@ -631,14 +635,7 @@ store::Failures checkYearsPutBack(const store::YearContext &ctx, std::vector<Yea
     // What this check and any before it found, told until the user has seen
     // it: an opening cut short before its message tells it at the next one.
     std::vector<store::Notice> kept;
-    try {
-        dao::Database db = dao::Database::open(file, dao::OpenMode::ReadOnly);
-        dao::ReadTransaction read(db);
-        kept = store::noticesKept(db, QStringLiteral("main"));
-        read.end();
-    } catch (const dao::Error &e) {
-        failed(e);
-    }
+    reading([&](dao::Database &db) { kept = store::noticesKept(db, QStringLiteral("main")); });
     for (const store::Notice &n : kept) {
         YearPutBack notice = noticeOf(n);
         const auto same
