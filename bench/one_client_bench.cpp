@@ -37,10 +37,16 @@
 // times). It stood at 118 to 171 against 6.2 to 10.3 ms and 1128 to 1814
 // against 89 to 149 ms (12 to 19 times) while the grid took its rows one by
 // one, each fitting the columns again, each amount and date made of a string
-// for each part, and the totals sorted every row to group them. What is left
-// at 10,000 is mostly the window's other reads of the portfolio (the totals
-// of both sides, the years of the rows told), each file's opening and the
-// painting.
+// for each part, and the totals sorted every row to group them. With its
+// lists, rows, totals and years away read at once through one opening of
+// each file, the shown side's totals summed from its rows, medians of five
+// runs, three and then four runs interleaved with the build before, pinned
+// to one core, in two sessions: 16.8 to 17.9 against 6.2 to 6.8 ms and 24.3
+// to 25.6 against 10.0 to 10.5 ms (2.4 to 2.7 times), and 137 to 220
+// against 76 to 126 ms (1.4 to 1.9 times); the build before, interleaved,
+// 3.2 to 3.6 and 1.8 to 2.5 times. What is left at 10,000 beside the bare
+// read is the rows made values and then texts, the grid's measure of its
+// widest texts, the other side's totals and the painting.
 //
 // Run pinned to one core: taskset -c 2 build/bench/one_client_bench
 // The sizes run one after the other, each year built once.

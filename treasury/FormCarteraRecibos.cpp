@@ -22,7 +22,6 @@
 #include "shell/main_window/window_mode.h"
 #include "shell/settings/no_printer.h"
 #include "shell/settings/report_setup.h"
-#include "treasury/staging.h"
 #include "treasury/window_parts.h"
 
 #include <QAction>
@@ -256,10 +255,20 @@ void FormCarteraRecibos::Totales()
     txtCobrar->clear();
     txtPagar->clear();
     txtTotal->clear();
-    const TotalsTexts t = totalsTexts(portfolioTotals(shell::yearContext()));
+    showTotals(portfolioTotals(shell::yearContext()));
+}
+
+void FormCarteraRecibos::showTotals(const PortfolioTotals &totals)
+{
+    const TotalsTexts t = totalsTexts(totals);
     txtCobrar->setText(t.toCollect);
     txtPagar->setText(t.toPay);
     txtTotal->setText(t.net);
+}
+
+OverviewOrder FormCarteraRecibos::order() const
+{
+    return OpFecha->isChecked() ? OverviewOrder::Date : OverviewOrder::DueDate;
 }
 
 void FormCarteraRecibos::Omple_Llistes()
@@ -271,10 +280,24 @@ void FormCarteraRecibos::refresh(bool lists)
 {
     Capcalera_Grid();
     try {
-        if (lists)
-            Inicia_Filtres();
-        Totales();
-        fillGrid();
+        const Side s = side();
+        const store::YearContext ctx = shell::yearContext();
+        // Refilled lists have no party chosen: the rows are then every party's.
+        std::optional<PartyRows> party;
+        if (!lists)
+            if (const std::optional<qint32> key = shell::chosenKey(s == Side::Receivables ? CmbClients : CmbProveidors))
+                party.emplace(ctx, s, *key);
+        // The lists, the totals and the rows read at one moment, each file opened once.
+        const OverviewFill fill = readOverview(ctx, s, party ? &*party : nullptr, order(), lists);
+        if (lists) {
+            shell::fillUnchosen(CmbClients, fill.clients);
+            shell::fillUnchosen(CmbProveidors, fill.suppliers);
+        }
+        showTotals(fill.totals);
+        fillGrid(fill.lines);
+        // Every party's list keeps the rows of a year away, named by number and
+        // year; one party's leaves out every row nobody can tell is its.
+        showWordUnder(*this, lblAway, party ? partyLeftOutWord(*party) : yearsAwayWord(RowsOfYearAwayKept, fill.away));
     } catch (const std::exception &e) {
         // Nothing half-read stays on screen: the window shows no data and says why.
         clearData();
@@ -317,16 +340,8 @@ void FormCarteraRecibos::Capcalera_Grid()
     }
 }
 
-void FormCarteraRecibos::fillGrid()
+void FormCarteraRecibos::fillGrid(const std::vector<OverviewLine> &lines)
 {
-    const Side s = side();
-    const ComboBox *parties = s == Side::Receivables ? CmbClients : CmbProveidors;
-    const store::YearContext ctx = shell::yearContext();
-    std::optional<PartyRows> party;
-    if (const std::optional<qint32> key = shell::chosenKey(parties))
-        party.emplace(ctx, s, *key);
-    const OverviewOrder order = OpFecha->isChecked() ? OverviewOrder::Date : OverviewOrder::DueDate;
-    const std::vector<OverviewLine> lines = overviewLines(ctx, s, party ? &*party : nullptr, order);
     const QChar tab = QLatin1Char('\t');
     QStringList texts;
     texts.reserve(static_cast<qsizetype>(lines.size()));
@@ -342,10 +357,6 @@ void FormCarteraRecibos::fillGrid()
     DbGrid1->addItems(texts);
     if (!lines.empty())
         DbGrid1->setRow(1);
-    // Every party's list keeps the rows of a year away, named by number and
-    // year; one party's leaves out every row nobody can tell is its.
-    showWordUnder(
-        *this, lblAway, party ? partyLeftOutWord(*party) : yearsAwayWord(RowsOfYearAwayKept, yearsOutOfReach(ctx, s)));
 }
 
 void FormCarteraRecibos::selectSide(Side s)
@@ -412,7 +423,7 @@ void FormCarteraRecibos::Imprimeix_Cartera()
     PortfolioListing listing;
     listing.side = side();
     listing.grouped = OpGrupo->isChecked();
-    listing.order = OpFecha->isChecked() ? OverviewOrder::Date : OverviewOrder::DueDate;
+    listing.order = order();
     listing.NomEmpresa = shell::app().company.NomEmpresa;
     listing.today = text::Date::today();
     report::Crystal &control = shell::crystal();

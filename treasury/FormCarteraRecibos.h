@@ -64,7 +64,9 @@ private:
     void refresh(bool lists);
     void clearData();
     void showDataError(const std::exception &e);
-    void fillGrid();
+    void showTotals(const PortfolioTotals &totals);
+    void fillGrid(const std::vector<OverviewLine> &lines);
+    OverviewOrder order() const;
     void selectSide(Side side);
     void deleteKey();
 

@@ -5,10 +5,12 @@
 #include "platform/strings/strings.h"
 #include "shell/common/amounts.h"
 #include "shell/common/general.h"
+#include "shell/companies/fiscal_year.h"
 #include "shell/companies/year_currencies.h"
 #include "shell/companies/year_parties.h"
 #include "store/year_databases.h"
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 
@@ -41,17 +43,25 @@ std::vector<OverviewLine> overviewLines(
     return overviewLines(ctx, side, &rows, order);
 }
 
-std::vector<OverviewLine> overviewLines(const store::YearContext &ctx, Side side, PartyRows *party, OverviewOrder order)
+namespace {
+
+// The side's rows read on dbs (cartera and gest attached), and the years
+// their rows carry, each once: the open year's where one carries it as it
+// stands.
+struct LinesRead {
+    std::vector<OverviewLine> lines;
+    std::vector<QString> years;
+};
+
+LinesRead readLines(store::YearDatabases &dbs, const store::YearContext &ctx, Side side, PartyRows *party,
+    OverviewOrder order, shell::YearCurrencies &currencies)
 {
-    // The register is attached so that a year without it fails here, as one
-    // without its portfolio does; the rows' names come from the registers
-    // read whole once (shell::YearParties), the open year's as another's.
-    store::YearDatabases dbs = store::YearDatabases::open(ctx, {DbFile::cartera, DbFile::gest});
     const QString partyField = QLatin1String(sideInfo(side).partyField);
     const QString openYear = ctx.year();
-    // A row of the open year (or without a year) reads no year: one text less a row.
+    // A row of the open year reads no year: one text less a row. A row
+    // without one reads it empty, and is the open year's too.
     QString sql = QStringLiteral("SELECT c.Id, c.data, c.Vencimiento, c.Factura, c.Total, c.Pendiente, c.%1, "
-                                 "CASE WHEN coalesce(c.Ejercicio, ?1) = ?1 COLLATE BINARY THEN NULL ELSE c.Ejercicio "
+                                 "CASE WHEN c.Ejercicio = ?1 COLLATE BINARY THEN NULL ELSE coalesce(c.Ejercicio, '') "
                                  "END FROM %2 c WHERE c.In_Out = ?2")
                       .arg(partyField, dbs.table(DbFile::cartera, u"cartera"));
     dao::Params params {openYear, sideText(side)};
@@ -61,26 +71,47 @@ std::vector<OverviewLine> overviewLines(const store::YearContext &ctx, Side side
         sql += QStringLiteral(" AND ") + party->condition(QStringLiteral("c"), params);
     sql += order == OverviewOrder::Date ? QStringLiteral(" ORDER BY c.data ASC, c.Id ASC")
                                         : QStringLiteral(" ORDER BY c.Vencimiento ASC, c.Id ASC");
-    std::vector<OverviewLine> out;
+    LinesRead out;
+    std::vector<OverviewLine> &lines = out.lines;
     // Room for every row at once: growing a large list copies it to fresh
     // memory again and again. The table's rows, counted without reading
     // them, are as many as the list can hold.
-    out.reserve(static_cast<std::size_t>(
+    lines.reserve(static_cast<std::size_t>(
         dbs.db()
             .scalar(QStringLiteral("SELECT count(*) FROM %1").arg(dbs.table(DbFile::cartera, u"cartera")))
             .toLong()));
     dao::Statement st = dbs.db().prepare(sql);
     st.bind(params);
     shell::YearParties names(ctx, partyKind(side));
-    // Every year's rows in one list, each amount in the open year's currency.
-    shell::YearCurrencies currencies(ctx);
+    // The open year's register from the file open here. One that cannot be
+    // read there is left to YearParties, which reads it as it reads every
+    // year's and names the rows by number and year where it cannot either.
+    try {
+        names.setRegister(openYear,
+            shell::YearParties::readRegister(dbs.db(),
+                dbs.table(DbFile::gest, side == Side::Receivables ? u"Clients" : u"Proveidors"), partyKind(side)));
+    } catch (const dao::Error &) {
+    }
+    bool openYearSeen = false;
+    QString lastYear;
     while (st.next()) {
         const dao::Value rowYear = st.column(7);
-        const QString &year = rowYear.isNull() ? openYear : rowYear.toString();
+        QString year = openYear;
+        if (rowYear.isNull()) {
+            openYearSeen = true;
+        } else if (QString text = rowYear.toString(); !text.isEmpty()) {
+            // Rows come by date: a year is mostly the one of the row before.
+            if (text != lastYear) {
+                if (std::find(out.years.begin(), out.years.end(), text) == out.years.end())
+                    out.years.push_back(text);
+                lastYear = text;
+            }
+            year = std::move(text);
+        }
         const dao::Value rowParty = st.column(6);
         if (party && !party->keeps(year, rowParty.toLong()))
             continue;
-        OverviewLine &l = out.emplace_back();
+        OverviewLine &l = lines.emplace_back();
         l.Id = static_cast<qint32>(st.column(0).toLong());
         l.data = st.column(1).toDate();
         l.Vencimiento = st.column(2).toDate();
@@ -91,6 +122,76 @@ std::vector<OverviewLine> overviewLines(const store::YearContext &ctx, Side side
         l.Total = currencies.shown(st.column(4).toCurrency(), year);
         l.Pendiente = currencies.shown(st.column(5).toCurrency(), year);
     }
+    if (openYearSeen)
+        out.years.push_back(openYear);
+    return out;
+}
+
+// The outstanding of a side's rows of every year: each amount as the totals
+// take it (YearCurrencies::shown, which the rows were read through), summed.
+std::optional<Currency> outstandingOf(const std::vector<OverviewLine> &lines)
+{
+    if (lines.empty())
+        return std::nullopt;
+    Currency Total, Pendiente;
+    for (const OverviewLine &l : lines) {
+        Total += l.Total;
+        Pendiente += l.Pendiente;
+    }
+    return Total - Pendiente;
+}
+
+std::optional<Currency> outstanding(dao::Database &db, Side side, shell::YearCurrencies &currencies)
+{
+    const shell::PortfolioSums sums = shell::portfolioSums(
+        db, QStringLiteral("main.cartera"), QStringLiteral("In_Out = ?"), {sideText(side)}, currencies);
+    if (sums.rows == 0)
+        return std::nullopt;
+    return sums.Total - sums.Pendiente;
+}
+
+} // namespace
+
+std::vector<OverviewLine> overviewLines(const store::YearContext &ctx, Side side, PartyRows *party, OverviewOrder order)
+{
+    // The register is attached so that a year without it fails here, as one
+    // without its portfolio does; the rows' names come from the registers
+    // read whole once (shell::YearParties), the open year's as another's.
+    store::YearDatabases dbs = store::YearDatabases::open(ctx, {DbFile::cartera, DbFile::gest});
+    // Every year's rows in one list, each amount in the open year's currency.
+    shell::YearCurrencies currencies(ctx);
+    return readLines(dbs, ctx, side, party, order, currencies).lines;
+}
+
+OverviewFill readOverview(const store::YearContext &ctx, Side side, PartyRows *party, OverviewOrder order, bool lists)
+{
+    store::YearDatabases dbs = store::YearDatabases::open(ctx, {DbFile::cartera, DbFile::gest});
+    dao::Database &db = dbs.db();
+    // One moment for everything shown: the totals are those of the rows listed.
+    dao::ReadTransaction read(db);
+    OverviewFill out;
+    if (lists) {
+        out.clients = shell::clientItems(db, dbs.table(DbFile::gest, u"Clients"), shell::NameCase::Upper);
+        out.suppliers = shell::supplierItems(db, dbs.table(DbFile::gest, u"Proveidors"), shell::NameCase::Upper);
+    }
+    shell::YearCurrencies currencies(ctx);
+    LinesRead rows = readLines(dbs, ctx, side, party, order, currencies);
+    out.lines = std::move(rows.lines);
+    // A party's rows are not the side's: both sides are summed over the portfolio.
+    const std::optional<Currency> sideTotal = party ? outstanding(db, side, currencies) : outstandingOf(out.lines);
+    const Side other = side == Side::Receivables ? Side::Payables : Side::Receivables;
+    const std::optional<Currency> otherTotal = outstanding(db, other, currencies);
+    out.totals.toCollect = side == Side::Receivables ? sideTotal : otherTotal;
+    out.totals.toPay = side == Side::Receivables ? otherTotal : sideTotal;
+    read.end();
+    if (!party) {
+        // The years the rows carry, looked at once each.
+        std::sort(rows.years.begin(), rows.years.end());
+        shell::YearsAway away(ctx.companyDir);
+        for (const QString &year : rows.years)
+            if (away(year))
+                out.away.push_back(year);
+    }
     return out;
 }
 
@@ -98,14 +199,7 @@ PortfolioTotals portfolioTotals(const store::YearContext &ctx)
 {
     store::YearDatabases dbs = store::YearDatabases::open(ctx, {DbFile::cartera});
     shell::YearCurrencies currencies(ctx);
-    const auto outstanding = [&](Side side) -> std::optional<Currency> {
-        const shell::PortfolioSums sums = shell::portfolioSums(
-            dbs.db(), QStringLiteral("main.cartera"), QStringLiteral("In_Out = ?"), {sideText(side)}, currencies);
-        if (sums.rows == 0)
-            return std::nullopt;
-        return sums.Total - sums.Pendiente;
-    };
-    return {outstanding(Side::Receivables), outstanding(Side::Payables)};
+    return {outstanding(dbs.db(), Side::Receivables, currencies), outstanding(dbs.db(), Side::Payables, currencies)};
 }
 
 TotalsTexts totalsTexts(const PortfolioTotals &totals)

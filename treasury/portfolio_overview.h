@@ -9,6 +9,7 @@
 
 #include "platform/text/currency.h"
 #include "platform/text/date.h"
+#include "shell/common/register_lists.h"
 #include "store/store_context.h"
 #include "treasury/party_rows.h"
 #include "treasury/portfolio_side.h"
@@ -59,6 +60,25 @@ struct PortfolioTotals {
     std::optional<text::Currency> toCollect, toPay;
 };
 PortfolioTotals portfolioTotals(const store::YearContext &ctx);
+
+// What one refill of the overview window shows, read at one moment through
+// one opening of the portfolio and the year's register: the totals agree
+// with the rows listed.
+struct OverviewFill {
+    // The open year's clients and suppliers, upper-cased (shell::clientItems),
+    // when the lists are asked for.
+    std::vector<shell::ListItem> clients, suppliers;
+    // The side's rows, as overviewLines() reads them.
+    std::vector<OverviewLine> lines;
+    // As portfolioTotals(): without a party, the side's summed from its rows
+    // as listed, whose amounts are already those the sums take.
+    PortfolioTotals totals;
+    // Without a party, the years of the side's rows that are out of reach, as
+    // yearsOutOfReach() tells them, earliest first.
+    std::vector<QString> away;
+};
+// Throws dao::Error (a missing cartera.mdb or Gest.mdb).
+OverviewFill readOverview(const store::YearContext &ctx, Side side, PartyRows *party, OverviewOrder order, bool lists);
 
 // The three boxes as the window shows them: each side as Format_Import, zero
 // for a side without rows, and the net computed from the two figures as shown.

@@ -623,9 +623,12 @@ int FlexGrid::widestText(int col, int first, int last) const
         }
         return sum;
     };
+    const int from = qMax(first, mirrors(true) ? 1 : 0), to = qMin(last, rowCount() - 1);
     std::vector<std::pair<qreal, int>> candidates;
+    // Room for a bound a row at once: a list of thousands would grow it again and again.
+    candidates.reserve(static_cast<std::size_t>(qMax(0, to - from + 1)));
     qreal widest = 0;
-    for (int row = qMax(first, mirrors(true) ? 1 : 0); row <= last && row < rowCount(); ++row) {
+    for (int row = from; row <= to; ++row) {
         const QStringView text = m_model->textView(row, col);
         if (text.isEmpty())
             continue;

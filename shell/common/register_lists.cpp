@@ -28,9 +28,8 @@ QString upperName(const QString &name)
 
 // Rows of (key, name) in the collation's order, ties by key. A failure part-way
 // keeps what was read when into is given, and throws otherwise.
-void readLines(const std::filesystem::path &file, const QString &sql, NameCase nameCase, std::vector<ListItem> &into)
+void readLines(dao::Database &database, const QString &sql, NameCase nameCase, std::vector<ListItem> &into)
 {
-    dao::Database database = dao::Database::open(text::resolvePath(file));
     dao::Recordset rs = database.openRecordset(sql);
     // Room for every line at once: a register of thousands would be copied again at each growth.
     into.reserve(into.size() + static_cast<std::size_t>(rs.recordCount()));
@@ -42,6 +41,12 @@ void readLines(const std::filesystem::path &file, const QString &sql, NameCase n
         into.push_back(
             {key.toInt(), nameCase == NameCase::Upper ? upperName(text) : QString(text.constData(), text.size())});
     }
+}
+
+void readLines(const std::filesystem::path &file, const QString &sql, NameCase nameCase, std::vector<ListItem> &into)
+{
+    dao::Database database = dao::Database::open(text::resolvePath(file));
+    readLines(database, sql, nameCase, into);
 }
 
 std::vector<ListItem> lines(const std::filesystem::path &file, const QString &sql, NameCase nameCase)
@@ -76,13 +81,13 @@ std::filesystem::path comptes(const store::YearContext &ctx)
     return ctx.yearDir / "Comptes.mdb";
 }
 
-QString clientsSql()
+QString clientsSql(const QString &table = QStringLiteral("clients"))
 {
-    return QStringLiteral("SELECT client, nom FROM clients ORDER BY nom ASC, client ASC");
+    return QStringLiteral("SELECT client, nom FROM %1 ORDER BY nom ASC, client ASC").arg(table);
 }
-QString suppliersSql()
+QString suppliersSql(const QString &table = QStringLiteral("proveidors"))
 {
-    return QStringLiteral("SELECT proveidor, nom FROM proveidors ORDER BY nom ASC, proveidor ASC");
+    return QStringLiteral("SELECT proveidor, nom FROM %1 ORDER BY nom ASC, proveidor ASC").arg(table);
 }
 QString banksSql()
 {
@@ -104,6 +109,20 @@ std::vector<ListItem> clientItems(const store::YearContext &ctx, NameCase nameCa
 std::vector<ListItem> supplierItems(const store::YearContext &ctx, NameCase nameCase)
 {
     return lines(gest(ctx), suppliersSql(), nameCase);
+}
+
+std::vector<ListItem> clientItems(dao::Database &db, const QString &table, NameCase nameCase)
+{
+    std::vector<ListItem> out;
+    readLines(db, clientsSql(table), nameCase, out);
+    return out;
+}
+
+std::vector<ListItem> supplierItems(dao::Database &db, const QString &table, NameCase nameCase)
+{
+    std::vector<ListItem> out;
+    readLines(db, suppliersSql(table), nameCase, out);
+    return out;
 }
 
 std::vector<ListItem> bankItems(const store::YearContext &ctx, NameCase nameCase)

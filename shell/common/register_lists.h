@@ -11,6 +11,10 @@
 
 #include <vector>
 
+namespace dao {
+class Database;
+}
+
 namespace shell {
 
 struct ListItem {
@@ -37,6 +41,10 @@ struct ListRead {
 std::vector<ListItem> clientItems(const store::YearContext &ctx, NameCase nameCase);
 // Proveidors of gest.mdb (proveidor, nom).
 std::vector<ListItem> supplierItems(const store::YearContext &ctx, NameCase nameCase);
+// The same on a connection a step holds, the register's table as it names
+// it ("gest.Clients"): a step reading several files opens each once.
+std::vector<ListItem> clientItems(dao::Database &db, const QString &table, NameCase nameCase);
+std::vector<ListItem> supplierItems(dao::Database &db, const QString &table, NameCase nameCase);
 // Cash and bank accounts, entidades of tesorer.mdb (Id, entidad).
 std::vector<ListItem> bankItems(const store::YearContext &ctx, NameCase nameCase);
 // The accounts of a table of Comptes.mdb (Compte, NomCompte): "Ingresos" for

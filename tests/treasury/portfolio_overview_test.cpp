@@ -248,6 +248,82 @@ TEST_F(PortfolioOverview, EveryYearsAmountsInTheOpenYearsCurrency)
     EXPECT_EQ(treasury::totalsTexts(t).net, QStringLiteral("48,10"));
 }
 
+// One refill of the window reads in one go what its separate reads tell:
+// the rows, the totals of the whole portfolio (a side's summed from its rows
+// as listed, pesetas converted row by row), the years away among the side's
+// rows, and the party lists. 2001 keeps pesetas; 2007's folder is away; one
+// receivable has no year, and is the open year's.
+TEST_F(PortfolioOverview, OneRefillReadsWhatEachReadTells)
+{
+    row("Out", 1, Date(2008, 5, 1), Date(2008, 6, 1), "100", "30");
+    const qint32 noYear = row("Out", 2, Date(2008, 5, 2), {}, "7");
+    row("In", 1, Date(2008, 5, 1), {}, "20", "50");
+    shell::NewYear y2001;
+    y2001.year = QStringLiteral("2001");
+    y2001.currency = QStringLiteral("Ptes.");
+    testCompany.openAnotherYear(y2001);
+    row("Out", 1, Date(2001, 3, 1), {}, "10000", "1000", "2001");
+    row("In", 1, Date(2001, 3, 1), {}, "1000,6", "0", "2001");
+    testCompany.openAnotherYear(QStringLiteral("2007"));
+    row("Out", 1, Date(2007, 3, 1), Date(2007, 4, 1), "70", "0", "2007");
+    ASSERT_EQ(shell::openFiscalYear(QStringLiteral("2008"), 1).outcome, shell::YearOpening::Opened);
+    dao::Database::open(cartera()).execute(
+        QStringLiteral("UPDATE cartera SET Ejercicio = NULL WHERE Id = ?"), {noYear});
+    std::filesystem::rename(testCompany.companyDir() / "2007", testCompany.companyDir() / "2007 fuera");
+
+    const auto shown = [](const std::vector<treasury::OverviewLine> &lines) {
+        std::vector<std::string> out;
+        for (const treasury::OverviewLine &l : lines)
+            out.push_back(
+                QStringList {QString::number(l.Id), l.name, l.Total.toPlainString(), l.Pendiente.toPlainString()}
+                    .join(QLatin1Char('|'))
+                    .toStdString());
+        return out;
+    };
+    const PortfolioTotals whole = treasury::portfolioTotals(ctx());
+    // 70 + 7 + 54,09 (10.000 and 1.000 pesetas, each converted) + 70 of 2007.
+    EXPECT_EQ(whole.toCollect, amount("201,09"));
+    EXPECT_EQ(whole.toPay, amount("-23,99")); // -30 + 6,01
+    for (const Side side : {Side::Receivables, Side::Payables})
+        for (const std::optional<qint32> party : {std::optional<qint32>(), std::optional<qint32>(1)})
+            for (const OverviewOrder order : {OverviewOrder::Date, OverviewOrder::DueDate}) {
+                SCOPED_TRACE(testing::Message() << "side " << static_cast<int>(side) << " party " << party.has_value()
+                                                << " order " << static_cast<int>(order));
+                std::optional<treasury::PartyRows> rows, alone;
+                if (party) {
+                    rows.emplace(ctx(), side, *party);
+                    alone.emplace(ctx(), side, *party);
+                }
+                const bool lists = !party;
+                const treasury::OverviewFill fill
+                    = treasury::readOverview(ctx(), side, rows ? &*rows : nullptr, order, lists);
+                EXPECT_EQ(
+                    shown(fill.lines), shown(treasury::overviewLines(ctx(), side, alone ? &*alone : nullptr, order)));
+                EXPECT_EQ(fill.totals.toCollect, whole.toCollect);
+                EXPECT_EQ(fill.totals.toPay, whole.toPay);
+                if (party) {
+                    EXPECT_EQ(rows->unread(), alone->unread());
+                    EXPECT_TRUE(fill.away.empty());
+                } else {
+                    EXPECT_EQ(fill.away, treasury::yearsOutOfReach(ctx(), side));
+                }
+                EXPECT_EQ(fill.clients,
+                    lists ? shell::clientItems(ctx(), shell::NameCase::Upper) : std::vector<shell::ListItem> {});
+                EXPECT_EQ(fill.suppliers,
+                    lists ? shell::supplierItems(ctx(), shell::NameCase::Upper) : std::vector<shell::ListItem> {});
+            }
+    EXPECT_EQ(treasury::readOverview(ctx(), Side::Receivables, nullptr, OverviewOrder::Date, false).away,
+        std::vector<QString> {QStringLiteral("2007")});
+    EXPECT_TRUE(treasury::readOverview(ctx(), Side::Payables, nullptr, OverviewOrder::Date, false).away.empty());
+    // A side without rows has no total, as portfolioTotals() tells it.
+    dao::Database::open(cartera()).execute(QStringLiteral("DELETE FROM cartera WHERE In_Out = 'In'"));
+    for (const Side side : {Side::Receivables, Side::Payables}) {
+        const treasury::OverviewFill fill = treasury::readOverview(ctx(), side, nullptr, OverviewOrder::Date, false);
+        EXPECT_EQ(fill.totals.toCollect, amount("201,09"));
+        EXPECT_FALSE(fill.totals.toPay);
+    }
+}
+
 TEST_F(PortfolioOverview, MissingFilesThrow)
 {
     std::filesystem::remove(testCompany.yearFile("gest.mdb"));
