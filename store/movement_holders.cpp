@@ -242,8 +242,11 @@ QString holdersIn(const QString &schema)
 
 void noteHoldersOf(dao::Database &db, const QString &schema, const QString &movimientos, const QString &holder)
 {
-    if (holdersKept(db, schema))
-        noteHolders(db, holdersIn(schema), holder, invoiceYearsIn(db, movimientos, holder));
+    if (!holdersKept(db, schema))
+        return;
+    const std::vector<QString> years = invoiceYearsIn(db, movimientos, holder);
+    noteHolders(db, holdersIn(schema), holder, years);
+    noteHighest(db, holdersIn(schema), db, movimientos, holder, years);
 }
 
 std::vector<QString> holdersOf(dao::Database &db, const QString &holders, const QString &year)

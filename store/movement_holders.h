@@ -125,7 +125,8 @@ std::optional<qint32> recordedHighest(
 QString holdersIn(const QString &schema);
 
 // The same for every invoice year the treasury table movimientos holds, read
-// from it, where schema's cartera.mdb keeps the record.
+// from it, with the highest numbers it holds, where schema's cartera.mdb
+// keeps the record.
 void noteHoldersOf(dao::Database &db, const QString &schema, const QString &movimientos, const QString &holder);
 
 // The invoice years a treasury table holds movements of, its own year left out.
