@@ -177,7 +177,8 @@ protected:
     // Every invoice of the year (its files as they are now) owes in the
     // portfolio its total less what every listed year's treasury settled of
     // it, each movement at what it took of it (its recorded figure, else its
-    // amount); settled in full, it has no row and its flags say so.
+    // amount); settled in full, it has no row and its flags say so (one
+    // collected at entry is left unmarked).
     void expectEveryInvoiceOwesWhatIsLeft(const QString &year) const
     {
         SCOPED_TRACE(year.toStdString());
@@ -193,7 +194,7 @@ protected:
                 SCOPED_TRACE(number);
                 const Currency total = st.column(2).toCurrency();
                 Currency settled;
-                bool moved = false;
+                bool moved = false, byAnother = false;
                 for (const QString &holder : listed()) {
                     dao::Database t = dao::Database::open(yearDir(holder) / "tesorer.mdb");
                     dao::Statement m = t.prepare(
@@ -204,13 +205,17 @@ protected:
                     while (m.next()) {
                         settled += issued ? m.column(0).toCurrency() : -m.column(0).toCurrency();
                         moved = true;
+                        byAnother = byAnother || holder != year;
                     }
                 }
                 EXPECT_EQ(owedInPortfolio(side, year, number), total - settled)
                     << "total " << total.toPlainString().toStdString();
                 if (moved) {
                     EXPECT_EQ(st.column(3).toBool(), settled == total);
-                    EXPECT_NE(st.column(4).toLong(), 0);
+                    // Collected at entry, by its own year in full, it is left unmarked.
+                    if (byAnother || settled != total) {
+                        EXPECT_NE(st.column(4).toLong(), 0);
+                    }
                 }
             }
         }
@@ -542,27 +547,33 @@ TEST_F(YearsPutBackTest, AnOpeningKilledBeforeItsMessageTellsItAtTheNextOpening)
 }
 
 // 2025's invoices 1 (1.262) and 2 (500) and its received invoice 1 (200),
-// owed; 2026 collected 500 of the first. 2025 opened, its backup copied
-// aside; then invoice 2 and the received invoice deleted, and 2025's copy
-// put back each way. The next opening gives both their rows back, owing
-// their totals (nobody collected or paid any of them), and says so until the
-// user has seen it; the first invoice still owes what 2026 left of it.
+// owed, and its invoice 3 (180) collected at entry; 2026 collected 500 of
+// the first. 2025 opened, its backup copied aside; then invoices 2 and 3 and
+// the received invoice deleted, and 2025's copy put back each way. The next
+// opening gives the owed ones their rows back, owing their totals (nobody
+// collected or paid any of them), and says so until the user has seen it;
+// the first invoice still owes what 2026 left of it. Invoice 3 is collected
+// again where its treasury came back with it; alone, its file brings it
+// back owing its total.
 class DeletedInvoicePutBackTest : public YearsPutBackTest, public testing::WithParamInterface<int> { };
 
 TEST_P(DeletedInvoicePutBackTest, ComesBackWithItsRowOwingWhatEveryYearLeaves)
 {
+    const bool treasuryBack = static_cast<Way>(GetParam()) != Way::InvoiceFilesAlone;
     ASSERT_EQ(owedInvoice(y2025, 1262), 1);
     ASSERT_EQ(owedInvoice(y2025, 500), 2);
     ASSERT_EQ(receivedInvoice(y2025, 200), 1);
+    ASSERT_EQ(sales::saveIssuedInvoice(ctx(y2025), y2025, invoice(y2025, 80, true)).Ordre, 3);
     makeYear(y2026);
     settle(y2026, Side::Receivables, y2025, 1, Currency::fromUnits(500));
     reopen(y2025, 6);
     const fs::path copy = copiedAside(y2025, 6);
     deleted(queries::InvoiceKind::Issued, y2025, 2);
+    deleted(queries::InvoiceKind::Issued, y2025, 3);
     deleted(queries::InvoiceKind::Received, y2025, 1);
     ASSERT_EQ(rowOf(Side::Receivables, y2025, 2), 0);
     ASSERT_EQ(rowOf(Side::Payables, y2025, 1), 0);
-    EXPECT_EQ(deletionsNoted(), 2);
+    EXPECT_EQ(deletionsNoted(), 3);
 
     putBackAs(static_cast<Way>(GetParam()), y2025, copy);
     // An opening whose message the user did not see: the next one tells it again.
@@ -575,7 +586,9 @@ TEST_P(DeletedInvoicePutBackTest, ComesBackWithItsRowOwingWhatEveryYearLeaves)
     EXPECT_TRUE(told.notHeld.empty());
     EXPECT_TRUE(told.set.empty());
     EXPECT_TRUE(told.unknown.empty());
-    ASSERT_EQ(told.back.size(), 2u);
+    ASSERT_EQ(told.back.size(), treasuryBack ? 2u : 3u);
+    const PutBackInvoice *cash = named(told.back, store::InvoiceSide::Issued, 3);
+    EXPECT_EQ(cash != nullptr, !treasuryBack);
     const PutBackInvoice *sold = named(told.back, store::InvoiceSide::Issued, 2);
     ASSERT_TRUE(sold);
     EXPECT_EQ(sold->owed, Currency::fromUnits(500));
@@ -593,6 +606,9 @@ TEST_P(DeletedInvoicePutBackTest, ComesBackWithItsRowOwingWhatEveryYearLeaves)
     EXPECT_EQ(owedInPortfolio(Side::Receivables, y2025, 2), Currency::fromUnits(500));
     EXPECT_EQ(owedInPortfolio(Side::Payables, y2025, 1), Currency::fromUnits(200));
     EXPECT_EQ(owedInPortfolio(Side::Receivables, y2025, 1), Currency::fromUnits(762));
+    EXPECT_EQ(owedInPortfolio(Side::Receivables, y2025, 3), treasuryBack ? Currency() : Currency::fromUnits(180));
+    EXPECT_EQ(count(yearDir(y2025) / "FrasOUT.mdb", QStringLiteral("SELECT Cobrada FROM FrasOut WHERE Ordre = 3")) != 0,
+        treasuryBack);
     expectEveryInvoiceOwesWhatIsLeft(y2025);
     expectEveryInvoiceOwesWhatIsLeft(y2026);
     EXPECT_EQ(deletionsNoted(), 0) << "the notes of invoices back go";
