@@ -1,5 +1,6 @@
 #include "store/movement_holders.h"
 
+#include "store/deleted_invoices.h"
 #include "store/file_marks.h"
 #include "store/invoice_rows.h"
 #include "store/year_databases.h"
@@ -49,6 +50,7 @@ void createHolders(dao::Database &db, const QString &schema)
                    .arg(dao::sqlName(schema), kToldTable));
     createMarks(db, schema);
     createNotices(db, schema);
+    createDeletions(db, schema);
 }
 
 bool sameFile(const QString &stamp, const QString &other)
@@ -271,6 +273,7 @@ void leaveOutHolders(const std::filesystem::path &copy)
     db.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kMarksTable.toString());
     db.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kHighestTable.toString());
     db.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kNoticesTable.toString());
+    leaveOutUntreasured(db);
     t.commit();
 }
 
@@ -374,6 +377,7 @@ void forgetHolder(dao::Database &db, const QString &schema, const QString &holde
     if (tableKept(db, schema, kHighestTable))
         db.execute(
             QStringLiteral("DELETE FROM %1.%2 WHERE Tesoreria = ?").arg(dao::sqlName(schema), kHighestTable), {holder});
+    forgetDeletions(db, schema, holder);
 }
 
 } // namespace store

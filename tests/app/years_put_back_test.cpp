@@ -6,15 +6,20 @@
 // once; every invoice's row owes its total less every year's collections;
 // a new invoice, received invoice or billing document of the year takes no
 // number the company holds; the year's deletion names the collections of
-// invoices it no longer holds.
+// invoices it no longer holds; an invoice deleted after the copy was made
+// comes back with its receivable or payable, one saved without the treasury
+// stays as it is, and one the company's record cannot tell about is told.
 #include "tests/app/company_steps.h"
 
 #include "billing/document_save.h"
 #include "purchases/purchase_save.h"
+#include "queries/invoice_deletion.h"
 #include "shell/common/billing_documents.h"
 #include "shell/common/document_numbers.h"
 #include "shell/companies/year_currencies.h"
 #include "shell/companies/years_put_back.h"
+#include "shell/settings/module_settings_company.h"
+#include "store/deleted_invoices.h"
 #include "store/movement_holders.h"
 
 #include <gtest/gtest.h>
@@ -172,7 +177,8 @@ protected:
     // Every invoice of the year (its files as they are now) owes in the
     // portfolio its total less what every listed year's treasury settled of
     // it, each movement at what it took of it (its recorded figure, else its
-    // amount); settled in full, it has no row and its flags say so.
+    // amount); settled in full, it has no row and its flags say so (one
+    // collected at entry is left unmarked).
     void expectEveryInvoiceOwesWhatIsLeft(const QString &year) const
     {
         SCOPED_TRACE(year.toStdString());
@@ -188,7 +194,7 @@ protected:
                 SCOPED_TRACE(number);
                 const Currency total = st.column(2).toCurrency();
                 Currency settled;
-                bool moved = false;
+                bool moved = false, byAnother = false;
                 for (const QString &holder : listed()) {
                     dao::Database t = dao::Database::open(yearDir(holder) / "tesorer.mdb");
                     dao::Statement m = t.prepare(
@@ -199,13 +205,17 @@ protected:
                     while (m.next()) {
                         settled += issued ? m.column(0).toCurrency() : -m.column(0).toCurrency();
                         moved = true;
+                        byAnother = byAnother || holder != year;
                     }
                 }
                 EXPECT_EQ(owedInPortfolio(side, year, number), total - settled)
                     << "total " << total.toPlainString().toStdString();
                 if (moved) {
                     EXPECT_EQ(st.column(3).toBool(), settled == total);
-                    EXPECT_NE(st.column(4).toLong(), 0);
+                    // Collected at entry, by its own year in full, it is left unmarked.
+                    if (byAnother || settled != total) {
+                        EXPECT_NE(st.column(4).toLong(), 0);
+                    }
                 }
             }
         }
@@ -220,6 +230,24 @@ protected:
     static std::vector<std::pair<QString, Currency>> by(const QString &year, qint64 amount)
     {
         return {{year, Currency::fromUnits(amount)}};
+    }
+    // The year as its opening of that weekday copied it, copied aside.
+    fs::path copiedAside(const QString &year, int weekday) const
+    {
+        const fs::path aside = testCompany.root() / "copia de Begoña";
+        fs::remove_all(aside);
+        fs::copy(
+            companyDir() / "bkp" / std::to_string(weekday) / year.toStdString(), aside, fs::copy_options::recursive);
+        return aside;
+    }
+    void deleted(queries::InvoiceKind kind, const QString &year, qint32 number) const
+    {
+        shell::app().company.yearInUse.reset();
+        ASSERT_EQ(queries::deleteInvoice(ctx(year), kind, number, year).outcome, queries::InvoiceDeletion::Deleted);
+    }
+    qint64 deletionsNoted() const
+    {
+        return count(cartera(), QStringLiteral("SELECT count(*) FROM %1").arg(store::kDeletedTable));
     }
 };
 
@@ -516,6 +544,169 @@ TEST_F(YearsPutBackTest, AnOpeningKilledBeforeItsMessageTellsItAtTheNextOpening)
     EXPECT_TRUE(shell::putBackText(opened.putBack).contains(QStringLiteral("debía 70,00 y ahora debe 100,00")));
     EXPECT_TRUE(reopen(y2025, 4).putBack.empty());
     EXPECT_TRUE(reopen(y2026, 5).putBack.empty());
+}
+
+// 2025's invoices 1 (1.262) and 2 (500) and its received invoice 1 (200),
+// owed, and its invoice 3 (180) collected at entry; 2026 collected 500 of
+// the first. 2025 opened, its backup copied aside; then invoices 2 and 3 and
+// the received invoice deleted, and 2025's copy put back each way. The next
+// opening gives the owed ones their rows back, owing their totals (nobody
+// collected or paid any of them), and says so until the user has seen it;
+// the first invoice still owes what 2026 left of it. Invoice 3 is collected
+// again where its treasury came back with it; alone, its file brings it
+// back owing its total.
+class DeletedInvoicePutBackTest : public YearsPutBackTest, public testing::WithParamInterface<int> { };
+
+TEST_P(DeletedInvoicePutBackTest, ComesBackWithItsRowOwingWhatEveryYearLeaves)
+{
+    const bool treasuryBack = static_cast<Way>(GetParam()) != Way::InvoiceFilesAlone;
+    ASSERT_EQ(owedInvoice(y2025, 1262), 1);
+    ASSERT_EQ(owedInvoice(y2025, 500), 2);
+    ASSERT_EQ(receivedInvoice(y2025, 200), 1);
+    ASSERT_EQ(sales::saveIssuedInvoice(ctx(y2025), y2025, invoice(y2025, 80, true)).Ordre, 3);
+    makeYear(y2026);
+    settle(y2026, Side::Receivables, y2025, 1, Currency::fromUnits(500));
+    reopen(y2025, 6);
+    const fs::path copy = copiedAside(y2025, 6);
+    deleted(queries::InvoiceKind::Issued, y2025, 2);
+    deleted(queries::InvoiceKind::Issued, y2025, 3);
+    deleted(queries::InvoiceKind::Received, y2025, 1);
+    ASSERT_EQ(rowOf(Side::Receivables, y2025, 2), 0);
+    ASSERT_EQ(rowOf(Side::Payables, y2025, 1), 0);
+    EXPECT_EQ(deletionsNoted(), 3);
+
+    putBackAs(static_cast<Way>(GetParam()), y2025, copy);
+    // An opening whose message the user did not see: the next one tells it again.
+    shell::app().company.yearInUse.reset();
+    ASSERT_EQ(shell::openFiscalYear(y2025, 2).putBack.size(), 1u);
+    const shell::OpenedYear opened = reopen(y2025, 3);
+    ASSERT_EQ(opened.putBack.size(), 1u);
+    const YearPutBack &told = opened.putBack.front();
+    EXPECT_EQ(told.year, y2025);
+    EXPECT_TRUE(told.notHeld.empty());
+    EXPECT_TRUE(told.set.empty());
+    EXPECT_TRUE(told.unknown.empty());
+    ASSERT_EQ(told.back.size(), treasuryBack ? 2u : 3u);
+    const PutBackInvoice *cash = named(told.back, store::InvoiceSide::Issued, 3);
+    EXPECT_EQ(cash != nullptr, !treasuryBack);
+    const PutBackInvoice *sold = named(told.back, store::InvoiceSide::Issued, 2);
+    ASSERT_TRUE(sold);
+    EXPECT_EQ(sold->owed, Currency::fromUnits(500));
+    EXPECT_FALSE(sold->owedBefore);
+    EXPECT_EQ(sold->partyName, QStringLiteral("Núñez y Peña"));
+    const PutBackInvoice *bought = named(told.back, store::InvoiceSide::Received, 1);
+    ASSERT_TRUE(bought);
+    EXPECT_EQ(bought->owed, Currency::fromUnits(200));
+    const QString text = shell::putBackText(opened.putBack);
+    for (const char *words : {"se habían borrado después de hacerse la copia",
+             "factura emitida (apunte 2), de Núñez y Peña: no estaba en la cartera y ahora debe 500,00",
+             "factura recibida (apunte 1), de Muñoz Hermanos: no estaba en la cartera y ahora debe 200,00"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(words))) << words << "\n" << text.toStdString();
+
+    EXPECT_EQ(owedInPortfolio(Side::Receivables, y2025, 2), Currency::fromUnits(500));
+    EXPECT_EQ(owedInPortfolio(Side::Payables, y2025, 1), Currency::fromUnits(200));
+    EXPECT_EQ(owedInPortfolio(Side::Receivables, y2025, 1), Currency::fromUnits(762));
+    EXPECT_EQ(owedInPortfolio(Side::Receivables, y2025, 3), treasuryBack ? Currency() : Currency::fromUnits(180));
+    EXPECT_EQ(count(yearDir(y2025) / "FrasOUT.mdb", QStringLiteral("SELECT Cobrada FROM FrasOut WHERE Ordre = 3")) != 0,
+        treasuryBack);
+    expectEveryInvoiceOwesWhatIsLeft(y2025);
+    expectEveryInvoiceOwesWhatIsLeft(y2026);
+    EXPECT_EQ(deletionsNoted(), 0) << "the notes of invoices back go";
+    EXPECT_TRUE(reopen(y2025, 4).putBack.empty());
+    EXPECT_TRUE(reopen(y2026, 5).putBack.empty());
+    // Back in the portfolio, it is collected as any other.
+    settle(y2026, Side::Receivables, y2025, 2, Currency());
+    EXPECT_EQ(owedInPortfolio(Side::Receivables, y2025, 2), Currency());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DeletedInvoicePutBackTest, testing::Values(0, 1, 2, 3),
+    [](const testing::TestParamInfo<int> &p) { return wayName(p.param, "FolderCopiedIn"); });
+
+// A company that kept its books without the treasury: 2025's invoices 1 and
+// 2 saved so. The treasury switched on and 2025 opened, invoice 3 (500)
+// saved owed and 2025 opened again; then invoices 2 and 3 deleted and 2025's copy put back over its
+// files. Invoice 3 gets its receivable back; 1 and 2, saved without the
+// treasury, stay without one, and nothing is told of them.
+class UntreasuredPutBackTest : public YearsPutBackTest {
+protected:
+    testsupport::CompanyOptions companyOptions() const override
+    {
+        testsupport::CompanyOptions o = YearsPutBackTest::companyOptions();
+        o.treasury = false;
+        return o;
+    }
+};
+
+TEST_F(UntreasuredPutBackTest, InvoicesSavedWithoutTheTreasuryStayAsTheyAre)
+{
+    for (const int i : {200, 300}) {
+        sales::IssuedInvoice inv = invoice(y2025, i, false);
+        inv.treasury = false;
+        sales::saveIssuedInvoice(ctx(y2025), y2025, inv);
+    }
+    const testsupport::CompanyOptions o = companyOptions();
+    ASSERT_TRUE(shell::saveCompanyData({o.name, o.address, o.town, o.postcode, o.nif}, true).treasury.empty());
+    reopen(y2025, 5);
+    ASSERT_EQ(owedInvoice(y2025, 500), 3);
+    reopen(y2025, 6);
+    const fs::path copy = copiedAside(y2025, 6);
+    deleted(queries::InvoiceKind::Issued, y2025, 2);
+    deleted(queries::InvoiceKind::Issued, y2025, 3);
+
+    putBackAs(Way::InPlace, y2025, copy);
+    const shell::OpenedYear opened = reopen(y2025, 2);
+    ASSERT_EQ(opened.putBack.size(), 1u);
+    const YearPutBack &told = opened.putBack.front();
+    EXPECT_TRUE(told.unknown.empty());
+    EXPECT_TRUE(told.set.empty());
+    ASSERT_EQ(told.back.size(), 1u);
+    EXPECT_EQ(told.back.front().Ordre, 3);
+    EXPECT_EQ(owedInPortfolio(Side::Receivables, y2025, 3), Currency::fromUnits(500));
+    for (const qint32 number : {1, 2})
+        EXPECT_EQ(rowOf(Side::Receivables, y2025, number), 0) << number;
+    EXPECT_FALSE(shell::putBackText(opened.putBack).contains(QStringLiteral("apunte 1")));
+    EXPECT_EQ(deletionsNoted(), 0);
+    EXPECT_TRUE(reopen(y2025, 3).putBack.empty());
+}
+
+// The record cannot tell: 2025's invoice 2 deleted by a build that noted no
+// deletions (its record without the tables), and invoice 3's deletion
+// noted with another total than the copy's (changed before it was
+// deleted). Put back, both are named for the user to check, left without
+// rows, once.
+TEST_F(YearsPutBackTest, InvoicesTheRecordCannotTellAboutAreTold)
+{
+    for (const int total : {300, 500, 700})
+        owedInvoice(y2025, total);
+    reopen(y2025, 6);
+    const fs::path copy = copiedAside(y2025, 6);
+    deleted(queries::InvoiceKind::Issued, y2025, 2);
+    deleted(queries::InvoiceKind::Issued, y2025, 3);
+    {
+        dao::Database record = dao::Database::open(cartera());
+        record.execute(QStringLiteral("DELETE FROM %1 WHERE Numero = 2").arg(store::kDeletedTable));
+        record.execute(QStringLiteral("UPDATE %1 SET Total = Total + 500000").arg(store::kDeletedTable));
+        for (const QStringView table : {store::kUntreasuredYearsTable, store::kUntreasuredTable})
+            record.execute(QStringLiteral("DROP TABLE ") + table.toString());
+    }
+
+    putBackAs(Way::Folder, y2025, copy);
+    const shell::OpenedYear opened = reopen(y2025, 2);
+    ASSERT_EQ(opened.putBack.size(), 1u);
+    const YearPutBack &told = opened.putBack.front();
+    EXPECT_TRUE(told.back.empty());
+    ASSERT_EQ(told.unknown.size(), 2u);
+    const PutBackInvoice *second = named(told.unknown, store::InvoiceSide::Issued, 2);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->total, Currency::fromUnits(500));
+    const QString text = shell::putBackText(opened.putBack);
+    for (const char *words : {"el programa no puede saber si se borraron", "(apunte 2), de Núñez y Peña: total 500,00",
+             "(apunte 3), de Núñez y Peña: total 700,00", "Compruébelas"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(words))) << words << "\n" << text.toStdString();
+    for (const qint32 number : {2, 3})
+        EXPECT_EQ(rowOf(Side::Receivables, y2025, number), 0) << number;
+    EXPECT_EQ(owedInPortfolio(Side::Receivables, y2025, 1), Currency::fromUnits(300));
+    EXPECT_TRUE(reopen(y2025, 3).putBack.empty());
 }
 
 } // namespace
