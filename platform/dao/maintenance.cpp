@@ -138,10 +138,11 @@ fs::path keepDamaged(const fs::path &original)
         const fs::path kept = keptName(original);
         if (::link(original.c_str(), kept.c_str()) == 0)
             return kept;
-        if (errno == EEXIST && attempt < 3)
+        const int err = errno;
+        if (err == EEXIST && attempt < 3)
             continue; // taken meanwhile
-        std::error_code ec;
-        if (errno == EPERM || errno == EXDEV || errno == EMLINK || errno == ENOTSUP) {
+        if (err == EPERM || err == EXDEV || err == EMLINK || err == ENOTSUP) {
+            std::error_code ec;
             fs::copy_file(original, kept, fs::copy_options::none, ec);
             if (!ec) {
                 syncFile(kept);
@@ -149,7 +150,7 @@ fs::path keepDamaged(const fs::path &original)
             }
             throw fs::filesystem_error("copy", original, kept, ec);
         }
-        failWith("link", kept, errno);
+        failWith("link", kept, err);
     }
 }
 
