@@ -894,7 +894,9 @@ TEST_F(FiscalYearWindow, AYearBeingDeletedOrDeletedElsewhereDoesNotOpen)
     }
     EXPECT_EQ(messages.texts(),
         QStringList {QStringLiteral("No se puede abrir el ejercicio 2008: otro programa lo está eliminando, o está "
-                                    "eliminando la empresa o importando en ella un fichero con todos los datos.")});
+                                    "eliminando la empresa, importando en ella un fichero con todos los datos o "
+                                    "compactando o reparando sus bases de datos. Vuelva a abrirlo cuando ese "
+                                    "programa termine.")});
     EXPECT_FALSE(shell::app().company.yearOpen);
 
     ASSERT_EQ(
