@@ -224,6 +224,23 @@ std::optional<qint32> recordedHighest(
     return static_cast<qint32>(found.toLong());
 }
 
+std::optional<qint32> recordedHighestOf(dao::Database &db, const QString &schema, const fs::path &file, bool issued,
+    const QString &year, const QString &holder)
+{
+    if (!holdersKept(db, schema) || !tableKept(db, schema, kHighestTable) || !recordIsOwn(db, schema, file))
+        return std::nullopt;
+    // Named without its numbers, it tells nothing; not named, it holds none.
+    const dao::Value found = db.scalar(
+        QStringLiteral("SELECT CASE WHEN h.Tesoreria IS NULL THEN 0 ELSE n.Numero END FROM (SELECT 1) LEFT JOIN "
+                       "%1.%2 h ON h.Ejercicio = ?1 AND h.Tesoreria = ?2 LEFT JOIN %1.%3 n ON n.Ejercicio = ?1 AND "
+                       "n.Tesoreria = ?2 AND n.In_Out = ?3")
+            .arg(dao::sqlName(schema), kHoldersTable, kHighestTable),
+        {year, holder, QString::fromLatin1(issued ? "Out" : "In")});
+    if (found.isNull())
+        return std::nullopt;
+    return static_cast<qint32>(found.toLong());
+}
+
 std::vector<QString> invoiceYearsIn(dao::Database &db, const QString &movimientos, const QString &holder)
 {
     std::vector<QString> out;

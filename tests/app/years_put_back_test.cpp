@@ -5,17 +5,22 @@
 // next opening tells what the company holds that the folder contradicts,
 // once; every invoice's row owes its total less every year's collections;
 // a new invoice, received invoice or billing document of the year takes no
-// number the company holds; the year's deletion names the collections of
-// invoices it no longer holds; an invoice deleted after the copy was made
-// comes back with its receivable or payable, one saved without the treasury
-// stays as it is, and one the company's record cannot tell about is told.
+// number the company holds, also with the year holding its highest numbers
+// away, or another year's treasury put in place while the year is open; the
+// year's deletion names the collections of invoices it no longer holds; an
+// invoice deleted after the copy was made comes back with its receivable or
+// payable, one saved without the treasury stays as it is, and one the
+// company's record cannot tell about is told.
 #include "tests/app/company_steps.h"
 
 #include "billing/document_save.h"
+#include "platform/text/paths.h"
 #include "purchases/purchase_save.h"
 #include "queries/invoice_deletion.h"
 #include "shell/common/billing_documents.h"
 #include "shell/common/document_numbers.h"
+#include "shell/common/save_refused.h"
+#include "shell/companies/other_years.h"
 #include "shell/companies/year_currencies.h"
 #include "shell/companies/years_put_back.h"
 #include "shell/settings/module_settings_company.h"
@@ -98,8 +103,8 @@ protected:
         s.Exercici = year;
         return s;
     }
-    // A received invoice of the year owed, of total.
-    qint32 receivedInvoice(const QString &year, qint64 total) const
+    // A received invoice of the year owed, of total (in another context: the year elsewhere).
+    qint32 receivedInvoice(const QString &year, qint64 total, const std::optional<store::YearContext> &in = {}) const
     {
         purchases::PurchaseRecord r;
         r.data = Date(year.toInt(), 3, 11);
@@ -108,7 +113,7 @@ protected:
         r.number = QStringLiteral("B-%1").arg(total);
         r.TOTAL = r.Base[0] = Currency::fromUnits(total);
         r.Vencimiento = Date(year.toInt(), 4, 11);
-        return purchases::savePurchase(ctx(year), purchaseSettings(year), r).Ordre;
+        return purchases::savePurchase(in.value_or(ctx(year)), purchaseSettings(year), r).Ordre;
     }
     qint32 rowOf(Side side, const QString &year, qint32 number) const
     {
@@ -507,6 +512,133 @@ TEST_P(FolderFromAnotherInstallationTest, SetsEveryRowFromEveryYearsCollections)
 
 INSTANTIATE_TEST_SUITE_P(Ways, FolderFromAnotherInstallationTest, testing::Values(0, 1, 2),
     [](const testing::TestParamInfo<int> &p) { return wayName(p.param, "FolderCopiedIn"); });
+
+// 2026 paid and collected in full 2025's received invoice 2 and invoice 2,
+// as the company's record notes, and 2025's invoice files were put back from
+// a copy taken before them; then 2026's folder and 2027's (which holds
+// nothing of 2025's) went to a disk not there. A new invoice and received
+// invoice of 2025 take 3, past what the record notes of 2026. Where the
+// record cannot tell 2026's numbers (one of an older build, keeping none;
+// the portfolio put back from a copy, whose record no step trusts), both
+// are refused naming 2026 and where it was looked for, nothing written;
+// with the folders back, both take a number past what 2026 holds.
+enum class RecordLeft { AsNoted, WithoutNumbers, PortfolioCopied };
+class YearAwayNumbersTest : public YearsPutBackTest, public testing::WithParamInterface<RecordLeft> { };
+
+TEST_P(YearAwayNumbersTest, ANewInvoiceIsNumberedPastWhatTheRecordNotesOfAYearAwayOrRefused)
+{
+    ASSERT_EQ(owedInvoice(y2025, 1262), 1);
+    ASSERT_EQ(receivedInvoice(y2025, 200), 1);
+    const fs::path before = testCompany.root() / "2025 antes";
+    fs::create_directory(before);
+    for (const char *file : {"FrasOUT.mdb", "FrasIN.mdb"})
+        fs::copy_file(yearDir(y2025) / file, before / file);
+    ASSERT_EQ(owedInvoice(y2025, 300), 2);
+    ASSERT_EQ(receivedInvoice(y2025, 90), 2);
+    makeYear(y2026);
+    makeYear(y2027);
+    settle(y2026, Side::Receivables, y2025, 2, Currency());
+    settle(y2026, Side::Payables, y2025, 2, Currency());
+    for (const char *file : {"FrasOUT.mdb", "FrasIN.mdb"})
+        fs::copy_file(before / file, yearDir(y2025) / file, fs::copy_options::overwrite_existing);
+    ASSERT_EQ(rowOf(Side::Receivables, y2025, 2), 0) << "collected in full";
+
+    const RecordLeft left = GetParam();
+    if (left == RecordLeft::WithoutNumbers)
+        dao::Database::open(cartera()).execute(QStringLiteral("DROP TABLE %1").arg(store::kHighestTable));
+    if (left == RecordLeft::PortfolioCopied) {
+        fs::copy_file(cartera(), companyDir() / "cartera.copia");
+        fs::rename(companyDir() / "cartera.copia", cartera());
+    }
+    const fs::path away = testCompany.root() / "disco externo";
+    fs::create_directory(away);
+    for (const QString &year : {y2026, y2027})
+        fs::rename(yearDir(year), away / year.toStdString());
+
+    if (left == RecordLeft::AsNoted) {
+        EXPECT_EQ(owedInvoice(y2025, 100), 3);
+        EXPECT_EQ(receivedInvoice(y2025, 110), 3);
+    } else {
+        const QString refusal = strings::str(shell::YearAwayForStep).arg(y2026, text::pathText(yearDir(y2026)));
+        for (const bool issued : {true, false}) {
+            SCOPED_TRACE(issued);
+            try {
+                (void)(issued ? owedInvoice(y2025, 100) : receivedInvoice(y2025, 110));
+                ADD_FAILURE() << "numbered while nothing could tell what 2026 holds";
+            } catch (const shell::SaveRefused &e) {
+                EXPECT_EQ(e.message(), refusal);
+            }
+            EXPECT_EQ(count(yearDir(y2025) / (issued ? "FrasOUT.mdb" : "FrasIN.mdb"),
+                          QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(issued ? "FrasOut" : "FrasIN"))),
+                1);
+        }
+    }
+
+    for (const QString &year : {y2026, y2027})
+        fs::rename(away / year.toStdString(), yearDir(year));
+    const qint32 next = left == RecordLeft::AsNoted ? 4 : 3;
+    EXPECT_EQ(owedInvoice(y2025, 120), next);
+    EXPECT_EQ(receivedInvoice(y2025, 130), next);
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, YearAwayNumbersTest,
+    testing::Values(RecordLeft::AsNoted, RecordLeft::WithoutNumbers, RecordLeft::PortfolioCopied),
+    [](const testing::TestParamInfo<RecordLeft> &p) {
+        return std::string(p.param == RecordLeft::AsNoted ? "AsNoted"
+                : p.param == RecordLeft::WithoutNumbers   ? "WithoutNumbers"
+                                                          : "PortfolioCopied");
+    });
+
+// 2025 open in this program with its invoice 1 and received invoice 1. In
+// a copy of the company in another installation, 2025 took its invoice 2
+// and received invoice 2 and 2026 settled both in full; 2026's files were
+// then copied back over those here while 2025 stays open (each file copied
+// over the one in place, keeping its inode; or copied beside and moved
+// over it). This company's record knows nothing of what that treasury
+// holds: the next new invoice and received invoice of 2025 see that it is
+// not the file the record knows, read it and take 3. They leave the record
+// as it was, and the next opening reads 2026 again as put in place by hand.
+class TreasuryPutBackWhileOpenTest : public YearsPutBackTest, public testing::WithParamInterface<int> { };
+
+TEST_P(TreasuryPutBackWhileOpenTest, ANewInvoiceTakesNoNumberThatTreasuryHolds)
+{
+    ASSERT_EQ(owedInvoice(y2025, 1262), 1);
+    ASSERT_EQ(receivedInvoice(y2025, 200), 1);
+    makeYear(y2026);
+    reopen(y2025, 1);
+
+    const fs::path elsewhere = testCompany.root() / "còpia de la Núria";
+    fs::copy(companyDir(), elsewhere, fs::copy_options::recursive);
+    store::YearContext there = ctx(y2025);
+    there.companyDir = elsewhere;
+    there.yearDir = elsewhere / "2025";
+    ASSERT_EQ(sales::saveIssuedInvoice(there, y2025, invoice(y2025, 1, false)).Ordre, 2);
+    ASSERT_EQ(receivedInvoice(y2025, 90, there), 2);
+    there.yearDir = elsewhere / "2026";
+    for (const Side side : {Side::Receivables, Side::Payables}) {
+        const auto row = static_cast<qint32>(count(elsewhere / "cartera.mdb",
+            QStringLiteral("SELECT Id FROM cartera WHERE Ejercicio = '2025' AND %1 = 2 AND In_Out = ?")
+                .arg(QLatin1String(numberField(side))),
+            {inOut(side)}));
+        ASSERT_EQ(treasury::stageRow(there, row, Currency()).outcome, treasury::StageResult::Staged);
+        ASSERT_EQ(treasury::postDraft(there, {side, 1, Date(2026, 5, 2), y2026}).posted, 1);
+    }
+    putBackAs(static_cast<Way>(GetParam()), y2026, elsewhere / "2026");
+
+    EXPECT_EQ(owedInvoice(y2025, 100), 3);
+    EXPECT_EQ(receivedInvoice(y2025, 110), 3);
+
+    reopen(y2025, 2);
+    dao::Database db = dao::Database::open(cartera());
+    for (const bool issued : {true, false})
+        EXPECT_EQ(store::recordedHighestOf(db, QStringLiteral("main"), cartera(), issued, y2025, y2026),
+            std::optional<qint32>(2));
+    EXPECT_EQ(owedInvoice(y2025, 120), 4);
+    EXPECT_EQ(receivedInvoice(y2025, 130), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, TreasuryPutBackWhileOpenTest, testing::Values(1, 2),
+    [](const testing::TestParamInfo<int> &p) { return wayName(p.param, ""); });
 
 // An opening killed once its check has told what it found, before the user
 // saw its message: the next opening tells it, and once seen no later one.
