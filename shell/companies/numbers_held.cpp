@@ -26,21 +26,23 @@ namespace {
 // keeps none, the file is not as the last opening read it. A treasury put in
 // place by hand since (copied over, moved over, from another installation)
 // may hold movements the record never noted: only reading it tells. Only
-// headers are read; a year without a treasury there is left out. nullopt
-// where the year list cannot be read.
+// headers are read, and none that others holds: closing a file this
+// program's connection holds a lock on would let the lock go. A year without
+// a treasury there is left out. nullopt where the year list cannot be read.
 std::optional<std::vector<QString>> treasuriesUnknown(
-    dao::Database &db, const QString &schema, const fs::path &companyDir, const QString &open)
+    dao::Database &db, const QString &schema, const fs::path &companyDir, const QString &open, const OtherYears *others)
 {
     YearsInPlace look(companyDir);
     const std::optional<std::vector<QString>> &listed = look.listed();
     if (!listed)
         return std::nullopt;
-    const std::optional<std::map<QString, store::FileMarks>> marks = store::marksKept(db, schema);
-    const std::optional<std::map<QString, QString>> stamps = store::stampsRead(db, schema);
     const char *name = store::kMarkedFiles[0];
+    const std::optional<std::map<QString, std::uint32_t>> marks
+        = store::marksKeptOf(db, schema, QString::fromLatin1(name));
+    std::optional<std::optional<std::map<QString, QString>>> stamps;
     std::vector<QString> out;
     for (const QString &year : *listed) {
-        if (year == open)
+        if (year == open || (others && others->holdsTreasuryOf(year)))
             continue;
         fs::path file = companyDir / year.toStdString() / name;
         std::optional<dao::FileHeader> header = dao::headerOf(AT_FDCWD, file.c_str());
@@ -50,20 +52,17 @@ std::optional<std::vector<QString>> treasuriesUnknown(
         }
         if (!header)
             continue;
-        std::uint32_t kept = 0;
-        if (marks)
-            if (const auto y = marks->find(year); y != marks->end())
-                if (const auto m = y->second.find(QString::fromLatin1(name)); m != y->second.end())
-                    kept = m->second;
-        bool known = false;
-        if (kept != 0) {
-            known = header->contentMark == kept;
-        } else if (stamps) {
-            // A file of an older build, never marked since: known by its stamp as the last opening read it.
-            const auto read = stamps->find(year);
-            known = read != stamps->end() && read->second == store::treasuryStamp(*header);
+        const auto kept = marks ? marks->find(year) : std::map<QString, std::uint32_t>::const_iterator();
+        if (marks && kept != marks->end() && kept->second != 0) {
+            if (header->contentMark != kept->second)
+                out.push_back(year);
+            continue;
         }
-        if (!known)
+        // A file of an older build, never marked since: known by its stamp as the last opening read it.
+        if (!stamps)
+            stamps = store::stampsRead(db, schema);
+        const auto read = *stamps ? (*stamps)->find(year) : std::map<QString, QString>::const_iterator();
+        if (!*stamps || read == (*stamps)->end() || read->second != store::treasuryStamp(*header))
             out.push_back(year);
     }
     return out;
@@ -103,7 +102,7 @@ NumbersHeld numbersHeld(store::YearDatabases &dbs, OtherYears *others, store::In
     // them as they are now; one put in place by hand since is read, with
     // every other year's, as the record's word on which years hold what
     // does not reach it.
-    const std::optional<std::vector<QString>> unknown = treasuriesUnknown(db, schema, companyDir, year);
+    const std::optional<std::vector<QString>> unknown = treasuriesUnknown(db, schema, companyDir, year, others);
     if ((!others || !others->readsEveryYear()) && (!unknown || !unknown->empty()))
         throw OtherYearsNeeded {true};
     // A year away holds, for all that can be told, every number up to what

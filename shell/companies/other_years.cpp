@@ -429,6 +429,12 @@ bool OtherYears::readsEveryYear() const
     return !m_files->named;
 }
 
+bool OtherYears::holdsTreasuryOf(const QString &year) const
+{
+    return std::any_of(
+        m_files->found.begin(), m_files->found.end(), [&](const auto &found) { return found.first == year; });
+}
+
 const std::vector<QString> &OtherYears::awayInStep()
 {
     lookOnce(!inStep());

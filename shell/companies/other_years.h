@@ -88,6 +88,8 @@ public:
     const std::filesystem::path &companyDir() const;
     // Whether this reads every listed year, not only those the record names.
     bool readsEveryYear() const;
+    // Whether this holds year's treasury, to read it in the step's transaction.
+    bool holdsTreasuryOf(const QString &year) const;
     // The years this would read that are away, as the step's look inside its
     // transaction finds them: what they hold is not within reach.
     const std::vector<QString> &awayInStep();

@@ -25,6 +25,7 @@
 #include "shell/companies/years_put_back.h"
 #include "shell/settings/module_settings_company.h"
 #include "store/deleted_invoices.h"
+#include "store/file_marks.h"
 #include "store/movement_holders.h"
 
 #include <gtest/gtest.h>
@@ -596,9 +597,15 @@ INSTANTIATE_TEST_SUITE_P(Records, YearAwayNumbersTest,
 // over the one in place, keeping its inode; or copied beside and moved
 // over it). This company's record knows nothing of what that treasury
 // holds: the next new invoice and received invoice of 2025 see that it is
-// not the file the record knows, read it and take 3. They leave the record
-// as it was, and the next opening reads 2026 again as put in place by hand.
-class TreasuryPutBackWhileOpenTest : public YearsPutBackTest, public testing::WithParamInterface<int> { };
+// not the file the record knows (by its mark; by its stamp as the last
+// opening read it, where the record is of an older build keeping no marks),
+// read it and take 3. They leave the record as it was, and the next opening
+// reads 2026 again as put in place by hand.
+struct WhilePutBack {
+    int way = 0; // YearsPutBackTest::Way
+    bool marksKept = true;
+};
+class TreasuryPutBackWhileOpenTest : public YearsPutBackTest, public testing::WithParamInterface<WhilePutBack> { };
 
 TEST_P(TreasuryPutBackWhileOpenTest, ANewInvoiceTakesNoNumberThatTreasuryHolds)
 {
@@ -606,6 +613,8 @@ TEST_P(TreasuryPutBackWhileOpenTest, ANewInvoiceTakesNoNumberThatTreasuryHolds)
     ASSERT_EQ(receivedInvoice(y2025, 200), 1);
     makeYear(y2026);
     reopen(y2025, 1);
+    if (!GetParam().marksKept)
+        dao::Database::open(cartera()).execute(QStringLiteral("DROP TABLE %1").arg(store::kMarksTable));
 
     const fs::path elsewhere = testCompany.root() / "còpia de la Núria";
     fs::copy(companyDir(), elsewhere, fs::copy_options::recursive);
@@ -623,7 +632,7 @@ TEST_P(TreasuryPutBackWhileOpenTest, ANewInvoiceTakesNoNumberThatTreasuryHolds)
         ASSERT_EQ(treasury::stageRow(there, row, Currency()).outcome, treasury::StageResult::Staged);
         ASSERT_EQ(treasury::postDraft(there, {side, 1, Date(2026, 5, 2), y2026}).posted, 1);
     }
-    putBackAs(static_cast<Way>(GetParam()), y2026, elsewhere / "2026");
+    putBackAs(static_cast<Way>(GetParam().way), y2026, elsewhere / "2026");
 
     EXPECT_EQ(owedInvoice(y2025, 100), 3);
     EXPECT_EQ(receivedInvoice(y2025, 110), 3);
@@ -637,8 +646,11 @@ TEST_P(TreasuryPutBackWhileOpenTest, ANewInvoiceTakesNoNumberThatTreasuryHolds)
     EXPECT_EQ(receivedInvoice(y2025, 130), 4);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, TreasuryPutBackWhileOpenTest, testing::Values(1, 2),
-    [](const testing::TestParamInfo<int> &p) { return wayName(p.param, ""); });
+INSTANTIATE_TEST_SUITE_P(Ways, TreasuryPutBackWhileOpenTest,
+    testing::Values(WhilePutBack {1, true}, WhilePutBack {2, true}, WhilePutBack {1, false}),
+    [](const testing::TestParamInfo<WhilePutBack> &p) {
+        return wayName(p.param.way, "") + (p.param.marksKept ? "" : "RecordWithoutMarks");
+    });
 
 // An opening killed once its check has told what it found, before the user
 // saw its message: the next opening tells it, and once seen no later one.
