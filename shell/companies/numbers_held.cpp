@@ -9,6 +9,8 @@
 #include "store/year_databases.h"
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 #include <fcntl.h>
 
@@ -39,7 +41,9 @@ std::optional<std::vector<QString>> treasuriesUnknown(
     const char *name = store::kMarkedFiles[0];
     const std::optional<std::map<QString, std::uint32_t>> marks
         = store::marksKeptOf(db, schema, QString::fromLatin1(name));
-    std::optional<std::optional<std::map<QString, QString>>> stamps;
+    // Read only where a treasury carries no mark.
+    std::optional<std::map<QString, QString>> stamps;
+    bool stampsLooked = false;
     std::vector<QString> out;
     for (const QString &year : *listed) {
         if (year == open || (others && others->holdsTreasuryOf(year)))
@@ -59,10 +63,10 @@ std::optional<std::vector<QString>> treasuriesUnknown(
             continue;
         }
         // A file of an older build, never marked since: known by its stamp as the last opening read it.
-        if (!stamps)
+        if (!std::exchange(stampsLooked, true))
             stamps = store::stampsRead(db, schema);
-        const auto read = *stamps ? (*stamps)->find(year) : std::map<QString, QString>::const_iterator();
-        if (!*stamps || read == (*stamps)->end() || read->second != store::treasuryStamp(*header))
+        const auto read = stamps ? stamps->find(year) : std::map<QString, QString>::const_iterator();
+        if (!stamps || read == stamps->end() || read->second != store::treasuryStamp(*header))
             out.push_back(year);
     }
     return out;
