@@ -20,6 +20,17 @@
 // past: its invoices collected at entry but one in a hundred, owed in the
 // company's portfolio. The open year's invoice 1 is owed, collected in part
 // by the first year.
+//
+// The opening, medians of fifteen rounds, seven runs interleaved with the
+// build before, load 4 to 6: at 60 years 1.09 to 1.15 times the opening at
+// 1 year (20 years: 1.02 to 1.07), against 1.22 to 1.30 (1.06 to 1.10)
+// while it found each year's three marked files by their paths, each
+// looked for on the disk and then opened for its header, on the opening's
+// own road. Under callgrind (--separate-threads=yes), the opening's own
+// thread at 60 years beside 1 year: 3.8 million instructions and 409
+// system calls more, against 5.4 million and 1294. What is left is mostly
+// the backup (each year's settings file linked into the copy, the larger
+// portfolio copied) and the look at each year's folder.
 //   build/bench/many_years_bench [--benchmark_filter=...]
 // Under callgrind, a fixed number of steps of each road and size, in dumps
 // named road/size (add up the dumps of a name; the machine's load does not

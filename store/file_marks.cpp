@@ -5,6 +5,8 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <string>
+#include <system_error>
 
 #include <fcntl.h>
 
@@ -23,6 +25,9 @@ std::optional<QString> markedName(const fs::path &file)
             return QString::fromLatin1(marked);
     return std::nullopt;
 }
+
+// Read by the opening with its header anyway.
+constexpr std::string_view kTreasury = "tesorer.mdb";
 
 bool yearFolderName(const QString &name)
 {
@@ -48,6 +53,53 @@ std::optional<QString> recordOf(const std::vector<dao::Database::FileOfConnectio
             && sameFolder(f.file.parent_path(), companyDir))
             return f.schema;
     return std::nullopt;
+}
+
+// The name in listing that names, without regard to case, the file the
+// program names name: none where the file is there under that very name
+// (it is no database, or cannot be read), as text::resolvePath() takes it.
+std::optional<std::string> otherSpelling(const std::vector<text::FolderEntry> &listing, std::string_view name)
+{
+    const text::FolderEntry *other = nullptr;
+    for (const text::FolderEntry &entry : listing) {
+        if (entry.name == name)
+            return std::nullopt;
+        if (!other && text::sameNameNoCase(entry.name, name))
+            other = &entry;
+    }
+    return other ? std::optional(other->name) : std::nullopt;
+}
+
+// The marks of the files of the year folder yearDir, named from the folder
+// at (prefix before each name: the year folder's from the company's); those
+// of known as they are, those of unread left out.
+FileMarks marksAt(
+    int at, const std::string &prefix, const fs::path &yearDir, const FileMarks &known, std::string_view unread = {})
+{
+    FileMarks out;
+    // Read at most once, for the first file not there under its own name.
+    std::optional<std::vector<text::FolderEntry>> listing;
+    for (const char *name : kMarkedFiles) {
+        const QString file = QString::fromLatin1(name);
+        if (const auto k = known.find(file); k != known.end()) {
+            out[file] = k->second;
+            continue;
+        }
+        if (name == unread)
+            continue;
+        std::optional<dao::FileHeader> header = dao::headerOf(at, (prefix + name).c_str());
+        if (!header) {
+            if (!listing) {
+                std::error_code ec;
+                listing = text::folderEntries(yearDir, ec);
+            }
+            if (const std::optional<std::string> other = otherSpelling(*listing, name))
+                header = dao::headerOf(at, (prefix + *other).c_str());
+        }
+        if (header)
+            out[file] = header->contentMark;
+    }
+    return out;
 }
 
 } // namespace
@@ -85,6 +137,22 @@ std::optional<std::map<QString, std::uint32_t>> marksKeptOf(
     return out;
 }
 
+std::optional<std::map<QString, FileMarks>> marksKept(
+    dao::Database &db, const QString &schema, const std::vector<QString> &among)
+{
+    if (!db.tableExists(kMarksTable.toString(), schema))
+        return std::nullopt;
+    std::map<QString, FileMarks> out;
+    dao::Statement st = db.prepare(
+        QStringLiteral("SELECT Archivo, Marca FROM %1.%2 WHERE Ejercicio = ?").arg(dao::sqlName(schema), kMarksTable));
+    for (const QString &year : among) {
+        st.bind({year});
+        while (st.next())
+            out[year][st.column(0).toString()] = static_cast<std::uint32_t>(st.column(1).toLong());
+    }
+    return out;
+}
+
 void keepMark(dao::Database &db, const QString &schema, const QString &year, const QString &file, std::uint32_t mark)
 {
     db.execute(QStringLiteral("INSERT OR REPLACE INTO %1.%2 (Ejercicio, Archivo, Marca) VALUES (?, ?, ?)")
@@ -101,11 +169,48 @@ void forgetMarks(dao::Database &db, const QString &schema, const QString &year)
 
 FileMarks marksIn(const fs::path &yearDir)
 {
-    FileMarks out;
-    for (const char *name : kMarkedFiles) {
-        const fs::path file = text::resolvePath(yearDir / name);
-        if (const std::optional<dao::FileHeader> header = dao::headerOf(AT_FDCWD, file.c_str()))
-            out[QString::fromLatin1(name)] = header->contentMark;
+    std::optional<text::OpenFolder> folder;
+    folder.emplace(yearDir);
+    if (!folder->valid()) {
+        // A folder named otherwise is the one the company's spells so.
+        const fs::path resolved = text::resolvePath(yearDir);
+        if (resolved == yearDir)
+            return {};
+        folder.emplace(resolved);
+        if (!folder->valid())
+            return {};
+    }
+    return marksAt(folder->fd(), std::string(), folder->path(), {});
+}
+
+FileMarks marksIn(const text::OpenFolder &companyDir, const QString &year, const FileMarks &known)
+{
+    const std::string name = year.toStdString();
+    if (!companyDir.valid())
+        return marksIn(companyDir.path() / name);
+    return marksAt(companyDir.fd(), name + '/', companyDir.path() / name, known);
+}
+
+std::uint32_t markOf(dao::Database &db, const QString &schema)
+{
+    // SQLite gives the header's four bytes as a signed number.
+    return static_cast<std::uint32_t>(static_cast<std::int32_t>(
+        db.scalar(QStringLiteral("PRAGMA %1.application_id").arg(dao::sqlName(schema))).toLong()));
+}
+
+YearsMarks invoiceMarksOfYears(const fs::path &companyDir, const QString &except)
+{
+    YearsMarks out;
+    const text::OpenFolder company(companyDir);
+    if (!company.valid())
+        return out;
+    std::error_code ec;
+    for (const text::FolderEntry &entry : text::folderEntries(companyDir, ec)) {
+        if (!entry.isFolder())
+            continue;
+        const QString year = QString::fromStdString(entry.name);
+        if (yearFolderName(year) && year != except)
+            out[year] = marksAt(company.fd(), entry.name + '/', company.pathOf(entry.name), {}, kTreasury);
     }
     return out;
 }

@@ -14,10 +14,13 @@
 // other file of the company.
 //
 // A file's mark is read from its header alone (dao::headerOf()), so an
-// opening looks at every year's files without opening them as databases.
+// opening looks at every year's files without opening them as databases,
+// each under the name the program makes, and the folder listed (once) only
+// where a file is not there under that name.
 #pragma once
 
 #include "platform/dao/database.h"
+#include "platform/text/folder_entries.h"
 
 #include <QString>
 #include <QStringView>
@@ -27,6 +30,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace store {
 
@@ -47,6 +51,9 @@ void createMarks(dao::Database &db, const QString &schema);
 // The marks the record in schema keeps, by year; nullopt where it keeps none
 // (a record of an older build).
 std::optional<std::map<QString, FileMarks>> marksKept(dao::Database &db, const QString &schema);
+// The same for the years of among alone.
+std::optional<std::map<QString, FileMarks>> marksKept(
+    dao::Database &db, const QString &schema, const std::vector<QString> &among);
 
 // The same of one of the marked files (as the program names it) alone, by year.
 std::optional<std::map<QString, std::uint32_t>> marksKeptOf(
@@ -59,8 +66,27 @@ void keepMark(dao::Database &db, const QString &schema, const QString &year, con
 void forgetMarks(dao::Database &db, const QString &schema, const QString &year);
 
 // The marks of the year folder's files as their headers hold them now, a
-// file missing or no database left out.
+// file missing or no database left out. A file not there under the name
+// the program makes is the one the folder spells otherwise
+// (text::resolvePath()).
 FileMarks marksIn(const std::filesystem::path &yearDir);
+// The same for the folder of year in the company's folder, held open: each
+// file looked up from it. The marks of known (a header read already, as
+// the opening reads every treasury's) are taken as they are.
+FileMarks marksIn(const text::OpenFolder &companyDir, const QString &year, const FileMarks &known = {});
+
+// The mark of db's file schema as db's transaction reads it: where the
+// program holds a file in a transaction, a look at its header (which opens
+// and closes the file) would let the transaction's lock on it go.
+std::uint32_t markOf(dao::Database &db, const QString &schema);
+
+// The marks of the invoice files of every year folder of the company's but
+// except's, by year, each as marksIn() finds them: an opening looks at them
+// while it takes its backup, which opens none of them, and at each
+// treasury's mark in the header it reads of it anyway
+// (store::treasuryHeaders()).
+using YearsMarks = std::map<QString, FileMarks>;
+YearsMarks invoiceMarksOfYears(const std::filesystem::path &companyDir, const QString &except);
 
 // Whether the files found are other than those the record knows (kept): a
 // file whose mark is not the kept one, a file without a mark where one is

@@ -22,15 +22,6 @@ bool isAscii(std::string_view s)
     return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-bool sameNameNoCase(std::string_view a, std::string_view b)
-{
-    if (isAscii(a) && isAscii(b))
-        return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
-    return QString::fromUtf8(a.data(), qsizetype(a.size()))
-               .compare(QString::fromUtf8(b.data(), qsizetype(b.size())), Qt::CaseInsensitive)
-        == 0;
-}
-
 // The name in dir that is name without regard to case; empty when none is.
 std::string nameNoCase(const fs::path &dir, const std::string &name)
 {
@@ -49,6 +40,15 @@ std::string nameNoCase(const fs::path &dir, const std::string &name)
 }
 
 } // namespace
+
+bool sameNameNoCase(std::string_view a, std::string_view b)
+{
+    if (isAscii(a) && isAscii(b))
+        return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
+    return QString::fromUtf8(a.data(), qsizetype(a.size()))
+               .compare(QString::fromUtf8(b.data(), qsizetype(b.size())), Qt::CaseInsensitive)
+        == 0;
+}
 
 fs::path resolvePath(const fs::path &p)
 {

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <filesystem>
+#include <string_view>
 
 namespace text {
 
@@ -14,6 +15,9 @@ namespace text {
 std::filesystem::path resolvePath(const std::filesystem::path &p);
 // True when a file or folder matching p without regard to case exists.
 bool pathExists(const std::filesystem::path &p);
+// Whether two names of one folder are one name without regard to case, as
+// resolvePath() compares them.
+bool sameNameNoCase(std::string_view a, std::string_view b);
 
 // A path as the texts that name it show it (and as Qt opens it).
 QString pathText(const std::filesystem::path &p);

@@ -12,6 +12,7 @@
 #include "platform/text/folder_entries.h"
 #include "platform/text/item_file.h"
 #include "platform/text/paths.h"
+#include "store/file_marks.h"
 #include "store/movement_holders.h"
 #include "store/treasury_db.h"
 #include "store/upgrade.h"
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -437,7 +439,15 @@ OpenedYear openFiscalYear(const QString &year, int weekday)
     out.backup = clearLeftovers(companyDir, *yearDir);
     // One look at the years for the copy and for the word on the years away.
     YearsInPlace look(companyDir);
+    // The marks of the other years' invoice files, for the record of the
+    // years holding movements, looked at while the copy is taken: it opens
+    // none of them (a look at a file this program holds in a transaction
+    // would let the transaction's lock on it go).
+    const bool treasury = company.TresoreriaActiva;
+    std::future<store::YearsMarks> looking = std::async(std::launch::async | std::launch::deferred,
+        [&] { return treasury ? store::invoiceMarksOfYears(companyDir, year) : store::YearsMarks(); });
     store::append(out.backup, Copia_Seguretat(year, weekday, look));
+    const store::YearsMarks invoiceMarks = looking.get();
     app().year = std::move(*settings);
     company.DirExercici = *yearDir;
     company.yearOpen = true;
@@ -445,7 +455,7 @@ OpenedYear openFiscalYear(const QString &year, int weekday)
     // treasuries' headers the upgrade looked at.
     std::vector<store::TreasuryHeader> headers;
     out.upgrade = store::Actualiza_Bases(yearContext(), headers);
-    store::append(out.upgrade, recordMovementHolders(yearContext(), headers, look));
+    store::append(out.upgrade, recordMovementHolders(yearContext(), headers, look, &invoiceMarks));
     // A treasury read again is checked against what the company holds of its year.
     store::append(out.upgrade, checkYearsPutBack(yearContext(), out.putBack));
     out.away = awayYears(look, year);

@@ -596,8 +596,8 @@ store::Failures recordMovementHolders(const store::YearContext &ctx)
     return recordMovementHolders(ctx, store::treasuryHeaders(ctx), look);
 }
 
-store::Failures recordMovementHolders(
-    const store::YearContext &ctx, const std::vector<store::TreasuryHeader> &headers, YearsInPlace &inPlace)
+store::Failures recordMovementHolders(const store::YearContext &ctx, const std::vector<store::TreasuryHeader> &headers,
+    YearsInPlace &inPlace, const store::YearsMarks *invoiceMarks)
 {
     const QString routine = QStringLiteral("Actualiza_Ejercicios_Tesoreria");
     const fs::path file = ctx.companyDir / store::dbFileInfo(store::DbFile::cartera).name;
@@ -658,6 +658,8 @@ store::Failures recordMovementHolders(
             bool numbersOnly = false; // unchanged, read for the highest numbers it holds alone
         };
         std::vector<ToRead> toRead;
+        // Every year's files looked up from the company's folder, held open.
+        const text::OpenFolder company(ctx.companyDir);
         for (const QString &year : look.inPlace) {
             const std::string folder = year.toStdString();
             const auto h = std::find_if(
@@ -680,8 +682,21 @@ store::Failures recordMovementHolders(
             bool changed = whole;
             if (!changed) {
                 const auto was = seen->find(year);
-                changed = was == seen->end() || was->second != stamp
-                    || putInPlaceByHand(year, store::marksIn(ctx.companyDir / folder), marks, stamp);
+                changed = was == seen->end() || was->second != stamp;
+            }
+            if (!changed) {
+                // The treasury's mark as its header, just read, holds it.
+                const QString treasuryFile = QStringLiteral("tesorer.mdb");
+                const store::FileMarks treasuryMark {{treasuryFile, header->contentMark}};
+                store::FileMarks found;
+                if (const auto looked = invoiceMarks ? invoiceMarks->find(year) : store::YearsMarks::const_iterator();
+                    invoiceMarks && looked != invoiceMarks->end()) {
+                    found = looked->second;
+                    found.insert(treasuryMark.begin(), treasuryMark.end());
+                } else {
+                    found = store::marksIn(company, year, treasuryMark);
+                }
+                changed = putInPlaceByHand(year, found, marks, stamp);
             }
             const bool numbersOnly
                 = !changed && std::find(unnumbered.begin(), unnumbered.end(), year) != unnumbered.end();
@@ -702,15 +717,21 @@ store::Failures recordMovementHolders(
         // year's files, so their marks looked at again are as they stand.
         dao::Transaction t(portfolio, alsoRead);
         store::createHolders(portfolio, main);
+        std::vector<QString> reread;
+        for (const ToRead &r : toRead)
+            if (!r.numbersOnly)
+                reread.push_back(r.year);
         const std::optional<std::map<QString, store::FileMarks>> keptNow
-            = whole ? std::nullopt : store::marksKept(portfolio, main);
+            = whole ? std::nullopt : store::marksKept(portfolio, main, reread);
         for (std::size_t i = 0; i < toRead.size(); ++i) {
             const QString &year = toRead[i].year;
             noteTreasury(portfolio, treasuries[i], year);
             if (toRead[i].numbersOnly)
                 continue;
             store::noteRead(portfolio, main, year, toRead[i].stamp);
-            const store::FileMarks found = store::marksIn(ctx.companyDir / year.toStdString());
+            // The treasury's mark as this transaction, which holds it, reads it.
+            const store::FileMarks found = store::marksIn(
+                company, year, {{QStringLiteral("tesorer.mdb"), store::markOf(treasuries[i], QStringLiteral("main"))}});
             // What the company holds of its year is checked against it
             // (years_put_back.h), put in place by hand as its files stand now.
             if (!whole)

@@ -16,6 +16,7 @@
 #include "platform/text/currency.h"
 #include "shell/companies/fiscal_year.h"
 #include "shell/companies/invoice_takings.h"
+#include "store/file_marks.h"
 #include "store/invoice_rows.h"
 #include "store/rows_digest.h"
 #include "store/store_context.h"
@@ -244,9 +245,11 @@ private:
 // cartera.mdb has no record, or one put there from another file, every
 // listed year is read, at one moment; not while a listed year is away: a
 // later opening makes it. A year away keeps what the record says of it
-// until it is back.
-store::Failures recordMovementHolders(
-    const store::YearContext &ctx, const std::vector<store::TreasuryHeader> &headers, YearsInPlace &look);
+// until it is back. invoiceMarks: the marks of the other years' invoice
+// files as the opening found them while it took its backup
+// (store::invoiceMarksOfYears()); a year it does not name is looked at here.
+store::Failures recordMovementHolders(const store::YearContext &ctx, const std::vector<store::TreasuryHeader> &headers,
+    YearsInPlace &look, const store::YearsMarks *invoiceMarks = nullptr);
 // The same, looking at the headers and the years itself.
 store::Failures recordMovementHolders(const store::YearContext &ctx);
 

@@ -4,10 +4,15 @@
 // portfolio, or only reads them, leaves both as they were.
 #include "store_fixture.h"
 
+#include "platform/text/paths.h"
 #include "store/file_marks.h"
 #include "store/movement_holders.h"
 #include "store/upgrade.h"
 #include "store/year_databases.h"
+
+#include <fstream>
+#include <map>
+#include <string>
 
 using namespace store;
 using storetest::StoreTest;
@@ -90,6 +95,77 @@ TEST_F(FileMarksTest, ACommitRolledBackLeavesTheMarks)
     }
     EXPECT_EQ(markOf("FrasOUT.mdb"), mark);
     EXPECT_EQ(kept("FrasOUT.mdb"), mark);
+}
+
+TEST_F(FileMarksTest, AYearsMarksAreReadWhateverCaseItsFilesAreSpeltIn)
+{
+    // Each file with a mark of its own, kept aside as it is.
+    // The treasury's above 2^31: SQLite reads the header's four bytes signed.
+    const std::map<std::string, std::uint32_t> marks {
+        {"tesorer.mdb", 4000000011u}, {"FrasOUT.mdb", 22}, {"FrasIN.mdb", 33}};
+    const fs::path aside = companyDir / "aparte";
+    fs::create_directories(aside);
+    for (const auto &[name, mark] : marks) {
+        {
+            dao::Database db = dao::Database::open(yearDir / name);
+            db.setContentMark(QStringLiteral("main"), mark);
+            EXPECT_EQ(store::markOf(db, QStringLiteral("main")), mark) << name;
+        }
+        fs::rename(yearDir / name, aside / name);
+    }
+    const auto marked = [](std::initializer_list<std::pair<const char *, std::uint32_t>> m) {
+        FileMarks out;
+        for (const auto &[name, mark] : m)
+            out[QString::fromLatin1(name)] = mark;
+        return out;
+    };
+    struct Case {
+        const char *what;
+        std::map<std::string, std::string> spelt; // each file as the folder names it; missing: not there
+        bool plainBeside = false; // a file of no database under the name the program makes, beside FRASOUT.MDB
+        FileMarks found;
+    } cases[] {
+        {"as the program names them",
+            {{"tesorer.mdb", "tesorer.mdb"}, {"FrasOUT.mdb", "FrasOUT.mdb"}, {"FrasIN.mdb", "FrasIN.mdb"}}, false,
+            marked({{"tesorer.mdb", 4000000011u}, {"FrasOUT.mdb", 22}, {"FrasIN.mdb", 33}})},
+        {"spelt otherwise",
+            {{"tesorer.mdb", "TESORER.MDB"}, {"FrasOUT.mdb", "frasout.mdb"}, {"FrasIN.mdb", "Frasin.Mdb"}}, false,
+            marked({{"tesorer.mdb", 4000000011u}, {"FrasOUT.mdb", 22}, {"FrasIN.mdb", 33}})},
+        {"one missing", {{"tesorer.mdb", "Tesorer.mdb"}, {"FrasOUT.mdb", "FrasOUT.mdb"}}, false,
+            marked({{"tesorer.mdb", 4000000011u}, {"FrasOUT.mdb", 22}})},
+        // The name the program makes is the file, as every step finds it.
+        {"the name as made taken first", {{"tesorer.mdb", "tesorer.mdb"}, {"FrasOUT.mdb", "FRASOUT.MDB"}}, true,
+            marked({{"tesorer.mdb", 4000000011u}})},
+    };
+    for (const Case &c : cases) {
+        std::vector<fs::path> before;
+        for (const fs::directory_entry &e : fs::directory_iterator(yearDir))
+            for (const char *name : kMarkedFiles)
+                if (text::sameNameNoCase(e.path().filename().native(), name))
+                    before.push_back(e.path());
+        for (const fs::path &p : before)
+            fs::remove(p);
+        for (const auto &[name, as] : c.spelt)
+            fs::copy_file(aside / name, yearDir / as);
+        if (c.plainBeside) {
+            std::ofstream plain(yearDir / "FrasOUT.mdb");
+            plain << "Núñez, a list of no database";
+        }
+        EXPECT_EQ(marksIn(yearDir), c.found) << c.what;
+        const text::OpenFolder company(companyDir);
+        EXPECT_EQ(marksIn(company, QStringLiteral("2008")), c.found) << c.what;
+        // The opening's look at every other year, the treasury left to its header.
+        FileMarks invoices = c.found;
+        invoices.erase(QStringLiteral("tesorer.mdb"));
+        EXPECT_EQ(
+            invoiceMarksOfYears(companyDir, QStringLiteral("2007")), (YearsMarks {{QStringLiteral("2008"), invoices}}))
+            << c.what;
+        EXPECT_TRUE(invoiceMarksOfYears(companyDir, QStringLiteral("2008")).empty()) << "the open year's left out";
+    }
+    // A header read already is taken as it is.
+    const text::OpenFolder company(companyDir);
+    EXPECT_EQ(marksIn(company, QStringLiteral("2008"), marked({{"tesorer.mdb", 7}})), marked({{"tesorer.mdb", 7}}))
+        << "the treasury's header as the opening read it";
 }
 
 TEST(OtherThanKept, MarksDecideWhereTheRecordKeepsThem)
