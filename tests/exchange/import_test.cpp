@@ -1356,7 +1356,7 @@ TEST_F(ImportEverythingTest, TreasuryPortfolioAndBillingComeBackInTheirForms)
     otherData();
     const QString entity = QString(40, QLatin1Char('E'));
     writeFile(file(),
-        fullHeader()
+        fullHeader() + record(Kind::Customers, {{"client", "1"}, {"nom", "Peña Ibérica"}}) + "\r\n"
             + record(Kind::CashAccounts,
                 {{"Id", "3"}, {"Grup", "572"}, {"entidad", "Banco O'Neill + 5%"}, {"ccc", "20381234561234567890"}})
             + "\r\n"
@@ -1755,6 +1755,7 @@ protected:
         inv.data = Date(y, 2, n);
         inv.Client = client;
         inv.NomClient = client == 1 ? QStringLiteral("Peña") : QStringLiteral("García");
+        keepCustomer(dirOf(year), client, inv.NomClient);
         inv.Descripcio = QStringLiteral("A-%1/%2").arg(QLatin1String(year)).arg(n);
         inv.rates[0].base = Currency::fromUnits(total);
         inv.TOTAL = Currency::fromUnits(total);
@@ -1842,6 +1843,7 @@ protected:
         in.TOTAL = Currency::fromUnits(80);
         in.Pagada = false;
         addReceivedInvoice(testCompany.yearDir(), in);
+        keepSupplier(testCompany.yearDir(), in.Proveidor, in.NomProveidor);
         PortfolioRow payable;
         payable.data = in.data;
         payable.proveedor = 1;
