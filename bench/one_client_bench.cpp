@@ -760,8 +760,8 @@ void bareOverviewTexts(benchmark::State &state, int n)
     }
 }
 
-// ---- the next year made from the year, its balances carried from the
-// portfolio, where the one client holds every receivable
+// ---- the next year made from the year, its balances carried from where
+// the year closed, where the one client holds every invoice
 
 // The company folder's own files as they were before the year was made.
 struct CompanyFiles {
@@ -810,7 +810,8 @@ void newYear(benchmark::State &state, int n)
 }
 
 // The year's files copied into the next year's folder, and one update of
-// the balances from the portfolio grouped by party and year.
+// each register's balances from the year's invoices and movements grouped
+// by party.
 void bareNewYear(benchmark::State &state, int n)
 {
     Year &y = year(n);
@@ -825,10 +826,15 @@ void bareNewYear(benchmark::State &state, int n)
             if (e.path().extension() == ".mdb")
                 fs::copy_file(e.path(), companyDir / "2009" / e.path().filename());
         Bare b(companyDir / "2009" / "gest.mdb");
-        b.attach(y.company.companyFile("cartera.mdb"), "portfolio");
-        b.exec("UPDATE Clients SET Saldo = coalesce(Saldo, 0) + s.owed FROM (SELECT cliente, "
-               "sum(Total) - sum(Pendiente) AS owed FROM portfolio.cartera WHERE cliente <> 0 "
-               "GROUP BY cliente, Ejercicio) AS s WHERE s.cliente = Clients.client");
+        b.attach(y.company.yearFile("FrasOUT.mdb"), "issued");
+        b.attach(y.company.yearFile("FrasIN.mdb"), "received");
+        b.attach(y.company.yearFile("tesorer.mdb"), "treasury");
+        b.exec("UPDATE Clients SET Saldo = coalesce(Saldo, 0) + s.moved FROM (SELECT party, sum(a) AS moved FROM "
+               "(SELECT Client AS party, TOTAL AS a FROM issued.FrasOut UNION ALL SELECT cliente, H - D FROM "
+               "treasury.movimientos WHERE cliente <> 0) GROUP BY party) AS s WHERE s.party = Clients.client");
+        b.exec("UPDATE Proveidors SET Saldo = coalesce(Saldo, 0) + s.moved FROM (SELECT party, sum(a) AS moved FROM "
+               "(SELECT Proveidor AS party, -TOTAL AS a FROM received.FrasIn UNION ALL SELECT proveedor, H - D FROM "
+               "treasury.movimientos WHERE proveedor <> 0) GROUP BY party) AS s WHERE s.party = Proveidors.proveidor");
     }
     fs::remove_all(companyDir / "2009");
 }

@@ -207,9 +207,9 @@ SaveOutcome savePurchase(const store::YearContext &ctx, const SaveSettings &sett
     shell::addRegister(files, r.Proveidor);
     // A new invoice with its treasury rows is numbered past the other
     // years' numbers of the year's invoices, those within reach.
-    const auto save = [&](bool readingOthers) {
+    const auto save = [&](shell::OthersRead reading) {
         return shell::withOtherYearsIf(
-            readingOthers, ctx, settings.Exercici,
+            reading != shell::OthersRead::None, ctx, settings.Exercici,
             [&](shell::OtherYears *others) {
                 store::YearDatabases dbs = store::YearDatabases::open(ctx, files);
                 dao::Database &db = dbs.db();
@@ -255,13 +255,13 @@ SaveOutcome savePurchase(const store::YearContext &ctx, const SaveSettings &sett
                 t.commit();
                 return out;
             },
-            shell::concerningWith(files, settings.Exercici));
+            shell::concerningFor(reading, shell::concerningWith(files, settings.Exercici)));
     };
     // A new invoice's number past the other years' as the company's record
     // notes them; their treasuries read where it cannot tell.
     if (isNew && settings.treasury)
         return shell::numberedPastOtherYears(save);
-    return save(!isNew);
+    return save(isNew ? shell::OthersRead::None : shell::OthersRead::Named);
 }
 
 } // namespace purchases

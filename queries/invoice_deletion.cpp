@@ -2,7 +2,9 @@
 
 #include "platform/dao/database.h"
 #include "shell/companies/other_years.h"
+#include "store/deleted_invoices.h"
 #include "store/invoice_rows.h"
+#include "store/portfolio_sides.h"
 #include "store/year_databases.h"
 
 namespace queries {
@@ -30,13 +32,18 @@ InvoiceDeletion deleteInvoice(const store::YearContext &ctx, InvoiceKind kind, q
         // it between the check and the deletion.
         dao::Transaction t(db, others.connections());
         others.confirm(dbs);
-        dao::Statement st
-            = db.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE Ordre = ?").arg(party, dbs.table(invoiceFile, table)));
+        dao::Statement st = db.prepare(
+            QStringLiteral("SELECT %1, TOTAL, %3, Marca FROM %2 WHERE Ordre = ?")
+                .arg(party, dbs.table(invoiceFile, table), QLatin1String(store::portfolioSide(side).settledFlag)));
         st.bind({number});
         if (!st.next())
             return result;
-        const dao::Value partyValue = st.column(0);
-        const qint32 partyKey = partyValue.toInt();
+        const qint32 partyKey = st.column(0).toInt();
+        // What the record keeps of it: a copy of the year made before now
+        // may bring it back without its row or its collections.
+        store::DeletedInvoice gone {side, Exercici, number, partyKey, st.column(1).toCurrency()};
+        gone.settled = st.column(2).toBool();
+        gone.mark = st.column(3).toInt();
         st.reset();
         result.otherYear = others.settling(side, Exercici, partyKey, number);
         if (!result.otherYear.isEmpty()) {
@@ -45,15 +52,20 @@ InvoiceDeletion deleteInvoice(const store::YearContext &ctx, InvoiceKind kind, q
         }
 
         db.execute(QStringLiteral("DELETE FROM %1 WHERE Ordre = ?").arg(dbs.table(invoiceFile, table)), {number});
-        if (dbs.has(DbFile::tesorer))
+        if (dbs.has(DbFile::tesorer)) {
             // A movement of this year may settle an earlier year's invoice of the same number and party.
             db.execute(QStringLiteral("DELETE FROM %1 WHERE %2")
                            .arg(dbs.table(DbFile::tesorer, u"movimientos"), store::movementsOfInvoice(side)),
                 store::movementsOfInvoice(number, partyKey, Exercici, Exercici));
-        if (dbs.has(DbFile::cartera))
+            gone.movements = db.recordsAffected() > 0;
+        }
+        if (dbs.has(DbFile::cartera)) {
             db.execute(QStringLiteral("DELETE FROM %1 WHERE %2")
                            .arg(dbs.table(DbFile::cartera, u"cartera"), store::portfolioRowsOfInvoice(side)),
                 store::portfolioRowsOfInvoice(side, number, partyKey, Exercici));
+            gone.row = db.recordsAffected() > 0;
+            store::noteDeleted(db, dbs.schema(DbFile::cartera), gone);
+        }
         // The invoice's billing document goes with it: left behind, its lines would
         // come back on the next invoice of the number, and its header would refuse it.
         if (dbs.has(DbFile::fact))

@@ -15,6 +15,11 @@
 // left settling an invoice that is gone. The check reads every listed
 // year's treasury inside the deletion's transaction, under a read lock, and
 // is refused while one of them is away.
+//
+// The deletion is noted in the company's record (store/deleted_invoices.h)
+// in the same transaction, with what the treasury had of the invoice, so
+// that a copy of the year put back by hand that brings it back gives it
+// back what the deletion took.
 #pragma once
 
 #include "store/store_context.h"

@@ -113,9 +113,9 @@ std::vector<dao::Database *> alongOf(const IssuedInvoice &inv, shell::OtherYears
 SaveResult saveIssuedInvoice(const store::YearContext &ctx, const QString &exercici, const IssuedInvoice &inv)
 {
     const std::vector<DbFile> files = filesToSave(inv);
-    const auto save = [&](bool readingOthers) {
+    const auto save = [&](shell::OthersRead reading) {
         return shell::withOtherYearsIf(
-            readingOthers, ctx, exercici,
+            reading != shell::OthersRead::None, ctx, exercici,
             [&](shell::OtherYears *others) {
                 store::YearDatabases dbs = store::YearDatabases::open(ctx, files);
                 dao::Transaction t(dbs.db(), alongOf(inv, others));
@@ -126,13 +126,13 @@ SaveResult saveIssuedInvoice(const store::YearContext &ctx, const QString &exerc
                     t.commit();
                 return result;
             },
-            shell::concerningWith(files, exercici));
+            shell::concerningFor(reading, shell::concerningWith(files, exercici)));
     };
     // A new invoice's number past the other years' as the company's record
     // notes them; their treasuries read where it cannot tell.
     if (readsOtherYears(inv) && !inv.modification)
         return shell::numberedPastOtherYears(save);
-    return save(readsOtherYears(inv));
+    return save(readsOtherYears(inv) ? shell::OthersRead::Named : shell::OthersRead::None);
 }
 
 namespace {
@@ -334,9 +334,9 @@ EntrySaved saveSalesEntry(const store::YearContext &ctx, const QString &exercici
         shell::addRegister(needed, doc->client);
     if (needed.empty())
         return EntrySaved {};
-    const auto save = [&](bool readingOthers) {
+    const auto save = [&](shell::OthersRead reading) {
         return shell::withOtherYearsIf(
-            readingOthers, ctx, exercici,
+            reading != shell::OthersRead::None, ctx, exercici,
             [&](shell::OtherYears *others) {
                 EntrySaved out;
                 store::YearDatabases dbs = store::YearDatabases::open(ctx, needed);
@@ -359,12 +359,12 @@ EntrySaved saveSalesEntry(const store::YearContext &ctx, const QString &exercici
                 t.commit();
                 return out;
             },
-            shell::concerningWith(needed, exercici));
+            shell::concerningFor(reading, shell::concerningWith(needed, exercici)));
     };
     const bool readingOthers = inv && readsOtherYears(*inv);
     if (readingOthers && !inv->modification)
         return shell::numberedPastOtherYears(save);
-    return save(readingOthers);
+    return save(readingOthers ? shell::OthersRead::Named : shell::OthersRead::None);
 }
 
 } // namespace sales

@@ -71,6 +71,20 @@ std::optional<std::map<QString, FileMarks>> marksKept(dao::Database &db, const Q
     return out;
 }
 
+std::optional<std::map<QString, std::uint32_t>> marksKeptOf(
+    dao::Database &db, const QString &schema, const QString &file)
+{
+    if (!db.tableExists(kMarksTable.toString(), schema))
+        return std::nullopt;
+    std::map<QString, std::uint32_t> out;
+    dao::Statement st = db.prepare(
+        QStringLiteral("SELECT Ejercicio, Marca FROM %1.%2 WHERE Archivo = ?").arg(dao::sqlName(schema), kMarksTable));
+    st.bind({file});
+    while (st.next())
+        out[st.column(0).toString()] = static_cast<std::uint32_t>(st.column(1).toLong());
+    return out;
+}
+
 void keepMark(dao::Database &db, const QString &schema, const QString &year, const QString &file, std::uint32_t mark)
 {
     db.execute(QStringLiteral("INSERT OR REPLACE INTO %1.%2 (Ejercicio, Archivo, Marca) VALUES (?, ?, ?)")

@@ -48,6 +48,10 @@ void createMarks(dao::Database &db, const QString &schema);
 // (a record of an older build).
 std::optional<std::map<QString, FileMarks>> marksKept(dao::Database &db, const QString &schema);
 
+// The same of one of the marked files (as the program names it) alone, by year.
+std::optional<std::map<QString, std::uint32_t>> marksKeptOf(
+    dao::Database &db, const QString &schema, const QString &file);
+
 // Keeps mark as what the record knows of year's file.
 void keepMark(dao::Database &db, const QString &schema, const QString &year, const QString &file, std::uint32_t mark);
 

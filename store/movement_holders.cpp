@@ -1,5 +1,6 @@
 #include "store/movement_holders.h"
 
+#include "store/deleted_invoices.h"
 #include "store/file_marks.h"
 #include "store/invoice_rows.h"
 #include "store/year_databases.h"
@@ -49,6 +50,7 @@ void createHolders(dao::Database &db, const QString &schema)
                    .arg(dao::sqlName(schema), kToldTable));
     createMarks(db, schema);
     createNotices(db, schema);
+    createDeletions(db, schema);
 }
 
 bool sameFile(const QString &stamp, const QString &other)
@@ -222,6 +224,23 @@ std::optional<qint32> recordedHighest(
     return static_cast<qint32>(found.toLong());
 }
 
+std::optional<qint32> recordedHighestOf(dao::Database &db, const QString &schema, const fs::path &file, bool issued,
+    const QString &year, const QString &holder)
+{
+    if (!holdersKept(db, schema) || !tableKept(db, schema, kHighestTable) || !recordIsOwn(db, schema, file))
+        return std::nullopt;
+    // Named without its numbers, it tells nothing; not named, it holds none.
+    const dao::Value found = db.scalar(
+        QStringLiteral("SELECT CASE WHEN h.Tesoreria IS NULL THEN 0 ELSE n.Numero END FROM (SELECT 1) LEFT JOIN "
+                       "%1.%2 h ON h.Ejercicio = ?1 AND h.Tesoreria = ?2 LEFT JOIN %1.%3 n ON n.Ejercicio = ?1 AND "
+                       "n.Tesoreria = ?2 AND n.In_Out = ?3")
+            .arg(dao::sqlName(schema), kHoldersTable, kHighestTable),
+        {year, holder, QString::fromLatin1(issued ? "Out" : "In")});
+    if (found.isNull())
+        return std::nullopt;
+    return static_cast<qint32>(found.toLong());
+}
+
 std::vector<QString> invoiceYearsIn(dao::Database &db, const QString &movimientos, const QString &holder)
 {
     std::vector<QString> out;
@@ -271,6 +290,7 @@ void leaveOutHolders(const std::filesystem::path &copy)
     db.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kMarksTable.toString());
     db.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kHighestTable.toString());
     db.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kNoticesTable.toString());
+    leaveOutUntreasured(db);
     t.commit();
 }
 
@@ -374,6 +394,7 @@ void forgetHolder(dao::Database &db, const QString &schema, const QString &holde
     if (tableKept(db, schema, kHighestTable))
         db.execute(
             QStringLiteral("DELETE FROM %1.%2 WHERE Tesoreria = ?").arg(dao::sqlName(schema), kHighestTable), {holder});
+    forgetDeletions(db, schema, holder);
 }
 
 } // namespace store

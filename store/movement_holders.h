@@ -121,6 +121,11 @@ std::vector<QString> holdersUnnumbered(dao::Database &db, const QString &schema)
 std::optional<qint32> recordedHighest(
     dao::Database &db, const QString &schema, const std::filesystem::path &file, bool issued, const QString &year);
 
+// The same of holder's treasury alone: 0 where the record names it as
+// holding movements of none of year's invoices.
+std::optional<qint32> recordedHighestOf(dao::Database &db, const QString &schema, const std::filesystem::path &file,
+    bool issued, const QString &year, const QString &holder);
+
 // The record's table in schema's cartera.mdb, as a statement names it.
 QString holdersIn(const QString &schema);
 

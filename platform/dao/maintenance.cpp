@@ -1,8 +1,19 @@
 #include "platform/dao/maintenance.h"
 
+#include "platform/dao/backup.h"
 #include "platform/dao/connection.h"
 #include "platform/dao/recordset.h"
 #include "platform/text/paths.h"
+
+#include <QByteArray>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 using text::pathText;
 
@@ -12,21 +23,212 @@ namespace dao {
 
 namespace {
 
-void removeQuietly(const fs::path &p)
+constexpr const char *kSignPrefix = ".velmora-temporal-";
+
+[[noreturn]] void failWith(const char *what, const fs::path &path, int err)
 {
-    std::error_code ec;
-    fs::remove(p, ec);
-    fs::remove(fs::path(p.string() + "-journal"), ec);
+    throw fs::filesystem_error(what, path, std::error_code(err ? err : EIO, std::generic_category()));
 }
 
-// VACUUM INTO writes a fresh, compact file from what the source holds.
+// The identity of a file on the disk: device and inode, and its birth where
+// the disk keeps one. A rename keeps it; a copy is another file. Empty when
+// it cannot be read. A link is its own file, never what it points to.
+QByteArray identityOf(int dirfd, const char *path, int flags)
+{
+    struct statx st { };
+    if (::statx(dirfd, path, flags, STATX_INO | STATX_BTIME, &st) != 0)
+        return {};
+    QByteArray out = QByteArray::number(quint64(::makedev(st.stx_dev_major, st.stx_dev_minor))) + ':'
+        + QByteArray::number(quint64(st.stx_ino));
+    if (st.stx_mask & STATX_BTIME)
+        out += ':' + QByteArray::number(qint64(st.stx_btime.tv_sec)) + '.'
+            + QByteArray::number(quint64(st.stx_btime.tv_nsec));
+    return out;
+}
+
+QByteArray signOf(const fs::path &temporary, const QByteArray &identity)
+{
+    return QByteArray("Velmora: copia temporal ") + temporary.filename().string().c_str() + " en " + identity + "\n";
+}
+
+// A file's bytes, when it is a plain file no larger than a sign.
+std::optional<QByteArray> smallFile(const fs::path &file)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    QByteArray bytes(512, '\0');
+    struct stat st { };
+    const bool plain = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= bytes.size();
+    const ssize_t n = plain ? ::read(fd, bytes.data(), std::size_t(bytes.size())) : -1;
+    ::close(fd);
+    if (n < 0)
+        return std::nullopt;
+    bytes.truncate(n);
+    return bytes;
+}
+
+void syncFile(const fs::path &file)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    const int err = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (!synced)
+        failWith("sync", file, err);
+}
+
+// The temporary made empty, then signed: a kill between the two leaves an
+// empty file, which holds nothing of anyone's. Fails when the name is taken.
+void makeTemporary(const fs::path &temporary)
+{
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        failWith("create", temporary, errno);
+    const QByteArray identity = identityOf(fd, "", AT_EMPTY_PATH);
+    ::close(fd);
+    const fs::path sign = temporarySign(temporary);
+    const QByteArray text = signOf(temporary, identity);
+    const int out = identity.isEmpty() ? -1 : ::open(sign.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool written = out >= 0 && ::write(out, text.constData(), std::size_t(text.size())) == text.size();
+    written = written && ::fsync(out) == 0;
+    const int err = written ? 0 : (errno ? errno : EIO);
+    if (out >= 0)
+        ::close(out);
+    if (!written) {
+        std::error_code ec;
+        fs::remove(temporary, ec);
+        failWith("sign", sign, err);
+    }
+    syncFolder(temporary.parent_path());
+}
+
+// VACUUM INTO writes a fresh, compact file from what the source holds. It
+// neither journals nor syncs what it writes: the caller syncs it.
 void vacuumInto(const fs::path &source, const fs::path &target)
 {
     Database db = Database::open(source);
     db.execute(QStringLiteral("VACUUM INTO ?"), {pathText(target)});
 }
 
+Error inTheWay(const fs::path &temporary)
+{
+    return Error(temporary, {}, QStringLiteral("ya existe y no es una copia temporal del programa"));
+}
+
+// A free name for the damaged original beside the file: "<name>.damaged",
+// else "<name>.<n>.damaged".
+fs::path keptName(const fs::path &original)
+{
+    std::error_code ec;
+    for (int n = 1;; ++n) {
+        const fs::path kept
+            = fs::path(original.string() + (n == 1 ? std::string() : "." + std::to_string(n)) + ".damaged");
+        if (!fs::exists(fs::symlink_status(kept, ec)))
+            return kept;
+    }
+}
+
+// The damaged original kept under its free name: the same file, linked
+// (copied where the disk cannot link), never over another file.
+fs::path keepDamaged(const fs::path &original)
+{
+    for (int attempt = 0;; ++attempt) {
+        const fs::path kept = keptName(original);
+        if (::link(original.c_str(), kept.c_str()) == 0)
+            return kept;
+        const int err = errno;
+        if (err == EEXIST && attempt < 3)
+            continue; // taken meanwhile
+        if (err == EPERM || err == EXDEV || err == EMLINK || err == ENOTSUP) {
+            std::error_code ec;
+            fs::copy_file(original, kept, fs::copy_options::none, ec);
+            if (!ec) {
+                syncFile(kept);
+                return kept;
+            }
+            throw fs::filesystem_error("copy", original, kept, ec);
+        }
+        failWith("link", kept, err);
+    }
+}
+
+// Writes the file's replacement into its temporary (fill), checks and
+// syncs it, runs beforeSwap, and renames it over the file; any failure
+// removes the temporary and leaves the file as it was. Kill tests stop it
+// between its steps.
+template <class Fill, class BeforeSwap>
+void replaceThrough(const fs::path &original, const fs::path &temporary, const Fill &fill, const BeforeSwap &beforeSwap)
+{
+    makeTemporary(temporary);
+    copyStep();
+    try {
+        fill();
+        copyStep();
+        const IntegrityReport check = checkDatabase(temporary);
+        if (!check.ok)
+            throw Error(temporary, {},
+                QStringLiteral("la copia no es correcta: %1").arg(check.problems.join(QLatin1Char('\n'))), check.code);
+        syncFile(temporary);
+        copyStep();
+        beforeSwap();
+        // Atomic on one file system: the original is replaced whole or not at all.
+        std::error_code ec;
+        fs::rename(temporary, original, ec);
+        if (ec)
+            throw Error(original, {},
+                QStringLiteral("no se puede sustituir por su copia: %1").arg(QString::fromStdString(ec.message())));
+    } catch (...) {
+        removeTemporary(temporary);
+        throw;
+    }
+    copyStep();
+    syncFolder(original.parent_path());
+    copyStep();
+    // The sign now names the file itself: it goes.
+    std::error_code ec;
+    fs::remove(temporarySign(temporary), ec);
+}
+
 } // namespace
+
+fs::path temporarySign(const fs::path &temporary)
+{
+    return temporary.parent_path() / (kSignPrefix + temporary.filename().string());
+}
+
+bool isTemporarySign(const fs::path &file)
+{
+    return file.filename().string().starts_with(kSignPrefix);
+}
+
+TemporaryState temporaryState(const fs::path &temporary)
+{
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(temporary, ec);
+    if (!fs::exists(st))
+        return TemporaryState::None;
+    if (!fs::is_regular_file(st))
+        return TemporaryState::Foreign;
+    if (const QByteArray identity = identityOf(AT_FDCWD, temporary.c_str(), AT_SYMLINK_NOFOLLOW);
+        !identity.isEmpty() && smallFile(temporarySign(temporary)) == signOf(temporary, identity))
+        return TemporaryState::Ours;
+    return fs::file_size(temporary, ec) == 0 && !ec ? TemporaryState::Empty : TemporaryState::Foreign;
+}
+
+bool removeTemporary(const fs::path &temporary)
+{
+    const TemporaryState state = temporaryState(temporary);
+    if (state == TemporaryState::Foreign)
+        return false;
+    std::error_code ec;
+    if (state != TemporaryState::None)
+        fs::remove(temporary, ec);
+    // The sign last: a kill before leaves the temporary still known as ours.
+    fs::remove(temporarySign(temporary), ec);
+    return true;
+}
 
 IntegrityReport checkDatabase(const fs::path &file)
 {
@@ -52,17 +254,27 @@ void compactDatabase(const fs::path &source, const fs::path &target)
     const fs::path src = text::resolvePath(source);
     if (text::pathExists(target))
         throw Error(target, {}, QStringLiteral("el fichero de destino ya existe"));
+    const auto removeTarget = [&] {
+        std::error_code ec;
+        fs::remove(target, ec);
+    };
     try {
         vacuumInto(src, target);
     } catch (...) {
-        removeQuietly(target);
+        removeTarget();
         throw;
     }
     const IntegrityReport check = checkDatabase(target);
     if (!check.ok) {
-        removeQuietly(target);
+        removeTarget();
         throw Error(target, {},
             QStringLiteral("la copia compactada no es correcta: %1").arg(check.problems.join(QLatin1Char('\n'))));
+    }
+    try {
+        syncFile(target);
+    } catch (...) {
+        removeTarget();
+        throw;
     }
 }
 
@@ -70,17 +282,16 @@ void compactInPlace(const fs::path &file, const fs::path &temporaryName)
 {
     const fs::path original = text::resolvePath(file);
     const fs::path copy = original.parent_path() / temporaryName.filename();
-    if (fs::exists(copy))
-        removeQuietly(copy); // a copy left by an earlier run that failed before the swap
-    compactDatabase(original, copy);
-    std::error_code ec;
-    fs::rename(copy, original, ec); // atomic on one file system: the original is replaced whole or not at all
-    if (ec) {
-        removeQuietly(copy);
-        throw Error(original, {},
-            QStringLiteral("no se puede sustituir por la copia compactada: %1")
-                .arg(QString::fromStdString(ec.message())));
-    }
+    // A copy left by an earlier run cut short before its swap.
+    if (!removeTemporary(copy))
+        throw inTheWay(copy);
+    replaceThrough(
+        original, copy, [&] { vacuumInto(original, copy); }, [] {});
+}
+
+fs::path repairTemporary(const fs::path &file)
+{
+    return fs::path(file.string() + ".repair");
 }
 
 RepairResult repairDatabase(const fs::path &file)
@@ -94,29 +305,25 @@ RepairResult repairDatabase(const fs::path &file)
     result.problems = before.problems;
     result.code = before.code;
 
-    const fs::path copy = fs::path(original.string() + ".repair");
-    const fs::path kept = fs::path(original.string() + ".damaged");
-    removeQuietly(copy);
+    const fs::path copy = repairTemporary(original);
+    if (!removeTemporary(copy)) {
+        result.inTheWay = copy;
+        return result;
+    }
     try {
-        vacuumInto(original, copy);
+        replaceThrough(
+            original, copy, [&] { vacuumInto(original, copy); },
+            [&] {
+                result.kept = keepDamaged(original);
+                syncFolder(original.parent_path());
+            });
     } catch (const Error &e) {
-        removeQuietly(copy);
         result.problems << e.message();
-        result.code = e.code();
+        if (e.code())
+            result.code = e.code();
         return result;
-    }
-    if (!checkDatabase(copy).ok) {
-        removeQuietly(copy);
-        return result;
-    }
-    std::error_code ec;
-    removeQuietly(kept);
-    fs::copy_file(original, kept, fs::copy_options::overwrite_existing, ec);
-    if (!ec)
-        fs::rename(copy, original, ec);
-    if (ec) {
-        removeQuietly(copy);
-        result.problems << QString::fromStdString(ec.message());
+    } catch (const fs::filesystem_error &e) {
+        result.problems << QString::fromLocal8Bit(e.what());
         return result;
     }
     result.repaired = true;

@@ -7,9 +7,14 @@
 #include <QRegularExpression>
 
 #include <cstring>
+#include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace dao {
@@ -386,22 +391,41 @@ std::uint32_t layoutMarkOf(int folder, const char *file)
 
 std::optional<FileHeader> headerOf(int folder, const char *file)
 {
+    // The file is read through SQLite's own file layer: closing a second
+    // descriptor of a file would let go every lock this program's
+    // connections hold on it (the system's locks are the process's), where
+    // SQLite keeps that descriptor open until its last lock there goes.
+    std::string path = file;
+    if (folder != AT_FDCWD && !path.starts_with('/'))
+        path = "/proc/self/fd/" + std::to_string(folder) + "/" + path;
+    struct stat before { };
+    if (::fstatat(folder, file, &before, 0) != 0 || !S_ISREG(before.st_mode))
+        return std::nullopt;
+    sqlite3_initialize();
+    sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
+    std::vector<std::byte> space(static_cast<std::size_t>(vfs->szOsFile));
+    auto *f = reinterpret_cast<sqlite3_file *>(space.data());
+    int flags = 0;
+    const std::string full = std::filesystem::absolute(path).string();
+    if (vfs->xOpen(vfs, full.c_str(), f, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &flags) != SQLITE_OK) {
+        if (f->pMethods)
+            f->pMethods->xClose(f);
+        return std::nullopt;
+    }
     // SQLite's header: its 16-byte magic text, the change counter big-endian
     // at offset 24, user_version at offset 60 and application_id at 68.
     unsigned char header[72];
-    const int fd = ::openat(folder, file, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    const ssize_t n = ::pread(fd, header, sizeof header, 0);
-    const std::optional<text::FileStamp> stamp = text::fileStampOf(fd);
-    ::close(fd);
-    if (n != static_cast<ssize_t>(sizeof header) || std::memcmp(header, "SQLite format 3", 16) != 0 || !stamp)
+    const int read = f->pMethods->xRead(f, header, sizeof header, 0);
+    f->pMethods->xClose(f);
+    // The stamp taken before the read: a change after it tells a change.
+    const text::FileStamp stamp {before.st_dev, before.st_ino, before.st_size, before.st_mtim, before.st_ctim};
+    if (read != SQLITE_OK || std::memcmp(header, "SQLite format 3", 16) != 0)
         return std::nullopt;
     const auto at = [&](int offset) {
         return std::uint32_t(header[offset]) << 24 | std::uint32_t(header[offset + 1]) << 16
             | std::uint32_t(header[offset + 2]) << 8 | std::uint32_t(header[offset + 3]);
     };
-    return FileHeader {at(60), at(24), at(68), *stamp};
+    return FileHeader {at(60), at(24), at(68), stamp};
 }
 
 } // namespace dao

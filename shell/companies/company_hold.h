@@ -1,8 +1,9 @@
 // A step on a company as a whole (deleting it; importing everything into one
-// of its years, which decides on the portfolio and treasury of all of them)
-// decides on who has its years open now, whatever the year list says: it
-// holds the company's lock and the folder of every year on disk alone, so
-// no program has one of them open while it runs, nor opens one.
+// of its years, which decides on the portfolio and treasury of all of them;
+// compacting or repairing its files, which puts new files in the old ones'
+// places) decides on who has its years open now, whatever the year list
+// says: it holds the company's lock and the folder of every year on disk
+// alone, so no program has one of them open while it runs, nor opens one.
 #pragma once
 
 #include <QString>

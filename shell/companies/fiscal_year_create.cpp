@@ -199,24 +199,27 @@ void carryOver(const fs::path &companyDir, const fs::path &fresh, const fs::path
         const BalanceYears balances {year, currency.wholeUnits(), previous};
         struct Side {
             CarriedBalances (*recompute)(const fs::path &, const fs::path &, const BalanceYears &);
-            int notCarriedText, nobodyText;
+            int notCarriedText, nobodyText, closeText;
             PartyKind kind;
         };
-        // Both registers' balances read the portfolio and write the registers:
-        // each file opened once for the two.
+        // Both registers' balances read the previous year and write the
+        // registers: each file opened once for the two.
         const store::KeptFiles kept;
-        for (const Side &side :
-            {Side {&Recalcula_Saldos_Clients, ClientRowsNotCarried, ClientRowOfNobody, PartyKind::Client},
-                Side {
-                    &Recalcula_Saldos_Proveidors, SupplierRowsNotCarried, SupplierRowOfNobody, PartyKind::Supplier}}) {
+        for (const Side &side : {Side {&Recalcula_Saldos_Clients, ClientRowsNotCarried, ClientRowOfNobody,
+                                     ClientCloseOfNobody, PartyKind::Client},
+                 Side {&Recalcula_Saldos_Proveidors, SupplierRowsNotCarried, SupplierRowOfNobody, SupplierCloseOfNobody,
+                     PartyKind::Supplier}}) {
             CarriedBalances carried = side.recompute(companyDir, fresh, balances);
             madeOf(failures, year, yearDir, std::move(carried.failures), "gest.mdb");
             for (const QString &away : carried.notCarried)
                 notice << strings::str(side.notCarriedText).arg(away, text::pathText(lookedAtFor(companyDir, away)));
-            for (const RowNotCarried &row : carried.nobodys)
-                notice << strings::str(side.nobodyText)
-                              .arg(row.Factura, row.year, row.party, formatAmount(row.outstanding, balances.wholeUnits),
-                                  nobodyWhyText(side.kind, row.why));
+            for (const LedgerCloses::Nobody &row : carried.nobodys) {
+                const QString amount = formatAmount(row.amount, balances.wholeUnits);
+                const QString why = nobodyWhyText(side.kind, row.why);
+                notice << (row.movement
+                        ? strings::str(side.nobodyText).arg(row.data.toDisplay(), row.concepto, amount, row.party, why)
+                        : strings::str(side.closeText).arg(previous, row.party, amount, why));
+            }
         }
     }
     copied(kCarriedAccounts);
@@ -256,146 +259,36 @@ void creationStep(CreationStep step)
         creationHook()(step);
 }
 
-// One balance routine for both registers: sign +1 for clients, -1 for suppliers.
+// One balance routine for both registers.
 struct Register {
     const char *routine;
     const char *table;
     const char *key;
-    const char *portfolioKey;
-    int sign;
+    PartyKind kind;
 };
-
-// What the portfolio holds of each party number of each year (a row without
-// a year is the new year's), in the new year's currency, each amount of a
-// year kept in the other currency converted row by row. One pass summed
-// here, keyed by year and number as they stand: the engine's grouping would
-// sort every row first, and a portfolio's rows come a party and year at a time.
-std::map<std::pair<QString, qint64>, PortfolioSums> portfolioSumsByYear(
-    dao::Database &db, const QString &partyField, YearCurrencies &currencies)
-{
-    struct Held {
-        QString year;
-        bool converts = false;
-        PortfolioSums sums;
-    };
-    std::map<std::pair<std::string, qint64>, Held> held;
-    dao::Statement st = db.prepare(
-        QStringLiteral("SELECT Ejercicio, %1, Total, Pendiente FROM cartera WHERE %1 <> 0").arg(partyField));
-    // An amount as stored; summed as sum() would, a Null as nothing.
-    const auto amount = [&](int column) {
-        const dao::RawField f = st.raw(column);
-        if (f.type == dao::RawField::Type::Integer)
-            return Currency::fromRaw(f.integer);
-        return f.type == dao::RawField::Type::Null ? Currency() : st.column(column).toCurrency();
-    };
-    Held *last = nullptr;
-    std::string lastYear;
-    qint64 lastNumber = 0;
-    while (st.next()) {
-        const dao::RawField yearField = st.raw(0);
-        const std::string_view year = yearField.type == dao::RawField::Type::Text ? yearField.text : std::string_view();
-        const qint64 number = st.raw(1).integer;
-        if (!last || number != lastNumber || year != lastYear) {
-            lastYear.assign(year);
-            lastNumber = number;
-            const auto [it, added] = held.try_emplace({lastYear, number});
-            last = &it->second;
-            if (added) {
-                last->year = QString::fromUtf8(year.data(), qsizetype(year.size()));
-                last->converts = currencies.converts(last->year);
-            }
-        }
-        Currency total = amount(2), pending = amount(3);
-        if (last->converts) {
-            total = currencies.shown(total, last->year);
-            pending = currencies.shown(pending, last->year);
-        }
-        ++last->sums.rows;
-        last->sums.Total += total;
-        last->sums.Pendiente += pending;
-    }
-    std::map<std::pair<QString, qint64>, PortfolioSums> sums;
-    for (auto &[key, h] : held)
-        sums.emplace(std::pair {std::move(h.year), key.second}, h.sums);
-    return sums;
-}
-
-// The rows of the party numbers of other years that nobody of the new year
-// is, each named as its year has it, earliest year first.
-std::vector<RowNotCarried> rowsOfNobody(dao::Database &db, const QString &partyField,
-    const std::vector<std::pair<QString, qint64>> &keys, YearCurrencies &currencies, YearParties &parties)
-{
-    std::vector<RowNotCarried> out;
-    if (keys.empty())
-        return out;
-    QStringList pairs;
-    dao::Params params;
-    for (const auto &[year, number] : keys) {
-        pairs << QStringLiteral("(?, ?)");
-        params.emplace_back(year);
-        params.emplace_back(number);
-    }
-    dao::Statement st
-        = db.prepare(QStringLiteral("SELECT Ejercicio, %1, Factura, Total, Pendiente FROM cartera WHERE %1 <> 0 AND "
-                                    "(Ejercicio COLLATE BINARY, %1) IN (VALUES %2) AND Total <> Pendiente "
-                                    "ORDER BY Ejercicio COLLATE BINARY, Id")
-                         .arg(partyField, pairs.join(QStringLiteral(", "))));
-    st.bind(params);
-    while (st.next()) {
-        const QString year = st.column(0).toString();
-        const qint64 number = st.column(1).toLong();
-        out.push_back({year, st.column(2).toString(), parties.toldName(year, number),
-            currencies.shown(st.column(3).toCurrency(), year) - currencies.shown(st.column(4).toCurrency(), year),
-            parties.owner(year, number).why});
-    }
-    return out;
-}
 
 CarriedBalances recomputeBalances(
     const fs::path &companyDir, const fs::path &yearDir, const BalanceYears &years, const Register &r)
 {
     CarriedBalances out;
     Failures &failures = out.failures;
-    std::vector<QString> &notCarried = out.notCarried;
     const QString routine = QString::fromLatin1(r.routine);
     try {
         // The balance field comes with the treasury; a register carried over
         // from a year that never had it gets it now, so its balance is kept.
         const store::YearContext ctx = store::YearContext::forYear(yearDir);
-        store::append(
-            failures, r.sign > 0 ? store::Actualiza_Clients_Saldo(ctx) : store::Actualiza_Proveidors_Saldo(ctx));
+        store::append(failures,
+            r.kind == PartyKind::Client ? store::Actualiza_Clients_Saldo(ctx) : store::Actualiza_Proveidors_Saldo(ctx));
 
-        // What the portfolio holds of each client or supplier, whatever its
-        // year, in the new year's currency, each amount converted as the
-        // overview shows it (a year kept in the other currency's row by row).
-        // Another year's rows are the party its own register names, where
-        // the new year's register agrees on who that is: the number alone
-        // would carry one party's debt to another. A row nobody of the new
-        // year is carries to nobody, and is named for the user to carry.
+        // What each party owed when the previous year closed, in that
+        // year's currency, converted once into the new year's.
         YearCurrencies currencies(companyDir, years.year, years.wholeUnits);
-        const PartyKind kind = r.sign > 0 ? PartyKind::Client : PartyKind::Supplier;
-        YearParties parties(companyDir, years.year, yearDir, kind);
-        const QString portfolioKey = QString::fromLatin1(r.portfolioKey);
-        std::map<qint64, PortfolioSums> held;
-        {
-            dao::Database portfolio = store::openFile(fileIn(companyDir, "cartera.mdb"));
-            std::vector<std::pair<QString, qint64>> nobodys;
-            for (const auto &[key, sums] : portfolioSumsByYear(portfolio, portfolioKey, currencies)) {
-                const auto &[year, number] = key;
-                const RowOwner owner = parties.owner(year, number);
-                if (owner.why == NobodyWhy::Unread) {
-                    if (notCarried.empty() || notCarried.back() != year)
-                        notCarried.push_back(year);
-                } else if (owner.party) {
-                    PortfolioSums &to = held[*owner.party];
-                    to.rows += sums.rows;
-                    to.Total += sums.Total;
-                    to.Pendiente += sums.Pendiente;
-                } else if (sums.Total != sums.Pendiente) {
-                    nobodys.push_back(key);
-                }
-            }
-            out.nobodys = rowsOfNobody(portfolio, portfolioKey, nobodys, currencies, parties);
+        const LedgerCloses closes = ledgerCloses(
+            store::YearContext::forYear(text::resolvePath(companyDir / years.from.toStdString())), r.kind);
+        out.notCarried = closes.unread;
+        for (LedgerCloses::Nobody n : closes.nobodys) {
+            n.amount = currencies.shown(n.amount, years.from);
+            out.nobodys.push_back(std::move(n));
         }
 
         dao::Database registers = store::openFile(fileIn(yearDir, "gest.mdb"));
@@ -404,16 +297,15 @@ CarriedBalances recomputeBalances(
             = registers.openRecordset(QStringLiteral("SELECT %1, Saldo FROM %2 ORDER BY %1").arg(key, table));
         dao::Transaction tx(registers);
         dao::Statement update = registers.prepare(QStringLiteral("UPDATE %1 SET Saldo=? WHERE %2=?").arg(table, key));
-        // The balance carried is the previous year's, in its currency.
         const bool converts = currencies.converts(years.from);
         for (; !rows.eof(); rows.moveNext()) {
             const qint64 number = rows.field(key).toLong();
-            const auto it = held.find(number);
-            if (it == held.end() && !converts)
-                continue; // nothing in the portfolio: the balance stays
-            const Currency balance = currencies.shown(rows.field(QStringLiteral("Saldo")).toCurrency(), years.from);
-            const Currency moved = it == held.end() ? Currency() : it->second.Total - it->second.Pendiente;
-            update.bind({balance + (r.sign > 0 ? moved : -moved), number}).execute();
+            const auto close = closes.parties.find(number);
+            if (close != closes.parties.end() && close->second.hasRows)
+                update.bind({currencies.shown(close->second.amount, years.from), number}).execute();
+            else if (converts) // nothing in the previous year: its balance, in the new currency
+                update.bind({currencies.shown(rows.field(QStringLiteral("Saldo")).toCurrency(), years.from), number})
+                    .execute();
         }
         tx.commit();
     } catch (const std::exception &e) {
@@ -809,14 +701,14 @@ Failures Copia_Plantilles_Exercici(const fs::path &yearDir, const TemplateFiles 
 CarriedBalances Recalcula_Saldos_Clients(const fs::path &companyDir, const fs::path &yearDir, const BalanceYears &years)
 {
     return recomputeBalances(
-        companyDir, yearDir, years, {"Recalcula_Saldos_Clients", "Clients", "client", "cliente", 1});
+        companyDir, yearDir, years, {"Recalcula_Saldos_Clients", "Clients", "client", PartyKind::Client});
 }
 
 CarriedBalances Recalcula_Saldos_Proveidors(
     const fs::path &companyDir, const fs::path &yearDir, const BalanceYears &years)
 {
     return recomputeBalances(
-        companyDir, yearDir, years, {"Recalcula_Saldos_Proveidors", "Proveidors", "proveidor", "proveedor", -1});
+        companyDir, yearDir, years, {"Recalcula_Saldos_Proveidors", "Proveidors", "proveidor", PartyKind::Supplier});
 }
 
 } // namespace shell

@@ -1,9 +1,10 @@
 // Creating a fiscal year of the open company: its folder and databases, the
 // account and bank templates, the carry-over of the previous year (registers,
-// accounts and treasury, with balances recomputed from the portfolio), its
+// accounts and treasury, with each balance opening at the previous year's close), its
 // settings file with the VAT and surcharge rates, and its entry in the list.
 #pragma once
 
+#include "shell/companies/ledger_close.h"
 #include "shell/companies/year_parties.h"
 #include "shell/settings/settings_files.h"
 #include "shell/settings/typed_rates.h"
@@ -62,11 +63,16 @@ inline constexpr int NewYearFailure = 9925;
 // out, %2 where its folder was looked for.
 inline constexpr int ClientRowsNotCarried = 9505;
 inline constexpr int SupplierRowsNotCarried = 9506;
-// A row no balance counts, nobody of the new year being its party: %1 the
-// invoice, %2 its year, %3 its party as that year names it, %4 what it owes,
-// %5 why it is nobody's (nobodyWhyText()).
+// A movement of the previous year no balance counts, nobody of the new year
+// being its party: %1 its date, %2 its concept, %3 what it moves of the
+// balance, %4 its party as its invoice's year names it, %5 why it is
+// nobody's (nobodyWhyText()).
 inline constexpr int ClientRowOfNobody = 1410;
 inline constexpr int SupplierRowOfNobody = 1411;
+// What the previous year closes under a number its register lacks: %1 the
+// year, %2 the party by number (partyOfYearText()), %3 the amount, %4 why.
+inline constexpr int ClientCloseOfNobody = 1413;
+inline constexpr int SupplierCloseOfNobody = 1414;
 // The word of a year made whole whose balances leave rows out, %1 the year;
 // the rows follow, one a line.
 inline constexpr int CreatedLeavingRowsOut = 1412;
@@ -147,29 +153,21 @@ struct BalanceYears {
     bool wholeUnits = false; // the year keeps whole pesetas
     QString from;
 };
-// The balance of every client (supplier) of the year's registers, from its
-// balance and what the company's portfolio still holds of it: + (-) the total
-// of its receivables (payables), - (+) what was already collected (paid).
-// Every amount is in the year's currency: the balance carried from a year
-// kept in the other one, and each portfolio row of such a year, converted.
-// A client without a balance counts from zero. A row of another year is the
-// client its own year's register names, where the year's register agrees on
-// who that is (year_parties.h), each row counted once; the rows of a year
-// whose register cannot be read (away, never in the company's folder) count
-// for nobody, and that year is named.
-// A row of another year that no party of the new year is: no balance counts
-// it, and the user is told, to carry it by hand.
-struct RowNotCarried {
-    QString year;
-    QString Factura;
-    QString party; // as its year names it, with its number and year
-    text::Currency outstanding; // Total - Pendiente, in the new year's currency
-    NobodyWhy why = NobodyWhy::NoNamesake;
-};
+// The opening balance of every client (supplier) of the year's registers:
+// what it owed when the year it was carried from closed, as that year's
+// ledger closes it (ledger_close.h): its opening balance there, plus (less)
+// its invoices of that year, less (plus) what that year's treasury
+// collected (paid) of it, converted once into the year's currency where
+// the two years keep different ones. A party the previous year holds no
+// rows of keeps its balance. What no party of the previous year's register
+// is (a movement of another year's invoice whose party nobody is, the rows
+// kept under a number the register lacks) counts for nobody and is named,
+// for the user to carry by hand; so is each year whose register cannot be
+// read to tell whose its movements are.
 struct CarriedBalances {
     store::Failures failures;
-    std::vector<QString> notCarried; // the years whose rows no balance counts
-    std::vector<RowNotCarried> nobodys;
+    std::vector<QString> notCarried; // the years whose movements no balance counts
+    std::vector<LedgerCloses::Nobody> nobodys; // amounts in the new year's currency
 };
 CarriedBalances Recalcula_Saldos_Clients(
     const std::filesystem::path &companyDir, const std::filesystem::path &yearDir, const BalanceYears &years);

@@ -386,9 +386,11 @@ OpenedYear openFiscalYear(const QString &year, int weekday)
         return out;
     // Held before anything of the year is read, for as long as it is open.
     dao::FolderUse::Taking use = dao::FolderUse::take(*yearDir, dao::FolderUse::Mode::Shared);
-    if (use.outcome == dao::FolderUse::Outcome::Missing) {
+    if (use.outcome != dao::FolderUse::Outcome::Taken) {
         // Why is judged while no program creates or deletes a year: one
-        // that was being put in place meanwhile is there now.
+        // that was being put in place meanwhile is there now. A step that
+        // holds the year alone under the company's lock (a compaction or
+        // repair, a deletion, an import of everything) is waited for.
         std::optional<dao::FolderLock> lock;
         try {
             lock.emplace(companyDir);

@@ -69,7 +69,7 @@ enum class YearOpening {
     Opened,
     NotAYear, // the year text is not four digits
     NoSettings, // the settings file is missing or short: the state is left as it was
-    BeingDeleted, // another program is deleting the year: the state is left as it was
+    BeingDeleted, // another program holds the year alone (deleting it, compacting...): the state is left as it was
     Gone, // the year not listed (another program deleted it or let it go), its folder there or not
     Incomplete, // its deletion was cut short: deleting it again finishes it
     CreationCutShort, // listed, made aside, not put in place: creating it again makes it

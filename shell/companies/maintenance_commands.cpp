@@ -55,8 +55,7 @@ void Repara_Bases()
     const OpenCompany &company = app().company;
     if (company.DirExercici.empty())
         return; // no company open: no folder to look in
-    const MaintenanceRun run
-        = lockedRun([&company] { return repairFiles(maintenanceFiles(company.DirExercici, company.companyDir())); });
+    const MaintenanceRun run = lockedRun([&company] { return repairFiles(company.DirExercici, company.companyDir()); });
     const MaintenanceMessage told = repairMessage(run);
     forms::MsgBox(told.text, told.critical ? forms::vbCritical : forms::vbOKOnly);
 }

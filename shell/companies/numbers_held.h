@@ -33,29 +33,57 @@ struct NumbersHeld {
 // others, what the company's record notes of the other years' highest
 // numbers stands for them: a number at or below it, which only their
 // treasuries can tell, throws OtherYearsNeeded, as does a record that
-// cannot tell. Nothing where dbs has no portfolio (the treasury off).
+// cannot tell. The record stands for a treasury not read only while the
+// mark in its header is the one the record keeps: one put in place by hand
+// since throws OtherYearsNeeded for every year's. A year others cannot
+// read (away) counts as holding every number up to what the record notes
+// of it; where the record cannot tell either, throws SaveRefused naming it.
+// Nothing where dbs has no portfolio (the treasury off).
 NumbersHeld numbersHeld(store::YearDatabases &dbs, OtherYears *others, store::InvoiceSide side, const QString &year);
 
 // The first number from candidate past the highest held.
 qint32 pastHighestHeld(qint32 candidate, const NumbersHeld &held);
 
 // A new invoice's number that the other years' treasuries must tell: the
-// step begins again, reading them.
-struct OtherYearsNeeded { };
+// step begins again, reading them (every listed year's, where the record
+// cannot say which ones hold the year's invoices).
+struct OtherYearsNeeded {
+    bool everyYear = false;
+};
 
 // The first number from candidate up that held does not hold; next(n) the
 // first number from n up that the year's invoice file does not hold.
 qint32 pastNumbersHeld(qint32 candidate, const NumbersHeld &held, const std::function<qint32(qint32)> &next);
 
-// A new invoice's step (save(readingOthers)), numbered past what the
-// company holds: first without the other years' treasuries, where the
-// record tells their numbers; again reading them where it cannot.
+// Which other years' treasuries a new invoice's step reads.
+enum class OthersRead {
+    None, // the record stands for them
+    Named, // those the record names as holding movements of the year's invoices
+    Every, // every listed year's
+};
+
+// The year a step reading others concerns (OtherYears()): none where it reads every year.
+inline QString concerningFor(OthersRead others, const QString &concerning)
+{
+    return others == OthersRead::Every ? QString() : concerning;
+}
+
+// A new invoice's step (save(OthersRead)), numbered past what the company
+// holds: first without the other years' treasuries, where the record tells
+// their numbers; again reading them where it cannot.
 template <class Save> auto numberedPastOtherYears(Save save)
 {
     try {
-        return save(false);
+        return save(OthersRead::None);
+    } catch (const OtherYearsNeeded &needed) {
+        if (needed.everyYear)
+            return save(OthersRead::Every);
+    }
+    try {
+        return save(OthersRead::Named);
     } catch (const OtherYearsNeeded &) {
-        return save(true);
+        // A treasury put in place by hand meanwhile.
+        return save(OthersRead::Every);
     }
 }
 

@@ -307,6 +307,11 @@ SaveRefused awayForStep(const fs::path &companyDir, const QString &year)
 
 } // namespace
 
+void refuseForYearAway(const fs::path &companyDir, const QString &year)
+{
+    throw awayForStep(companyDir, year);
+}
+
 std::vector<dao::Database *> OtherYears::connections()
 {
     // A step that writes on what every year collected or paid does not
@@ -332,9 +337,10 @@ void OtherYears::checkLook(YearsInPlace &look)
     if (m_unread)
         throw Changed();
     const Files &f = *m_files;
-    const YearsLook now = lookAtYears(look, f.exercici, f.named);
-    if (m_refusesAway && !now.away.empty())
-        throw awayForStep(f.companyDir, now.away.front());
+    YearsLook now = lookAtYears(look, f.exercici, f.named);
+    m_awayInStep = std::move(now.away);
+    if (m_refusesAway && !m_awayInStep.empty())
+        throw awayForStep(f.companyDir, m_awayInStep.front());
     // A year come back, made or listed since this opened its files: the step
     // begins again with the years as they are now.
     if (!keptYearsHold(f, now.inPlace)) {
@@ -416,6 +422,23 @@ void OtherYears::reads(const QString &year) const
 const fs::path &OtherYears::companyDir() const
 {
     return m_files->companyDir;
+}
+
+bool OtherYears::readsEveryYear() const
+{
+    return !m_files->named;
+}
+
+bool OtherYears::holdsTreasuryOf(const QString &year) const
+{
+    return std::any_of(
+        m_files->found.begin(), m_files->found.end(), [&](const auto &found) { return found.first == year; });
+}
+
+const std::vector<QString> &OtherYears::awayInStep()
+{
+    lookOnce(!inStep());
+    return m_awayInStep;
 }
 
 bool OtherYears::lost(const dao::Error &e)

@@ -48,6 +48,10 @@ inline constexpr int YearsKeptChanging = 9928;
 // How often a step is begun again for other years made or deleted meanwhile.
 inline constexpr int kOtherYearsAttempts = 8;
 
+// Refuses a step (SaveRefused, YearAwayForStep) for year, away: what it
+// holds cannot be read.
+[[noreturn]] void refuseForYearAway(const std::filesystem::path &companyDir, const QString &year);
+
 class OtherYears {
 public:
     // Opens the tesorer.mdb of every other listed year in place (several
@@ -82,6 +86,13 @@ public:
     std::vector<dao::Database *> toRead();
     // The company's folder.
     const std::filesystem::path &companyDir() const;
+    // Whether this reads every listed year, not only those the record names.
+    bool readsEveryYear() const;
+    // Whether this holds year's treasury, to read it in the step's transaction.
+    bool holdsTreasuryOf(const QString &year) const;
+    // The years this would read that are away, as the step's look inside its
+    // transaction finds them: what they hold is not within reach.
+    const std::vector<QString> &awayInStep();
     // The look this was made on (the one given, or its own), for the step's
     // other questions before its transaction.
     YearsInPlace &look();
@@ -209,6 +220,7 @@ private:
 
     std::unique_ptr<Files> m_files;
     std::vector<QString> m_away; // as the first look found them
+    std::vector<QString> m_awayInStep; // as the look inside the step's transaction found them
     bool m_refusesAway = false;
     bool m_unread = false; // a file went as it was read: not every year's is known
     bool m_lookedInStep = false;

@@ -1,6 +1,7 @@
 #include "shell/companies/repair.h"
 
 #include "shell/common/error_text.h"
+#include "shell/companies/company_hold.h"
 
 #include "platform/dao/database.h"
 #include "platform/dao/maintenance.h"
@@ -8,6 +9,7 @@
 #include "platform/text/paths.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace fs = std::filesystem;
 using strings::str;
@@ -33,7 +35,7 @@ std::vector<fs::path> filesOf(const fs::path &folder, const char *ext)
     if (folder.empty() || !fs::is_directory(folder, ec))
         return out;
     for (const fs::directory_entry &e : fs::directory_iterator(folder, ec))
-        if (e.is_regular_file(ec) && hasExtension(e.path(), ext))
+        if (e.is_regular_file(ec) && hasExtension(e.path(), ext) && !dao::isTemporarySign(e.path()))
             out.push_back(e.path());
     std::sort(out.begin(), out.end(),
         [](const fs::path &a, const fs::path &b) { return nameOf(a).compare(nameOf(b), Qt::CaseInsensitive) < 0; });
@@ -74,70 +76,136 @@ fs::path compactionTemporary(const fs::path &file)
 
 std::vector<fs::path> clearCompactionLeftovers(const fs::path &folder)
 {
-    std::vector<fs::path> restored;
-    for (const fs::path &left : filesOf(folderOf(folder), ".mdN")) {
-        std::string name = left.filename().string();
+    std::vector<fs::path> left;
+    for (const fs::path &copy : filesOf(folderOf(folder), ".mdN")) {
+        std::string name = copy.filename().string();
         name.back() = 'b';
-        const fs::path database = text::resolvePath(left.parent_path() / name);
-        std::error_code ec;
-        if (text::pathExists(database)) {
-            fs::remove(left, ec);
-        } else if (dao::checkDatabase(left).ok) {
-            fs::rename(left, database, ec);
-            if (!ec)
-                restored.push_back(database);
-        }
-        // Anything else is kept: it may be all that is left of the data.
+        // One whose database is missing may be all that is left of it.
+        if (!text::pathExists(text::resolvePath(copy.parent_path() / name)) || !dao::removeTemporary(copy))
+            left.push_back(copy);
     }
-    return restored;
+    return left;
 }
 
-MaintenanceRun repairFiles(const std::vector<fs::path> &files)
+namespace {
+
+// The run stopped at file by what it threw.
+void stopAt(MaintenanceRun &run, const fs::path &file)
+{
+    run.ok = false;
+    run.failedFile = file;
+    try {
+        throw;
+    } catch (const dao::Error &e) {
+        run.error = e.message();
+        run.errorCode = e.code();
+    } catch (const std::exception &e) {
+        run.error = QString::fromLocal8Bit(e.what());
+    }
+}
+
+// Runs work with the company held: refused, nothing done, while another
+// program has it open or is busy with a step on it past the lock's wait.
+template <class Work> MaintenanceRun heldRun(const fs::path &companyDir, const Work &work)
 {
     MaintenanceRun run;
-    for (const fs::path &file : files) {
-        const dao::RepairResult r = dao::repairDatabase(file);
-        if (r.wasDamaged && !r.repaired) {
+    std::unique_ptr<CompanyHold> hold;
+    try {
+        CompanyHold::Taking taking = CompanyHold::take(folderOf(companyDir), CompanyHold::OwnYear::Alone);
+        if (!taking.hold) {
             run.ok = false;
-            run.failedFile = file;
-            run.error = r.problems.join(QLatin1Char('\n'));
-            run.errorCode = r.code;
+            run.refused = true;
+            run.openElsewhere = taking.openElsewhere;
             return run;
         }
-        if (r.repaired)
-            run.repaired.push_back(file);
-        run.done.push_back(file);
+        hold = std::move(taking.hold);
+    } catch (const dao::Error &e) {
+        if (dao::causeOf(e.code()) == dao::Cause::InUse) {
+            run.ok = false;
+            run.refused = true;
+            return run;
+        }
+        stopAt(run, folderOf(companyDir));
+        return run;
+    } catch (const std::exception &) {
+        stopAt(run, folderOf(companyDir));
+        return run;
     }
+    work(run);
     return run;
+}
+
+QString refusalText(int text, const MaintenanceRun &run)
+{
+    return str(text).arg(run.openElsewhere.isEmpty() ? QString() : str(CompanyOpenYear).arg(run.openElsewhere));
+}
+
+QString inTheWayText(const MaintenanceRun &run)
+{
+    return str(TemporaryNotOurs).arg(text::pathText(run.inTheWay), nameOf(run.failedFile));
+}
+
+} // namespace
+
+MaintenanceRun repairFiles(const fs::path &yearDir, const fs::path &companyDir)
+{
+    return heldRun(companyDir, [&](MaintenanceRun &run) {
+        const std::vector<fs::path> files = maintenanceFiles(yearDir, companyDir);
+        // What a repair cut short left beside a file: its own rebuild only.
+        for (const fs::path &file : files)
+            dao::removeTemporary(dao::repairTemporary(text::resolvePath(file)));
+        for (const fs::path &file : files) {
+            const dao::RepairResult r = dao::repairDatabase(file);
+            if (!r.inTheWay.empty()) {
+                run.ok = false;
+                run.failedFile = file;
+                run.inTheWay = r.inTheWay;
+                return;
+            }
+            if (r.wasDamaged && !r.repaired) {
+                run.ok = false;
+                run.failedFile = file;
+                run.error = r.problems.join(QLatin1Char('\n'));
+                run.errorCode = r.code;
+                return;
+            }
+            if (r.repaired)
+                run.repaired.push_back(file);
+            run.done.push_back(file);
+        }
+    });
 }
 
 MaintenanceRun compactFiles(const fs::path &yearDir, const fs::path &companyDir)
 {
-    MaintenanceRun run;
-    clearCompactionLeftovers(yearDir);
-    clearCompactionLeftovers(companyDir);
-    for (const fs::path &file : maintenanceFiles(yearDir, companyDir)) {
-        try {
-            dao::compactInPlace(file, compactionTemporary(file).filename());
-        } catch (const dao::Error &e) {
-            run.ok = false;
-            run.failedFile = file;
-            run.error = e.message();
-            run.errorCode = e.code();
-            return run;
-        } catch (const std::exception &e) {
-            run.ok = false;
-            run.failedFile = file;
-            run.error = QString::fromLocal8Bit(e.what());
-            return run;
+    return heldRun(companyDir, [&](MaintenanceRun &run) {
+        clearCompactionLeftovers(yearDir);
+        clearCompactionLeftovers(companyDir);
+        for (const fs::path &file : maintenanceFiles(yearDir, companyDir)) {
+            const fs::path temporary = compactionTemporary(text::resolvePath(file));
+            if (dao::temporaryState(temporary) == dao::TemporaryState::Foreign) {
+                run.ok = false;
+                run.failedFile = file;
+                run.inTheWay = temporary;
+                return;
+            }
+            try {
+                dao::compactInPlace(file, temporary.filename());
+            } catch (const std::exception &) {
+                stopAt(run, file);
+                return;
+            }
+            run.done.push_back(file);
         }
-        run.done.push_back(file);
-    }
-    return run;
+    });
 }
 
 MaintenanceMessage repairMessage(const MaintenanceRun &run)
 {
+    if (run.refused)
+        return {refusalText(RepairCompanyOpen, run)};
+    if (!run.inTheWay.empty())
+        return {inTheWayText(run)};
     if (!run.ok) {
         // A file the engine reads but cannot rebuild is damaged; what the engine found follows.
         const QString why
@@ -158,6 +226,10 @@ MaintenanceMessage compactionMessage(const MaintenanceRun &run)
 {
     if (run.ok)
         return {str(6611)};
+    if (run.refused)
+        return {refusalText(CompactionCompanyOpen, run)};
+    if (!run.inTheWay.empty())
+        return {inTheWayText(run)};
     QString text = str(124) + QStringLiteral("ERROR = ") + failedFileText(run, databaseCause(run.errorCode, run.error));
     if (run.errorCode)
         text += QString::number(run.errorCode);

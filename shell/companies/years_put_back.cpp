@@ -12,6 +12,8 @@
 #include "shell/companies/other_years.h"
 #include "shell/companies/year_currencies.h"
 #include "shell/companies/year_parties.h"
+#include "store/deleted_invoices.h"
+#include "store/file_marks.h"
 #include "store/movement_holders.h"
 #include "store/portfolio_sides.h"
 #include "store/year_databases.h"
@@ -100,7 +102,8 @@ QJsonArray invoicesJson(const std::vector<PutBackInvoice> &invoices)
             {QStringLiteral("numero"), i.Ordre}, {QStringLiteral("parte"), i.party},
             {QStringLiteral("nombre"), i.partyName}, {QStringLiteral("enteras"), i.wholeUnits},
             {QStringLiteral("debe"), amountJson(i.owed)}, {QStringLiteral("debia"), amountJson(i.owedBefore)},
-            {QStringLiteral("por"), by}, {QStringLiteral("rehusada"), i.refused}});
+            {QStringLiteral("por"), by}, {QStringLiteral("rehusada"), i.refused},
+            {QStringLiteral("total"), amountJson(i.total)}});
     }
     return out;
 }
@@ -124,6 +127,7 @@ std::vector<PutBackInvoice> invoicesOf(const QJsonArray &invoices)
             i.settledBy.emplace_back(pair.at(0).toString(), Currency::fromRaw(pair.at(1).toString().toLongLong()));
         }
         i.refused = o.value(QStringLiteral("rehusada")).toString();
+        i.total = amountOf(o.value(QStringLiteral("total")));
         out.push_back(std::move(i));
     }
     return out;
@@ -135,7 +139,8 @@ void keepNotice(store::YearDatabases &dbs, const YearPutBack &found)
     if (!found.anything())
         return;
     QJsonObject notice {{QStringLiteral("sinFactura"), invoicesJson(found.notHeld)},
-        {QStringLiteral("puestas"), invoicesJson(found.set)}};
+        {QStringLiteral("puestas"), invoicesJson(found.set)}, {QStringLiteral("borradas"), invoicesJson(found.back)},
+        {QStringLiteral("dudosas"), invoicesJson(found.unknown)}};
     if (found.numbering)
         notice.insert(QStringLiteral("numeracion"),
             QJsonArray {QString::number(found.numbering->first), QString::number(found.numbering->second)});
@@ -152,6 +157,8 @@ YearPutBack noticeOf(const store::Notice &kept)
     const QJsonObject notice = QJsonDocument::fromJson(kept.notice.toUtf8()).object();
     out.notHeld = invoicesOf(notice.value(QStringLiteral("sinFactura")).toArray());
     out.set = invoicesOf(notice.value(QStringLiteral("puestas")).toArray());
+    out.back = invoicesOf(notice.value(QStringLiteral("borradas")).toArray());
+    out.unknown = invoicesOf(notice.value(QStringLiteral("dudosas")).toArray());
     if (const QJsonArray n = notice.value(QStringLiteral("numeracion")).toArray(); n.size() == 2)
         out.numbering = std::pair {n.at(0).toString().toLongLong(), n.at(1).toString().toLongLong()};
     return out;
@@ -342,14 +349,32 @@ struct InvoiceFilesOf {
 // what every year's treasury settled of it (others: every year), its row
 // written by the one rule, its flags as a collection leaves them (a file
 // written); one the treasury never followed (no row, no movement anywhere,
-// no mark) is left as it is. Each row changed is named into set.
+// no mark) is left as it is. Each row changed is named into told.set.
+//
+// In the year put in place by hand (identity set: that of the record's
+// file), an invoice with none of them is decided on what the record notes
+// (store/deleted_invoices.h): deleted since, of the same total, once
+// followed by the treasury, it gets its row (told.back); saved without the
+// treasury, it is left as it is; neither, it is left as it is and named
+// into told.unknown. A note of an invoice the year holds again goes.
 void setRowsOf(store::YearDatabases &dbs, OtherYears &others, const InvoiceFilesOf &files, YearCurrencies &currencies,
-    std::vector<PutBackInvoice> &set)
+    YearPutBack &told, const std::optional<QString> &identity)
 {
     dao::Database &db = dbs.db();
     const QString &year = files.year;
     const bool wholeUnits = currencies.wholeUnits(year).value_or(dbs.wholeUnits());
     const QString cartera = dbs.table(DbFile::cartera, u"cartera");
+    const QString record = dbs.schema(DbFile::cartera);
+
+    std::map<Key, store::DeletedInvoice> deleted;
+    std::optional<std::set<store::YearInvoice>> untreasured;
+    if (identity) {
+        for (store::DeletedInvoice &d : store::deletedOf(db, record, year)) {
+            const Key key {d.side, d.number, d.party};
+            deleted.emplace(key, std::move(d));
+        }
+        untreasured = store::untreasuredOf(db, record, year, *identity);
+    }
 
     struct Settled {
         Currency counted;
@@ -441,11 +466,36 @@ void setRowsOf(store::YearDatabases &dbs, OtherYears &others, const InvoiceFiles
             const std::vector<Row> &itsRows = standing == rows.end() ? none : standing->second;
             const std::optional<StandingRow> row
                 = itsRows.empty() ? std::nullopt : std::optional(itsRows.front().standing);
-            // Saved without the treasury, or collected at entry and left so: as it is.
-            if (!row && !collected && inv.Marca == 0)
-                continue;
+            // Its deletion undone by the copy, whatever the copy brings of it.
+            const auto note = deleted.find(key);
+            const bool deletedSince = note != deleted.end() && note->second.total == inv.total;
+            if (deletedSince)
+                store::deletedBack(db, record, note->second);
+            bool back = false;
+            if (!row && !collected && inv.Marca == 0) {
+                if (deletedSince && note->second.followed()) {
+                    back = true;
+                } else {
+                    // Saved without the treasury: as it is. Where the record
+                    // cannot tell, it is told as it is left.
+                    const bool untracked
+                        = !deletedSince && (note != deleted.end() || !untreasured || untreasured->count(key) == 0);
+                    if (identity && untracked && !inv.total.isZero()) {
+                        PutBackInvoice unsure;
+                        unsure.side = side.side;
+                        unsure.year = year;
+                        unsure.Ordre = number;
+                        unsure.party = party;
+                        unsure.partyName = inv.name;
+                        unsure.wholeUnits = wholeUnits;
+                        unsure.total = inv.total;
+                        told.unknown.push_back(std::move(unsure));
+                    }
+                    continue;
+                }
+            }
             const Currency owed = inv.total - collected.value_or(Currency());
-            const OwedRow outcome = row || collected ? rowFromOwed(row, inv.total, owed) : OwedRow {};
+            const OwedRow outcome = row || collected || back ? rowFromOwed(row, inv.total, owed) : OwedRow {};
             PutBackInvoice named;
             named.side = side.side;
             named.year = year;
@@ -496,7 +546,7 @@ void setRowsOf(store::YearDatabases &dbs, OtherYears &others, const InvoiceFiles
                     flags.bind({now.settled, now.marked ? -1 : 0, number, party}).execute();
             }
             if (changed)
-                set.push_back(std::move(named));
+                (back ? told.back : told.set).push_back(std::move(named));
         }
     }
 }
@@ -538,6 +588,8 @@ void setRowsAfter(const store::YearContext &ctx, const QString &year)
 {
     const std::vector<std::vector<QString>> chunks = yearsToSet(ctx, year);
     YearCurrencies currencies(ctx.companyDir);
+    const QString identity
+        = store::fileIdentity(text::resolvePath(ctx.companyDir / store::dbFileInfo(DbFile::cartera).name));
     for (std::size_t c = 0; c < chunks.size(); ++c) {
         const bool last = c + 1 == chunks.size();
         const bool going = withOtherYearsOf(contextOf(ctx, year), QString(), QString(), [&](OtherYears &others) {
@@ -556,18 +608,16 @@ void setRowsAfter(const store::YearContext &ctx, const QString &year)
                 }
                 files.push_back(std::move(of));
             }
-            std::vector<PutBackInvoice> chunkSet;
+            YearPutBack told;
+            told.year = year;
             dao::Transaction t(dbs.db(), others.connections());
             others.confirm(dbs);
             if (!store::stillToCheck(dbs.db(), dbs.schema(DbFile::cartera), year))
                 return false;
             for (const InvoiceFilesOf &of : files)
-                setRowsOf(dbs, others, of, currencies, chunkSet);
+                setRowsOf(dbs, others, of, currencies, told, of.year == year ? std::optional(identity) : std::nullopt);
             if (last)
                 store::checkDone(dbs.db(), dbs.schema(DbFile::cartera), year);
-            YearPutBack told;
-            told.year = year;
-            told.set = std::move(chunkSet);
             keepNotice(dbs, told);
             t.commit();
             return true;
@@ -575,6 +625,46 @@ void setRowsAfter(const store::YearContext &ctx, const QString &year)
         if (!going)
             return;
     }
+}
+
+// The year's invoices saved without the treasury, as its files in place
+// hold them, noted once in the record of the file of that identity: not
+// while the year waits for its check, nor where its files are other than
+// the record knows (put in place since the opening looked), which the next
+// opening checks first.
+void noteUntreasuredOf(const store::YearContext &ctx, const QString &year, const QString &identity)
+{
+    const store::YearContext ofYear = contextOf(ctx, year);
+    const std::vector<DbFile> read {DbFile::FrasOUT, DbFile::FrasIN};
+    store::YearDatabases dbs = store::YearDatabases::open(ofYear, {DbFile::cartera}, read, read);
+    dao::Database &db = dbs.db();
+    dao::Transaction t(db);
+    const QString schema = dbs.schema(DbFile::cartera);
+    if (store::untreasuredNoted(db, schema, year, identity) || store::stillToCheck(db, schema, year))
+        return;
+    if (const auto kept = store::marksKept(db, schema))
+        if (const auto k = kept->find(year); k != kept->end())
+            if (store::otherThanKept(k->second, store::marksIn(ofYear.yearDir)).value_or(false))
+                return;
+    std::vector<store::YearInvoice> untreasured;
+    for (const PortfolioSide &s : portfolioSides) {
+        if (!dbs.has(s.invoiceFile))
+            continue;
+        dao::Statement st = db.prepare(
+            QStringLiteral("SELECT f.Ordre, f.%1 FROM %2 f WHERE f.Ordre <> 0 AND coalesce(f.Marca, 0) = 0 AND "
+                           "coalesce(f.%3, 0) = 0 AND NOT EXISTS (SELECT 1 FROM %4 c WHERE %5)")
+                .arg(fieldOf(s.invoiceParty), dbs.table(s.invoiceFile, fieldOf(s.invoiceTable)), fieldOf(s.settledFlag),
+                    dbs.table(DbFile::cartera, u"cartera"),
+                    store::portfolioRowsOfInvoice(s.side, QStringLiteral("c"),
+                        {QStringLiteral("f.Ordre"), QStringLiteral("f.") + fieldOf(s.invoiceParty),
+                            QStringLiteral("?1")})));
+        st.bind({year});
+        while (st.next())
+            untreasured.emplace_back(
+                s.side, static_cast<qint32>(st.column(0).toLong()), static_cast<qint32>(st.column(1).toLong()));
+    }
+    store::noteUntreasured(db, schema, year, identity, untreasured);
+    t.commit();
 }
 
 // One line of an invoice with what the company holds of it.
@@ -614,7 +704,15 @@ store::Failures checkYearsPutBack(const store::YearContext &ctx, std::vector<Yea
         }
     };
     std::vector<std::pair<QString, bool>> noted;
-    reading([&](dao::Database &db) { noted = store::toCheck(db, QStringLiteral("main")); });
+    // The open year's invoices saved without the treasury, once noted, tell
+    // a later check of the year which of its invoices no deletion took.
+    const QString open = ctx.year();
+    const QString identity = store::fileIdentity(file);
+    bool untreasuredNoted = true;
+    reading([&](dao::Database &db) {
+        noted = store::toCheck(db, QStringLiteral("main"));
+        untreasuredNoted = store::untreasuredNoted(db, QStringLiteral("main"), open, identity);
+    });
     YearsInPlace inPlace(ctx.companyDir);
     for (const auto &[year, byHand] : noted) {
         // A year away, or being made or deleted, is checked once it is back.
@@ -628,6 +726,13 @@ store::Failures checkYearsPutBack(const store::YearContext &ctx, std::vector<Yea
         } catch (const SaveRefused &) {
             // A listed year away: every year's collections cannot be read
             // until it is back; the rows are set by that opening.
+        } catch (const dao::Error &e) {
+            failed(e);
+        }
+    }
+    if (!untreasuredNoted && !identity.isEmpty() && isYearText(open)) {
+        try {
+            noteUntreasuredOf(ctx, open, identity);
         } catch (const dao::Error &e) {
             failed(e);
         }
@@ -646,6 +751,8 @@ store::Failures checkYearsPutBack(const store::YearContext &ctx, std::vector<Yea
         }
         std::move(notice.notHeld.begin(), notice.notHeld.end(), std::back_inserter(same->notHeld));
         std::move(notice.set.begin(), notice.set.end(), std::back_inserter(same->set));
+        std::move(notice.back.begin(), notice.back.end(), std::back_inserter(same->back));
+        std::move(notice.unknown.begin(), notice.unknown.end(), std::back_inserter(same->unknown));
         if (notice.numbering)
             same->numbering = notice.numbering;
         same->notices.push_back(n.id);
@@ -714,6 +821,19 @@ QString putBackText(const std::vector<YearPutBack> &found)
                     what << strings::str(PutBackNoneCollected);
                 lines << invoiceLine(i, what);
             }
+        }
+        if (!y.back.empty()) {
+            lines << strings::str(PutBackDeletedBack);
+            for (const PutBackInvoice &i : y.back)
+                lines << invoiceLine(
+                    i, {strings::str(PutBackHadNoRow).arg(formatAmount(i.owed.value_or(Currency()), i.wholeUnits))});
+        }
+        if (!y.unknown.empty()) {
+            lines << strings::str(PutBackCannotTell);
+            for (const PutBackInvoice &i : y.unknown)
+                lines << invoiceLine(
+                    i, {strings::str(PutBackTotal).arg(formatAmount(i.total.value_or(Currency()), i.wholeUnits))});
+            lines << strings::str(PutBackCheckThem);
         }
     }
     if (lines.isEmpty())

@@ -19,6 +19,14 @@
 // (flagsAsCollected()). Rows of invoices the year no longer holds stay as
 // they are: the newer copy put back finds them, and they are told.
 //
+// An invoice of the year put back with no row, no movement in any year and
+// no mark is left as it is where the company's record
+// (store/deleted_invoices.h) knows it as saved without the treasury. One
+// the record notes as deleted since, of the same total, that the treasury
+// followed, gets its row back as above and is told; one the record cannot
+// account for (deleted, maybe, before it noted deletions) is told, left as
+// it is, for the user to check.
+//
 // Each year's check is one transaction over the portfolio, the invoice files
 // it writes the flags of and the treasuries it reads, all at one moment; the
 // note of the year to check goes in the transaction that ends it, so a check
@@ -52,6 +60,7 @@ struct PutBackInvoice {
     // settled of it, in its year's currency.
     std::vector<std::pair<QString, text::Currency>> settledBy;
     QString refused; // set: why its row stays as it was (a staged amount above what it owes)
+    std::optional<text::Currency> total; // one the check cannot tell about: its total
 };
 
 // What one year's check found to tell.
@@ -64,9 +73,14 @@ struct YearPutBack {
     std::optional<std::pair<qint64, qint64>> numbering;
     // Invoices whose rows the check set from every year's movements.
     std::vector<PutBackInvoice> set;
+    // Invoices deleted since the copy was made, back with their rows.
+    std::vector<PutBackInvoice> back;
+    // Invoices with no row nor collection that the record cannot tell
+    // deleted since the copy from saved without the treasury: left as they are.
+    std::vector<PutBackInvoice> unknown;
     // The notices the company's record keeps of it until they are seen.
     std::vector<qint64> notices;
-    bool anything() const { return !notHeld.empty() || numbering || !set.empty(); }
+    bool anything() const { return !notHeld.empty() || numbering || !set.empty() || !back.empty() || !unknown.empty(); }
 };
 
 // Text numbers of the opening's word on a year put in place by hand.
@@ -83,6 +97,10 @@ inline constexpr int PutBackOwedNow = 9899; // %1 what it owed, %2 what it owes
 inline constexpr int PutBackHadNoRow = 9901; // %1 what it owes
 inline constexpr int PutBackNoneCollected = 9902;
 inline constexpr int PutBackGoOn = 9859;
+inline constexpr int PutBackDeletedBack = 9934;
+inline constexpr int PutBackCannotTell = 9935;
+inline constexpr int PutBackTotal = 9936; // %1 amount
+inline constexpr int PutBackCheckThem = 9937;
 
 // The check of every treasury noted to check (store::toCheck()) in the
 // company of ctx, with the treasury on; what each found to tell, and what

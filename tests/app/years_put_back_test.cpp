@@ -5,16 +5,27 @@
 // next opening tells what the company holds that the folder contradicts,
 // once; every invoice's row owes its total less every year's collections;
 // a new invoice, received invoice or billing document of the year takes no
-// number the company holds; the year's deletion names the collections of
-// invoices it no longer holds.
+// number the company holds, also with the year holding its highest numbers
+// away, or another year's treasury put in place while the year is open; the
+// year's deletion names the collections of invoices it no longer holds; an
+// invoice deleted after the copy was made comes back with its receivable or
+// payable, one saved without the treasury stays as it is, and one the
+// company's record cannot tell about is told.
 #include "tests/app/company_steps.h"
 
 #include "billing/document_save.h"
+#include "platform/text/paths.h"
 #include "purchases/purchase_save.h"
+#include "queries/invoice_deletion.h"
 #include "shell/common/billing_documents.h"
 #include "shell/common/document_numbers.h"
+#include "shell/common/save_refused.h"
+#include "shell/companies/other_years.h"
 #include "shell/companies/year_currencies.h"
 #include "shell/companies/years_put_back.h"
+#include "shell/settings/module_settings_company.h"
+#include "store/deleted_invoices.h"
+#include "store/file_marks.h"
 #include "store/movement_holders.h"
 
 #include <gtest/gtest.h>
@@ -93,8 +104,8 @@ protected:
         s.Exercici = year;
         return s;
     }
-    // A received invoice of the year owed, of total.
-    qint32 receivedInvoice(const QString &year, qint64 total) const
+    // A received invoice of the year owed, of total (in another context: the year elsewhere).
+    qint32 receivedInvoice(const QString &year, qint64 total, const std::optional<store::YearContext> &in = {}) const
     {
         purchases::PurchaseRecord r;
         r.data = Date(year.toInt(), 3, 11);
@@ -103,7 +114,7 @@ protected:
         r.number = QStringLiteral("B-%1").arg(total);
         r.TOTAL = r.Base[0] = Currency::fromUnits(total);
         r.Vencimiento = Date(year.toInt(), 4, 11);
-        return purchases::savePurchase(ctx(year), purchaseSettings(year), r).Ordre;
+        return purchases::savePurchase(in.value_or(ctx(year)), purchaseSettings(year), r).Ordre;
     }
     qint32 rowOf(Side side, const QString &year, qint32 number) const
     {
@@ -172,7 +183,8 @@ protected:
     // Every invoice of the year (its files as they are now) owes in the
     // portfolio its total less what every listed year's treasury settled of
     // it, each movement at what it took of it (its recorded figure, else its
-    // amount); settled in full, it has no row and its flags say so.
+    // amount); settled in full, it has no row and its flags say so (one
+    // collected at entry is left unmarked).
     void expectEveryInvoiceOwesWhatIsLeft(const QString &year) const
     {
         SCOPED_TRACE(year.toStdString());
@@ -188,7 +200,7 @@ protected:
                 SCOPED_TRACE(number);
                 const Currency total = st.column(2).toCurrency();
                 Currency settled;
-                bool moved = false;
+                bool moved = false, byAnother = false;
                 for (const QString &holder : listed()) {
                     dao::Database t = dao::Database::open(yearDir(holder) / "tesorer.mdb");
                     dao::Statement m = t.prepare(
@@ -199,13 +211,17 @@ protected:
                     while (m.next()) {
                         settled += issued ? m.column(0).toCurrency() : -m.column(0).toCurrency();
                         moved = true;
+                        byAnother = byAnother || holder != year;
                     }
                 }
                 EXPECT_EQ(owedInPortfolio(side, year, number), total - settled)
                     << "total " << total.toPlainString().toStdString();
                 if (moved) {
                     EXPECT_EQ(st.column(3).toBool(), settled == total);
-                    EXPECT_NE(st.column(4).toLong(), 0);
+                    // Collected at entry, by its own year in full, it is left unmarked.
+                    if (byAnother || settled != total) {
+                        EXPECT_NE(st.column(4).toLong(), 0);
+                    }
                 }
             }
         }
@@ -220,6 +236,24 @@ protected:
     static std::vector<std::pair<QString, Currency>> by(const QString &year, qint64 amount)
     {
         return {{year, Currency::fromUnits(amount)}};
+    }
+    // The year as its opening of that weekday copied it, copied aside.
+    fs::path copiedAside(const QString &year, int weekday) const
+    {
+        const fs::path aside = testCompany.root() / "copia de Begoña";
+        fs::remove_all(aside);
+        fs::copy(
+            companyDir() / "bkp" / std::to_string(weekday) / year.toStdString(), aside, fs::copy_options::recursive);
+        return aside;
+    }
+    void deleted(queries::InvoiceKind kind, const QString &year, qint32 number) const
+    {
+        shell::app().company.yearInUse.reset();
+        ASSERT_EQ(queries::deleteInvoice(ctx(year), kind, number, year).outcome, queries::InvoiceDeletion::Deleted);
+    }
+    qint64 deletionsNoted() const
+    {
+        return count(cartera(), QStringLiteral("SELECT count(*) FROM %1").arg(store::kDeletedTable));
     }
 };
 
@@ -483,6 +517,144 @@ TEST_P(FolderFromAnotherInstallationTest, SetsEveryRowFromEveryYearsCollections)
 INSTANTIATE_TEST_SUITE_P(Ways, FolderFromAnotherInstallationTest, testing::Values(0, 1, 2),
     [](const testing::TestParamInfo<int> &p) { return wayName(p.param, "FolderCopiedIn"); });
 
+// 2026 paid and collected in full 2025's received invoice 2 and invoice 2,
+// as the company's record notes, and 2025's invoice files were put back from
+// a copy taken before them; then 2026's folder and 2027's (which holds
+// nothing of 2025's) went to a disk not there. A new invoice and received
+// invoice of 2025 take 3, past what the record notes of 2026. Where the
+// record cannot tell 2026's numbers (one of an older build, keeping none;
+// the portfolio put back from a copy, whose record no step trusts), both
+// are refused naming 2026 and where it was looked for, nothing written;
+// with the folders back, both take a number past what 2026 holds.
+enum class RecordLeft { AsNoted, WithoutNumbers, PortfolioCopied };
+class YearAwayNumbersTest : public YearsPutBackTest, public testing::WithParamInterface<RecordLeft> { };
+
+TEST_P(YearAwayNumbersTest, ANewInvoiceIsNumberedPastWhatTheRecordNotesOfAYearAwayOrRefused)
+{
+    ASSERT_EQ(owedInvoice(y2025, 1262), 1);
+    ASSERT_EQ(receivedInvoice(y2025, 200), 1);
+    const fs::path before = testCompany.root() / "2025 antes";
+    fs::create_directory(before);
+    for (const char *file : {"FrasOUT.mdb", "FrasIN.mdb"})
+        fs::copy_file(yearDir(y2025) / file, before / file);
+    ASSERT_EQ(owedInvoice(y2025, 300), 2);
+    ASSERT_EQ(receivedInvoice(y2025, 90), 2);
+    makeYear(y2026);
+    makeYear(y2027);
+    settle(y2026, Side::Receivables, y2025, 2, Currency());
+    settle(y2026, Side::Payables, y2025, 2, Currency());
+    for (const char *file : {"FrasOUT.mdb", "FrasIN.mdb"})
+        fs::copy_file(before / file, yearDir(y2025) / file, fs::copy_options::overwrite_existing);
+    ASSERT_EQ(rowOf(Side::Receivables, y2025, 2), 0) << "collected in full";
+
+    const RecordLeft left = GetParam();
+    if (left == RecordLeft::WithoutNumbers)
+        dao::Database::open(cartera()).execute(QStringLiteral("DROP TABLE %1").arg(store::kHighestTable));
+    if (left == RecordLeft::PortfolioCopied) {
+        fs::copy_file(cartera(), companyDir() / "cartera.copia");
+        fs::rename(companyDir() / "cartera.copia", cartera());
+    }
+    const fs::path away = testCompany.root() / "disco externo";
+    fs::create_directory(away);
+    for (const QString &year : {y2026, y2027})
+        fs::rename(yearDir(year), away / year.toStdString());
+
+    if (left == RecordLeft::AsNoted) {
+        EXPECT_EQ(owedInvoice(y2025, 100), 3);
+        EXPECT_EQ(receivedInvoice(y2025, 110), 3);
+    } else {
+        const QString refusal = strings::str(shell::YearAwayForStep).arg(y2026, text::pathText(yearDir(y2026)));
+        for (const bool issued : {true, false}) {
+            SCOPED_TRACE(issued);
+            try {
+                (void)(issued ? owedInvoice(y2025, 100) : receivedInvoice(y2025, 110));
+                ADD_FAILURE() << "numbered while nothing could tell what 2026 holds";
+            } catch (const shell::SaveRefused &e) {
+                EXPECT_EQ(e.message(), refusal);
+            }
+            EXPECT_EQ(count(yearDir(y2025) / (issued ? "FrasOUT.mdb" : "FrasIN.mdb"),
+                          QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(issued ? "FrasOut" : "FrasIN"))),
+                1);
+        }
+    }
+
+    for (const QString &year : {y2026, y2027})
+        fs::rename(away / year.toStdString(), yearDir(year));
+    const qint32 next = left == RecordLeft::AsNoted ? 4 : 3;
+    EXPECT_EQ(owedInvoice(y2025, 120), next);
+    EXPECT_EQ(receivedInvoice(y2025, 130), next);
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, YearAwayNumbersTest,
+    testing::Values(RecordLeft::AsNoted, RecordLeft::WithoutNumbers, RecordLeft::PortfolioCopied),
+    [](const testing::TestParamInfo<RecordLeft> &p) {
+        return std::string(p.param == RecordLeft::AsNoted ? "AsNoted"
+                : p.param == RecordLeft::WithoutNumbers   ? "WithoutNumbers"
+                                                          : "PortfolioCopied");
+    });
+
+// 2025 open in this program with its invoice 1 and received invoice 1. In
+// a copy of the company in another installation, 2025 took its invoice 2
+// and received invoice 2 and 2026 settled both in full; 2026's files were
+// then copied back over those here while 2025 stays open (each file copied
+// over the one in place, keeping its inode; or copied beside and moved
+// over it). This company's record knows nothing of what that treasury
+// holds: the next new invoice and received invoice of 2025 see that it is
+// not the file the record knows (by its mark; by its stamp as the last
+// opening read it, where the record is of an older build keeping no marks),
+// read it and take 3. They leave the record as it was, and the next opening
+// reads 2026 again as put in place by hand.
+struct WhilePutBack {
+    int way = 0; // YearsPutBackTest::Way
+    bool marksKept = true;
+};
+class TreasuryPutBackWhileOpenTest : public YearsPutBackTest, public testing::WithParamInterface<WhilePutBack> { };
+
+TEST_P(TreasuryPutBackWhileOpenTest, ANewInvoiceTakesNoNumberThatTreasuryHolds)
+{
+    ASSERT_EQ(owedInvoice(y2025, 1262), 1);
+    ASSERT_EQ(receivedInvoice(y2025, 200), 1);
+    makeYear(y2026);
+    reopen(y2025, 1);
+    if (!GetParam().marksKept)
+        dao::Database::open(cartera()).execute(QStringLiteral("DROP TABLE %1").arg(store::kMarksTable));
+
+    const fs::path elsewhere = testCompany.root() / "còpia de la Núria";
+    fs::copy(companyDir(), elsewhere, fs::copy_options::recursive);
+    store::YearContext there = ctx(y2025);
+    there.companyDir = elsewhere;
+    there.yearDir = elsewhere / "2025";
+    ASSERT_EQ(sales::saveIssuedInvoice(there, y2025, invoice(y2025, 1, false)).Ordre, 2);
+    ASSERT_EQ(receivedInvoice(y2025, 90, there), 2);
+    there.yearDir = elsewhere / "2026";
+    for (const Side side : {Side::Receivables, Side::Payables}) {
+        const auto row = static_cast<qint32>(count(elsewhere / "cartera.mdb",
+            QStringLiteral("SELECT Id FROM cartera WHERE Ejercicio = '2025' AND %1 = 2 AND In_Out = ?")
+                .arg(QLatin1String(numberField(side))),
+            {inOut(side)}));
+        ASSERT_EQ(treasury::stageRow(there, row, Currency()).outcome, treasury::StageResult::Staged);
+        ASSERT_EQ(treasury::postDraft(there, {side, 1, Date(2026, 5, 2), y2026}).posted, 1);
+    }
+    putBackAs(static_cast<Way>(GetParam().way), y2026, elsewhere / "2026");
+
+    EXPECT_EQ(owedInvoice(y2025, 100), 3);
+    EXPECT_EQ(receivedInvoice(y2025, 110), 3);
+
+    reopen(y2025, 2);
+    dao::Database db = dao::Database::open(cartera());
+    for (const bool issued : {true, false})
+        EXPECT_EQ(store::recordedHighestOf(db, QStringLiteral("main"), cartera(), issued, y2025, y2026),
+            std::optional<qint32>(2));
+    EXPECT_EQ(owedInvoice(y2025, 120), 4);
+    EXPECT_EQ(receivedInvoice(y2025, 130), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, TreasuryPutBackWhileOpenTest,
+    testing::Values(WhilePutBack {1, true}, WhilePutBack {2, true}, WhilePutBack {1, false}),
+    [](const testing::TestParamInfo<WhilePutBack> &p) {
+        return wayName(p.param.way, "") + (p.param.marksKept ? "" : "RecordWithoutMarks");
+    });
+
 // An opening killed once its check has told what it found, before the user
 // saw its message: the next opening tells it, and once seen no later one.
 TEST_F(YearsPutBackTest, AnOpeningKilledBeforeItsMessageTellsItAtTheNextOpening)
@@ -519,6 +691,169 @@ TEST_F(YearsPutBackTest, AnOpeningKilledBeforeItsMessageTellsItAtTheNextOpening)
     EXPECT_TRUE(shell::putBackText(opened.putBack).contains(QStringLiteral("debía 70,00 y ahora debe 100,00")));
     EXPECT_TRUE(reopen(y2025, 4).putBack.empty());
     EXPECT_TRUE(reopen(y2026, 5).putBack.empty());
+}
+
+// 2025's invoices 1 (1.262) and 2 (500) and its received invoice 1 (200),
+// owed, and its invoice 3 (180) collected at entry; 2026 collected 500 of
+// the first. 2025 opened, its backup copied aside; then invoices 2 and 3 and
+// the received invoice deleted, and 2025's copy put back each way. The next
+// opening gives the owed ones their rows back, owing their totals (nobody
+// collected or paid any of them), and says so until the user has seen it;
+// the first invoice still owes what 2026 left of it. Invoice 3 is collected
+// again where its treasury came back with it; alone, its file brings it
+// back owing its total.
+class DeletedInvoicePutBackTest : public YearsPutBackTest, public testing::WithParamInterface<int> { };
+
+TEST_P(DeletedInvoicePutBackTest, ComesBackWithItsRowOwingWhatEveryYearLeaves)
+{
+    const bool treasuryBack = static_cast<Way>(GetParam()) != Way::InvoiceFilesAlone;
+    ASSERT_EQ(owedInvoice(y2025, 1262), 1);
+    ASSERT_EQ(owedInvoice(y2025, 500), 2);
+    ASSERT_EQ(receivedInvoice(y2025, 200), 1);
+    ASSERT_EQ(sales::saveIssuedInvoice(ctx(y2025), y2025, invoice(y2025, 80, true)).Ordre, 3);
+    makeYear(y2026);
+    settle(y2026, Side::Receivables, y2025, 1, Currency::fromUnits(500));
+    reopen(y2025, 6);
+    const fs::path copy = copiedAside(y2025, 6);
+    deleted(queries::InvoiceKind::Issued, y2025, 2);
+    deleted(queries::InvoiceKind::Issued, y2025, 3);
+    deleted(queries::InvoiceKind::Received, y2025, 1);
+    ASSERT_EQ(rowOf(Side::Receivables, y2025, 2), 0);
+    ASSERT_EQ(rowOf(Side::Payables, y2025, 1), 0);
+    EXPECT_EQ(deletionsNoted(), 3);
+
+    putBackAs(static_cast<Way>(GetParam()), y2025, copy);
+    // An opening whose message the user did not see: the next one tells it again.
+    shell::app().company.yearInUse.reset();
+    ASSERT_EQ(shell::openFiscalYear(y2025, 2).putBack.size(), 1u);
+    const shell::OpenedYear opened = reopen(y2025, 3);
+    ASSERT_EQ(opened.putBack.size(), 1u);
+    const YearPutBack &told = opened.putBack.front();
+    EXPECT_EQ(told.year, y2025);
+    EXPECT_TRUE(told.notHeld.empty());
+    EXPECT_TRUE(told.set.empty());
+    EXPECT_TRUE(told.unknown.empty());
+    ASSERT_EQ(told.back.size(), treasuryBack ? 2u : 3u);
+    const PutBackInvoice *cash = named(told.back, store::InvoiceSide::Issued, 3);
+    EXPECT_EQ(cash != nullptr, !treasuryBack);
+    const PutBackInvoice *sold = named(told.back, store::InvoiceSide::Issued, 2);
+    ASSERT_TRUE(sold);
+    EXPECT_EQ(sold->owed, Currency::fromUnits(500));
+    EXPECT_FALSE(sold->owedBefore);
+    EXPECT_EQ(sold->partyName, QStringLiteral("Núñez y Peña"));
+    const PutBackInvoice *bought = named(told.back, store::InvoiceSide::Received, 1);
+    ASSERT_TRUE(bought);
+    EXPECT_EQ(bought->owed, Currency::fromUnits(200));
+    const QString text = shell::putBackText(opened.putBack);
+    for (const char *words : {"se habían borrado después de hacerse la copia",
+             "factura emitida (apunte 2), de Núñez y Peña: no estaba en la cartera y ahora debe 500,00",
+             "factura recibida (apunte 1), de Muñoz Hermanos: no estaba en la cartera y ahora debe 200,00"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(words))) << words << "\n" << text.toStdString();
+
+    EXPECT_EQ(owedInPortfolio(Side::Receivables, y2025, 2), Currency::fromUnits(500));
+    EXPECT_EQ(owedInPortfolio(Side::Payables, y2025, 1), Currency::fromUnits(200));
+    EXPECT_EQ(owedInPortfolio(Side::Receivables, y2025, 1), Currency::fromUnits(762));
+    EXPECT_EQ(owedInPortfolio(Side::Receivables, y2025, 3), treasuryBack ? Currency() : Currency::fromUnits(180));
+    EXPECT_EQ(count(yearDir(y2025) / "FrasOUT.mdb", QStringLiteral("SELECT Cobrada FROM FrasOut WHERE Ordre = 3")) != 0,
+        treasuryBack);
+    expectEveryInvoiceOwesWhatIsLeft(y2025);
+    expectEveryInvoiceOwesWhatIsLeft(y2026);
+    EXPECT_EQ(deletionsNoted(), 0) << "the notes of invoices back go";
+    EXPECT_TRUE(reopen(y2025, 4).putBack.empty());
+    EXPECT_TRUE(reopen(y2026, 5).putBack.empty());
+    // Back in the portfolio, it is collected as any other.
+    settle(y2026, Side::Receivables, y2025, 2, Currency());
+    EXPECT_EQ(owedInPortfolio(Side::Receivables, y2025, 2), Currency());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DeletedInvoicePutBackTest, testing::Values(0, 1, 2, 3),
+    [](const testing::TestParamInfo<int> &p) { return wayName(p.param, "FolderCopiedIn"); });
+
+// A company that kept its books without the treasury: 2025's invoices 1 and
+// 2 saved so. The treasury switched on and 2025 opened, invoice 3 (500)
+// saved owed and 2025 opened again; then invoices 2 and 3 deleted and 2025's copy put back over its
+// files. Invoice 3 gets its receivable back; 1 and 2, saved without the
+// treasury, stay without one, and nothing is told of them.
+class UntreasuredPutBackTest : public YearsPutBackTest {
+protected:
+    testsupport::CompanyOptions companyOptions() const override
+    {
+        testsupport::CompanyOptions o = YearsPutBackTest::companyOptions();
+        o.treasury = false;
+        return o;
+    }
+};
+
+TEST_F(UntreasuredPutBackTest, InvoicesSavedWithoutTheTreasuryStayAsTheyAre)
+{
+    for (const int i : {200, 300}) {
+        sales::IssuedInvoice inv = invoice(y2025, i, false);
+        inv.treasury = false;
+        sales::saveIssuedInvoice(ctx(y2025), y2025, inv);
+    }
+    const testsupport::CompanyOptions o = companyOptions();
+    ASSERT_TRUE(shell::saveCompanyData({o.name, o.address, o.town, o.postcode, o.nif}, true).treasury.empty());
+    reopen(y2025, 5);
+    ASSERT_EQ(owedInvoice(y2025, 500), 3);
+    reopen(y2025, 6);
+    const fs::path copy = copiedAside(y2025, 6);
+    deleted(queries::InvoiceKind::Issued, y2025, 2);
+    deleted(queries::InvoiceKind::Issued, y2025, 3);
+
+    putBackAs(Way::InPlace, y2025, copy);
+    const shell::OpenedYear opened = reopen(y2025, 2);
+    ASSERT_EQ(opened.putBack.size(), 1u);
+    const YearPutBack &told = opened.putBack.front();
+    EXPECT_TRUE(told.unknown.empty());
+    EXPECT_TRUE(told.set.empty());
+    ASSERT_EQ(told.back.size(), 1u);
+    EXPECT_EQ(told.back.front().Ordre, 3);
+    EXPECT_EQ(owedInPortfolio(Side::Receivables, y2025, 3), Currency::fromUnits(500));
+    for (const qint32 number : {1, 2})
+        EXPECT_EQ(rowOf(Side::Receivables, y2025, number), 0) << number;
+    EXPECT_FALSE(shell::putBackText(opened.putBack).contains(QStringLiteral("apunte 1")));
+    EXPECT_EQ(deletionsNoted(), 0);
+    EXPECT_TRUE(reopen(y2025, 3).putBack.empty());
+}
+
+// The record cannot tell: 2025's invoice 2 deleted by a build that noted no
+// deletions (its record without the tables), and invoice 3's deletion
+// noted with another total than the copy's (changed before it was
+// deleted). Put back, both are named for the user to check, left without
+// rows, once.
+TEST_F(YearsPutBackTest, InvoicesTheRecordCannotTellAboutAreTold)
+{
+    for (const int total : {300, 500, 700})
+        owedInvoice(y2025, total);
+    reopen(y2025, 6);
+    const fs::path copy = copiedAside(y2025, 6);
+    deleted(queries::InvoiceKind::Issued, y2025, 2);
+    deleted(queries::InvoiceKind::Issued, y2025, 3);
+    {
+        dao::Database record = dao::Database::open(cartera());
+        record.execute(QStringLiteral("DELETE FROM %1 WHERE Numero = 2").arg(store::kDeletedTable));
+        record.execute(QStringLiteral("UPDATE %1 SET Total = Total + 500000").arg(store::kDeletedTable));
+        for (const QStringView table : {store::kUntreasuredYearsTable, store::kUntreasuredTable})
+            record.execute(QStringLiteral("DROP TABLE ") + table.toString());
+    }
+
+    putBackAs(Way::Folder, y2025, copy);
+    const shell::OpenedYear opened = reopen(y2025, 2);
+    ASSERT_EQ(opened.putBack.size(), 1u);
+    const YearPutBack &told = opened.putBack.front();
+    EXPECT_TRUE(told.back.empty());
+    ASSERT_EQ(told.unknown.size(), 2u);
+    const PutBackInvoice *second = named(told.unknown, store::InvoiceSide::Issued, 2);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->total, Currency::fromUnits(500));
+    const QString text = shell::putBackText(opened.putBack);
+    for (const char *words : {"el programa no puede saber si se borraron", "(apunte 2), de Núñez y Peña: total 500,00",
+             "(apunte 3), de Núñez y Peña: total 700,00", "Compruébelas"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(words))) << words << "\n" << text.toStdString();
+    for (const qint32 number : {2, 3})
+        EXPECT_EQ(rowOf(Side::Receivables, y2025, number), 0) << number;
+    EXPECT_EQ(owedInPortfolio(Side::Receivables, y2025, 1), Currency::fromUnits(300));
+    EXPECT_TRUE(reopen(y2025, 3).putBack.empty());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -255,6 +256,36 @@ TEST_F(AttachTest, ALayoutMarkIsReadFromTheHeaderAndSetWithoutWaiting)
     EXPECT_EQ(dao::layoutMarkOf(file("tesorer.mdb")), 0x01020304u);
     EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA user_version")).toLong(), 0x01020304);
     EXPECT_EQ(rows("tesorer.mdb"), 1);
+}
+
+// A look at a file's header while a connection of this program reads it
+// inside a transaction: the system's locks are the process's, and another
+// descriptor of the file closed would let go the connection's lock, leaving
+// another program free to write what the transaction reads.
+TEST_F(AttachTest, ALookAtAHeaderKeepsTheLocksThisProgramsConnectionsHold)
+{
+    makeThree();
+    Database db = Database::open(file("tesorer.mdb"));
+    dao::ReadTransaction read(db);
+    EXPECT_GT(db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master")).toLong(), 0);
+    ASSERT_TRUE(dao::headerOf(AT_FDCWD, file("tesorer.mdb").c_str()));
+    // Another program asks whether it could take the file to write: it
+    // could not while this one's read lock stands (SQLite's shared bytes).
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int fd = ::open(file("tesorer.mdb").c_str(), O_RDONLY);
+        struct flock lock { };
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = 0x40000002; // the first of SQLite's shared bytes
+        lock.l_len = 510;
+        _exit(fd >= 0 && ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the read lock went with the look";
+    read.end();
 }
 
 // A transaction waiting for one of its files holds none of the others, so two

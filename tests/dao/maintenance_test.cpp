@@ -1,4 +1,5 @@
 #include "dao_fixture.h"
+#include "kill_at_step.h"
 
 #include "platform/dao/maintenance.h"
 
@@ -7,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <fstream>
+#include <sstream>
 
 using namespace dao;
 using daotest::DaoTest;
@@ -21,6 +23,38 @@ void fill(Database &db, int rows)
     for (int i = 0; i < rows; ++i)
         ins.bind({QString::number(i), QStringLiteral("Cliente %1").arg(i), text::Currency::fromUnits(i)}).execute();
     t.commit();
+}
+
+// Every row of the invoice table, in order, one a line.
+std::string invoiceRows(const fs::path &f)
+{
+    Database db = Database::open(f);
+    Recordset rs
+        = db.openRecordset(QStringLiteral("SELECT Ordre, NumFra, NomClient, Total FROM FrasOut ORDER BY Ordre"));
+    std::string out;
+    for (; !rs.eof(); rs.moveNext())
+        out += rs.field(0).toString().toStdString() + "|" + rs.field(1).toString().toStdString() + "|"
+            + rs.field(2).toString().toStdString() + "|" + rs.field(3).toString().toStdString() + "\n";
+    return out;
+}
+
+std::string bytesOf(const fs::path &f)
+{
+    std::ifstream in(f, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// Damage the engine can rebuild: an index dropped behind its back, its pages orphaned.
+void dropIndexBehindItsBack(const fs::path &f, const char *index = "FrasOut.NomClient")
+{
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(f.c_str(), &raw), SQLITE_OK);
+    const std::string sql
+        = std::string("PRAGMA writable_schema=ON; DELETE FROM sqlite_master WHERE name='") + index + "';";
+    ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
 }
 
 TEST_F(DaoTest, CompactKeepsEveryRowAndShrinksTheFile)
@@ -66,13 +100,7 @@ TEST_F(DaoTest, RepairRebuildsADamagedFileAndReportsIt)
     EXPECT_TRUE(checkDatabase(file("FrasOUT.mdb")).ok);
     EXPECT_FALSE(repairDatabase(file("FrasOUT.mdb")).wasDamaged);
 
-    // Damage: drop an index from the schema behind the engine's back, leaving its pages orphaned.
-    sqlite3 *raw = nullptr;
-    ASSERT_EQ(sqlite3_open(file("FrasOUT.mdb").c_str(), &raw), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(raw, "PRAGMA writable_schema=ON; DELETE FROM sqlite_master WHERE name='FrasOut.NomClient';",
-                  nullptr, nullptr, nullptr),
-        SQLITE_OK);
-    sqlite3_close(raw);
+    dropIndexBehindItsBack(file("FrasOUT.mdb"));
 
     const IntegrityReport damaged = checkDatabase(file("FrasOUT.mdb"));
     EXPECT_FALSE(damaged.ok);
@@ -81,9 +109,19 @@ TEST_F(DaoTest, RepairRebuildsADamagedFileAndReportsIt)
     EXPECT_TRUE(r.wasDamaged);
     EXPECT_TRUE(r.repaired);
     EXPECT_TRUE(checkDatabase(file("FrasOUT.mdb")).ok);
-    EXPECT_TRUE(fs::exists(file("FrasOUT.mdb.damaged")));
+    EXPECT_EQ(r.kept, file("FrasOUT.mdb.damaged"));
+    EXPECT_FALSE(checkDatabase(r.kept).ok);
     EXPECT_EQ(
         Database::open(file("FrasOUT.mdb")).scalar(QStringLiteral("SELECT count(*) FROM FrasOut")).toLong(), 2000);
+
+    // Damaged again: the earlier damaged copy stays as it was, this one beside it.
+    const std::string first = bytesOf(r.kept);
+    dropIndexBehindItsBack(file("FrasOUT.mdb"), "FrasOut.Ordre");
+    const RepairResult again = repairDatabase(file("FrasOUT.mdb"));
+    EXPECT_TRUE(again.repaired);
+    EXPECT_EQ(again.kept, file("FrasOUT.mdb.2.damaged"));
+    EXPECT_EQ(bytesOf(r.kept), first);
+    EXPECT_FALSE(fs::exists(repairTemporary(file("FrasOUT.mdb"))));
 }
 
 TEST_F(DaoTest, RepairOfAFileThatIsNoDatabaseLeavesIt)
@@ -95,6 +133,152 @@ TEST_F(DaoTest, RepairOfAFileThatIsNoDatabaseLeavesIt)
     EXPECT_FALSE(r.repaired);
     EXPECT_FALSE(r.problems.isEmpty());
     EXPECT_EQ(fs::file_size(p), 5000u);
+}
+
+// The marks the program keeps in a file's header (its layout, what the
+// company's record knows it by) are the file's after its compaction.
+TEST_F(DaoTest, CompactKeepsTheMarksOfTheHeader)
+{
+    {
+        Database db = makeInvoices();
+        fill(db, 10);
+        db.execute(QStringLiteral("PRAGMA application_id = 471142"));
+        ASSERT_TRUE(db.setLayoutMark(7));
+    }
+    compactInPlace(file("FrasOUT.mdb"), "FrasOUT.mdN");
+    Database db = Database::open(file("FrasOUT.mdb"));
+    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA application_id")).toLong(), 471142);
+    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA user_version")).toLong(), 7);
+}
+
+// What an earlier run may have left under the temporary's name: the
+// program's own copy (signed beside it) or an empty file go, and the
+// compaction runs; another's file, a copy of the program's among them (the
+// sign names the file it was written for, not its copies), or a link, stops
+// it before it writes, and stays as it was.
+TEST_F(DaoTest, ATemporaryIsRemovedOnlyWhereTheProgramMadeIt)
+{
+    {
+        Database db = makeInvoices();
+        fill(db, 200);
+    }
+    const fs::path database = file("FrasOUT.mdb");
+    const fs::path temporary = file("FrasOUT.mdN");
+    const std::string rows = invoiceRows(database);
+    // A run killed once its copy was written: the program's own temporary.
+    const auto leftByAKilledRun = [&] {
+        for (int step = 1; step < 10; ++step) {
+            ASSERT_TRUE(killtest::killedAt(step, [&] { compactInPlace(database, temporary.filename()); }));
+            if (fs::exists(temporary) && fs::file_size(temporary) > 0)
+                return;
+        }
+        FAIL() << "no run left its copy";
+    };
+    struct Case {
+        const char *what;
+        std::function<void()> leave;
+        TemporaryState state;
+    };
+    const Case cases[] = {
+        {"the program's copy", leftByAKilledRun, TemporaryState::Ours},
+        {"an empty file", [&] { std::ofstream(temporary, std::ios::binary); }, TemporaryState::Empty},
+        {"another's file", [&] { std::ofstream(temporary, std::ios::binary) << "notas de Begoña"; },
+            TemporaryState::Foreign},
+        {"a copy of the program's copy",
+            [&] {
+                leftByAKilledRun();
+                fs::copy_file(temporary, file("aside"));
+                fs::remove(temporary);
+                fs::rename(file("aside"), temporary);
+            },
+            TemporaryState::Foreign},
+        {"a link", [&] { fs::create_symlink(database, temporary); }, TemporaryState::Foreign},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.leave();
+        ASSERT_EQ(temporaryState(temporary), c.state);
+        const std::string left = fs::is_symlink(temporary) ? std::string() : bytesOf(temporary);
+        if (c.state == TemporaryState::Foreign) {
+            EXPECT_THROW(compactInPlace(database, temporary.filename()), Error);
+            EXPECT_TRUE(fs::exists(fs::symlink_status(temporary)));
+            if (!fs::is_symlink(temporary)) {
+                EXPECT_EQ(bytesOf(temporary), left);
+            }
+            fs::remove(temporary);
+        } else {
+            compactInPlace(database, temporary.filename());
+            EXPECT_FALSE(fs::exists(fs::symlink_status(temporary)));
+            EXPECT_FALSE(fs::exists(temporarySign(temporary)));
+        }
+        EXPECT_EQ(invoiceRows(database), rows);
+    }
+}
+
+// A compaction killed at every step, and a repair: the file is whole each
+// time, as it was or as it is after, and what the kill left the next run
+// clears.
+TEST_F(DaoTest, ACompactionOrRepairKilledAtAnyStepLeavesTheFileWhole)
+{
+    {
+        Database db = makeInvoices();
+        fill(db, 2000);
+        db.execute(QStringLiteral("DELETE FROM FrasOut WHERE Ordre % 2 = 0"));
+    }
+    const fs::path database = file("FrasOUT.mdb");
+    const std::string rows = invoiceRows(database);
+    const auto size = fs::file_size(database);
+    bool before = false, after = false;
+    int step = 1;
+    for (bool killed = true; killed; ++step) {
+        SCOPED_TRACE(step);
+        killed = killtest::killedAt(step, [&] { compactInPlace(database, "FrasOUT.mdN"); });
+        EXPECT_TRUE(checkDatabase(database).ok);
+        EXPECT_EQ(invoiceRows(database), rows);
+        (fs::file_size(database) == size ? before : after) = true;
+        EXPECT_NE(temporaryState(file("FrasOUT.mdN")), TemporaryState::Foreign);
+        // The next run begins where this one ended.
+        if (after)
+            break;
+    }
+    EXPECT_TRUE(before);
+    EXPECT_TRUE(after);
+    compactInPlace(database, "FrasOUT.mdN");
+    EXPECT_FALSE(fs::exists(file("FrasOUT.mdN")));
+    EXPECT_FALSE(fs::exists(temporarySign(file("FrasOUT.mdN"))));
+
+    dropIndexBehindItsBack(database);
+    const std::string damaged = bytesOf(database);
+    before = after = false;
+    step = 1;
+    for (bool killed = true; killed; ++step) {
+        SCOPED_TRACE(step);
+        killed = killtest::killedAt(step, [&] {
+            if (!repairDatabase(database).repaired)
+                _exit(3);
+        });
+        const bool repaired = bytesOf(database) != damaged;
+        (repaired ? after : before) = true;
+        if (repaired) {
+            EXPECT_TRUE(checkDatabase(database).ok);
+        }
+        EXPECT_EQ(invoiceRows(database), rows);
+        EXPECT_NE(temporaryState(repairTemporary(database)), TemporaryState::Foreign);
+        if (!repaired)
+            continue;
+        if (killed) {
+            fs::remove(database);
+            fs::rename(fs::path(database.string() + ".damaged"), database);
+        }
+        for (const fs::directory_entry &e : fs::directory_iterator(file("")))
+            if (e.path().extension() == ".damaged")
+                fs::remove(e.path());
+    }
+    EXPECT_TRUE(before);
+    EXPECT_TRUE(after);
+    EXPECT_TRUE(checkDatabase(database).ok);
+    EXPECT_FALSE(fs::exists(repairTemporary(database)));
+    EXPECT_FALSE(fs::exists(temporarySign(repairTemporary(database))));
 }
 
 } // namespace

@@ -208,17 +208,17 @@ TEST_F(FiscalYearWindow, RateBoxesTakeTheDecimalMarkAndRefuseEmptyAndZeroRates)
     EXPECT_TRUE(entries(w).isEmpty());
 }
 
-// 2008 holds a receivable of a client its register no longer has: 2009,
-// made from it, is whole, and its closing word says so, naming the row its
+// 2008 holds an invoice of a client its register no longer has: 2009,
+// made from it, is whole, and its closing word says so, naming what its
 // balances leave to be carried by hand and why, never as a failure.
 TEST_F(FiscalYearWindow, AWholeYearWhoseBalancesLeaveARowOutSaysItWasMadeAndNamesTheRow)
 {
     ASSERT_TRUE(create("2008").listed);
     setUpTreasury("2008");
     {
-        dao::Database cartera = dao::Database::open(companyDir / "cartera.mdb");
-        cartera.execute(QStringLiteral("INSERT INTO cartera (data, In_Out, Ejercicio, Factura, cliente, Total, "
-                                       "Pendiente) VALUES ('2008-05-01', 'Out', '2008', 'F-7', 7, ?, 0)"),
+        dao::Database frasout = dao::Database::open(yearFile("2008", "FrasOUT.mdb"));
+        frasout.execute(QStringLiteral("INSERT INTO FrasOut (Ordre, data, Descripcio, Client, TOTAL) VALUES (1, "
+                                       "'2008-05-01', 'F-7', 7, ?)"),
             {amount("50")});
     }
     FormMenu &w = shown();
@@ -227,9 +227,9 @@ TEST_F(FiscalYearWindow, AWholeYearWhoseBalancesLeaveARowOutSaysItWasMadeAndName
     ASSERT_EQ(messages.messages().size(), 2u);
     EXPECT_EQ(messages.messages()[1].text,
         QStringLiteral("El ejercicio 2009 se ha creado completo, pero los saldos iniciales de sus clientes y "
-                       "proveedores no cuentan lo siguiente:\n- ningún saldo de cliente cuenta el recibo F-7 del "
-                       "ejercicio 2008 de cliente nº 7 del ejercicio 2008 (pendiente: 50,00): los clientes de su "
-                       "ejercicio ya no tienen su número. Súmelo a mano al saldo del cliente que corresponda."));
+                       "proveedores no cuentan lo siguiente:\n- ningún saldo de cliente cuenta lo que el ejercicio "
+                       "2008 cierra para el cliente nº 7 del ejercicio 2008 (50,00): los clientes de su ejercicio ya "
+                       "no tienen su número. Cuéntelo a mano en el saldo del cliente que corresponda."));
     EXPECT_EQ(messages.messages()[1].style, forms::vbInformation);
     EXPECT_EQ(entries(w), (QStringList {QStringLiteral("2008"), QStringLiteral("2009")}));
     EXPECT_EQ(shell::yearState(yearDir("2009")), shell::YearState::Whole);
@@ -894,7 +894,9 @@ TEST_F(FiscalYearWindow, AYearBeingDeletedOrDeletedElsewhereDoesNotOpen)
     }
     EXPECT_EQ(messages.texts(),
         QStringList {QStringLiteral("No se puede abrir el ejercicio 2008: otro programa lo está eliminando, o está "
-                                    "eliminando la empresa o importando en ella un fichero con todos los datos.")});
+                                    "eliminando la empresa, importando en ella un fichero con todos los datos o "
+                                    "compactando o reparando sus bases de datos. Vuelva a abrirlo cuando ese "
+                                    "programa termine.")});
     EXPECT_FALSE(shell::app().company.yearOpen);
 
     ASSERT_EQ(

@@ -7,6 +7,7 @@
 #include "shell/companies/fiscal_year_create.h"
 #include "store/create.h"
 #include "store/treasury_db.h"
+#include "store/upgrade.h"
 
 #include "platform/dao/folder_use.h"
 #include "platform/strings/interface_settings.h"
@@ -86,21 +87,23 @@ TEST_F(CreateYear, TheNextYearCarriesOverRegistersAccountsAndTreasury)
         gest.execute(QStringLiteral("INSERT INTO Clients (nom, saldo) VALUES ('Bernat', NULL)"));
         gest.execute(QStringLiteral("INSERT INTO Clients (nom, saldo) VALUES ('Carme', ?)"), {amount("55")});
         gest.execute(QStringLiteral("INSERT INTO Proveidors (nom, saldo) VALUES ('Dídac', ?)"), {amount("100")});
-        dao::Database cartera = dao::Database::open(companyDir / "cartera.mdb");
-        const auto row = [&](int client, int supplier, const char *total, const char *paid) {
-            cartera.execute(QStringLiteral("INSERT INTO cartera (data, cliente, proveedor, In_Out, Ejercicio, Total, "
-                                           "Pendiente) VALUES (?, ?, ?, ?, '2007', ?, ?)"),
-                {text::Date(2007, 11, 5), client, supplier, client ? QStringLiteral("Out") : QStringLiteral("In"),
-                    amount(total), amount(paid)});
+        dao::Database frasout = dao::Database::open(yearFile("2007", "FrasOUT.mdb"));
+        const auto sale = [&](int ordre, int client, const char *total) {
+            frasout.execute(QStringLiteral("INSERT INTO FrasOut (Ordre, Client, data, TOTAL) VALUES (?, ?, ?, ?)"),
+                {ordre, client, text::Date(2007, 11, 5), amount(total)});
         };
-        row(1, 0, "50", "0");
-        row(1, 0, "30", "20");
-        row(2, 0, "10,5", "0");
-        row(0, 1, "50", "0");
-        row(0, 1, "30", "20");
+        sale(1, 1, "50");
+        sale(2, 1, "30");
+        sale(3, 2, "10,5");
+        dao::Database frasin = dao::Database::open(yearFile("2007", "FrasIN.mdb"));
+        for (const auto &[ordre, total] : {std::pair {1, "50"}, std::pair {2, "30"}})
+            frasin.execute(QStringLiteral("INSERT INTO FrasIN (Ordre, Proveidor, data, TOTAL) VALUES (?, 1, ?, ?)"),
+                {ordre, text::Date(2007, 11, 5), amount(total)});
         dao::Database tesorer = dao::Database::open(yearFile("2007", "tesorer.mdb"));
         tesorer.execute(QStringLiteral("UPDATE entidades SET Saldo=?"), {amount("500")});
         tesorer.execute(QStringLiteral("INSERT INTO movimientos (data, entidad, cliente, D) VALUES (?, 1, 1, ?)"),
+            {text::Date(2007, 11, 6), amount("20")});
+        tesorer.execute(QStringLiteral("INSERT INTO movimientos (data, entidad, proveedor, H) VALUES (?, 1, 1, ?)"),
             {text::Date(2007, 11, 6), amount("20")});
         tesorer.execute(QStringLiteral("INSERT INTO otros_movimientos (data, Importe) VALUES (?, ?)"),
             {text::Date(2007, 12, 1), amount("7")});
@@ -120,9 +123,10 @@ TEST_F(CreateYear, TheNextYearCarriesOverRegistersAccountsAndTreasury)
     EXPECT_TRUE(created.listed);
     EXPECT_TRUE(created.carriedOver);
 
-    // Same clients and suppliers with their numbers; balances from the
-    // portfolio: 100 + 80 - 20, a client without a balance from zero, one
-    // without portfolio rows as it was; a supplier the other way round.
+    // Same clients and suppliers with their numbers; each balance where the
+    // year closed: 100 + 80 invoiced - 20 collected, a client without a
+    // balance from zero, one without invoices or movements as it was; a
+    // supplier the other way round.
     EXPECT_EQ(
         rows(yearFile("2008", "gest.mdb"), QStringLiteral("SELECT client, nom, saldo FROM Clients ORDER BY client")),
         (std::vector<std::string> {"1|Alba|160", "2|Bernat|10.5", "3|Carme|55"}));
@@ -147,35 +151,34 @@ TEST_F(CreateYear, TheNextYearCarriesOverRegistersAccountsAndTreasury)
     EXPECT_EQ(listedYears(), (QStringList {QStringLiteral("2007"), QStringLiteral("2008")}));
 }
 
-TEST_F(CreateYear, RegistersWithoutBalancesGetThemFromThePortfolio)
+TEST_F(CreateYear, RegistersWithoutBalancesOpenAtTheYearsInvoices)
 {
-    // 2007 was worked in without the treasury; the company's portfolio came later.
+    // 2007 was worked in without the treasury; the company's portfolio came
+    // later. Its registers have no balances, its invoices no movements.
     ASSERT_TRUE(create("2007").listed);
     {
         dao::Database gest = dao::Database::open(yearFile("2007", "gest.mdb"));
         gest.execute(QStringLiteral("INSERT INTO Clients (nom) VALUES ('Alba')"));
+        dao::Database frasout = dao::Database::open(yearFile("2007", "FrasOUT.mdb"));
+        frasout.execute(QStringLiteral("INSERT INTO FrasOut (Ordre, Client, data, TOTAL) VALUES (1, 1, ?, ?)"),
+            {text::Date(2007, 3, 1), amount("80")});
     }
     store::YearContext ctx = store::YearContext::forYear(yearDir("2007"));
     ctx.TresoreriaActiva = true;
     ASSERT_TRUE(store::Crea_Cartera(ctx).empty());
-    {
-        dao::Database cartera = dao::Database::open(companyDir / "cartera.mdb");
-        cartera.execute(QStringLiteral("INSERT INTO cartera (data, cliente, In_Out, Ejercicio, Total, Pendiente) "
-                                       "VALUES (?, 1, 'Out', '2007', ?, ?)"),
-            {text::Date(2007, 3, 1), amount("80"), amount("20")});
-    }
     const shell::CreatedYear created = create("2008");
     EXPECT_TRUE(created.completion.empty()) << created.completion.front().message.toStdString();
     EXPECT_EQ(rows(yearFile("2008", "gest.mdb"), QStringLiteral("SELECT client, saldo FROM Clients")),
-        (std::vector<std::string> {"1|60"}));
+        (std::vector<std::string> {"1|80"}));
 }
 
 // 2024 numbered its clients Martí 1 and Àngels 2, its suppliers Núria 1 and
 // Joan Puig 2; 2025 the other way round, Martí with a NIF 2024 did not give
-// him. 2026, made from 2025, carries each party the rows of every year that
-// are its by who their own year's register says they are; the rows of 2023,
-// whose folder is away, nobody's, and the creation names that year.
-TEST_F(CreateYear, EachBalanceCarriesItsPartysRowsOfEveryYearByWhoTheyAre)
+// him. 2025's treasury collects and pays 2024's invoices: each movement is
+// the 2025 party that its own year's register says it is, as 2025's ledger
+// has it. The collection of a 2023 invoice, whose folder is away, is
+// nobody's, and the creation names it with its year.
+TEST_F(CreateYear, EachBalanceCountsTheMovementsOfOtherYearsByWhoTheyAre)
 {
     for (const char *year : {"2023", "2024"})
         ASSERT_TRUE(create(year).listed);
@@ -188,27 +191,39 @@ TEST_F(CreateYear, EachBalanceCarriesItsPartysRowsOfEveryYearByWhoTheyAre)
     }
     ASSERT_TRUE(create("2025").listed);
     {
+        // Worked in as its opening leaves it: its movements name their invoices' year.
+        store::YearContext ctx = store::YearContext::forYear(yearDir("2025"));
+        ctx.TresoreriaActiva = true;
+        ctx.str = [](int n) { return strings::str(n); };
+        ASSERT_TRUE(store::Actualiza_Bases(ctx).empty());
         dao::Database gest = dao::Database::open(yearFile("2025", "gest.mdb"));
-        gest.execute(QStringLiteral("UPDATE Clients SET nom = 'Àngels' WHERE client = 1"));
-        gest.execute(QStringLiteral("UPDATE Clients SET nom = 'Martí', NIF = '44444444A' WHERE client = 2"));
-        gest.execute(QStringLiteral("UPDATE Proveidors SET nom = 'Joan Puig', nif = '' WHERE proveidor = 1"));
+        gest.execute(QStringLiteral("UPDATE Clients SET nom = 'Àngels', saldo = ? WHERE client = 1"), {amount("100")});
+        gest.execute(QStringLiteral("UPDATE Clients SET nom = 'Martí', NIF = '44444444A', saldo = ? WHERE client = 2"),
+            {amount("200")});
         gest.execute(
-            QStringLiteral("UPDATE Proveidors SET nom = 'Núria Vidal SL', nif = '22222222J' WHERE proveidor = 2"));
-        dao::Database cartera = dao::Database::open(companyDir / "cartera.mdb");
-        const auto row = [&](const char *year, int client, int supplier, const char *total, const char *paid) {
-            cartera.execute(QStringLiteral("INSERT INTO cartera (data, cliente, proveedor, In_Out, Ejercicio, Total, "
-                                           "Pendiente) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                {text::Date(QString::fromLatin1(year).toInt(), 6, 1), client, supplier,
-                    client ? QStringLiteral("Out") : QStringLiteral("In"), QString::fromLatin1(year), amount(total),
-                    amount(paid)});
+            QStringLiteral("UPDATE Proveidors SET nom = 'Joan Puig', nif = '', saldo = 0 WHERE proveidor = 1"));
+        gest.execute(
+            QStringLiteral(
+                "UPDATE Proveidors SET nom = 'Núria Vidal SL', nif = '22222222J', saldo = ? WHERE proveidor = 2"),
+            {amount("-50")});
+        dao::Database frasout = dao::Database::open(yearFile("2025", "FrasOUT.mdb"));
+        frasout.execute(QStringLiteral("INSERT INTO FrasOut (Ordre, Client, data, TOTAL) VALUES (1, 1, ?, ?), "
+                                       "(2, 2, ?, ?)"),
+            {text::Date(2025, 6, 1), amount("30"), text::Date(2025, 6, 1), amount("40")});
+        dao::Database frasin = dao::Database::open(yearFile("2025", "FrasIN.mdb"));
+        frasin.execute(QStringLiteral("INSERT INTO FrasIN (Ordre, Proveidor, data, TOTAL) VALUES (1, 1, ?, ?)"),
+            {text::Date(2025, 6, 1), amount("60")});
+        dao::Database tesorer = dao::Database::open(yearFile("2025", "tesorer.mdb"));
+        const auto movement = [&](const char *year, int client, int supplier, const char *d, const char *h) {
+            tesorer.execute(QStringLiteral("INSERT INTO movimientos (data, entidad, cliente, proveedor, FrasOut, "
+                                           "FrasIn, Ejercicio, concepto, D, H) VALUES (?, 1, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {text::Date(2025, 7, 1), client, supplier, client ? 1 : 0, supplier ? 1 : 0, QString::fromLatin1(year),
+                    QStringLiteral("Fra. 1/%1").arg(QLatin1String(year)), amount(d), amount(h)});
         };
-        row("2024", 1, 0, "200", "50"); // Martí
-        row("2024", 2, 0, "100", "0"); // Àngels
-        row("2025", 1, 0, "30", "0"); // Àngels
-        row("2025", 2, 0, "40", "0"); // Martí
-        row("2023", 1, 0, "70", "0"); // 2023's client 1, whoever that was
-        row("2024", 0, 1, "50", "0"); // Núria
-        row("2025", 0, 1, "60", "0"); // Joan Puig
+        movement("2024", 1, 0, "50", "0"); // Martí
+        movement("2024", 2, 0, "10", "0"); // Àngels
+        movement("2023", 1, 0, "70", "0"); // 2023's client 1, whoever that was
+        movement("2024", 0, 1, "0", "50"); // Núria
     }
     fs::rename(yearDir("2023"), companyDir / "2023 fuera");
 
@@ -217,22 +232,25 @@ TEST_F(CreateYear, EachBalanceCarriesItsPartysRowsOfEveryYearByWhoTheyAre)
     EXPECT_TRUE(created.creation.empty());
     EXPECT_EQ(
         rows(yearFile("2026", "gest.mdb"), QStringLiteral("SELECT client, nom, saldo FROM Clients ORDER BY client")),
-        (std::vector<std::string> {"1|Àngels|130", "2|Martí|190"}));
+        (std::vector<std::string> {"1|Àngels|120", "2|Martí|190"}));
     EXPECT_EQ(rows(yearFile("2026", "gest.mdb"),
                   QStringLiteral("SELECT proveidor, nom, saldo FROM Proveidors ORDER BY proveidor")),
-        (std::vector<std::string> {"1|Joan Puig|-60", "2|Núria Vidal SL|-50"}));
+        (std::vector<std::string> {"1|Joan Puig|-60", "2|Núria Vidal SL|0"}));
     // The year is whole: what its balances leave out is a notice, no failure.
     EXPECT_TRUE(created.completion.empty()) << testsupport::describe(created.completion);
     EXPECT_EQ(created.notice,
-        QStringList {
+        (QStringList {
             strings::str(shell::ClientRowsNotCarried)
-                .arg(QStringLiteral("2023"), text::pathText(shell::lookedAtFor(companyDir, QStringLiteral("2023"))))});
+                .arg(QStringLiteral("2023"), text::pathText(shell::lookedAtFor(companyDir, QStringLiteral("2023")))),
+            QStringLiteral("ningún saldo de cliente cuenta el apunte del 01/07/2025 «Fra. 1/2023» (-70,00 en el "
+                           "saldo), de una factura de cliente nº 1 del ejercicio 2023: no se pueden leer los clientes "
+                           "de su ejercicio. Cuéntelo a mano en el saldo del cliente que corresponda.")}));
 }
 
-// 2001 kept its books in pesetas, 2002 in euros: each row of 2001 is carried
-// converted on its own, as the overview shows it (1 peseta is 0,01 euros,
-// 2 pesetas too), and a row without a year is the new year's, in euros.
-TEST_F(CreateYear, ARowOfAYearInPesetasIsCarriedConvertedRowByRow)
+// 2001 kept its books in pesetas, 2002 in euros: what 2001 closes at is
+// converted once, not invoice by invoice (three of 1 peseta are 3 pesetas,
+// 0,02 euros, where each converted alone would make 0,03).
+TEST_F(CreateYear, APesetaYearsCloseIsCarriedConvertedOnce)
 {
     NewYear pesetas;
     pesetas.year = QStringLiteral("2001");
@@ -241,23 +259,22 @@ TEST_F(CreateYear, ARowOfAYearInPesetasIsCarriedConvertedRowByRow)
     setUpTreasury("2001");
     {
         dao::Database gest = dao::Database::open(yearFile("2001", "gest.mdb"));
-        gest.execute(QStringLiteral("INSERT INTO Clients (nom) VALUES ('Alba')"));
-        dao::Database cartera = dao::Database::open(companyDir / "cartera.mdb");
-        const auto row = [&](const dao::Value &year, const char *total) {
-            cartera.execute(QStringLiteral("INSERT INTO cartera (data, cliente, In_Out, Ejercicio, Total, Pendiente) "
-                                           "VALUES (?, 1, 'Out', ?, ?, 0)"),
-                {text::Date(2001, 6, 1), year, amount(total)});
-        };
-        row(QStringLiteral("2001"), "1");
-        row(QStringLiteral("2001"), "1");
-        row(dao::Value(), "3");
+        gest.execute(QStringLiteral("INSERT INTO Clients (nom, saldo) VALUES ('Alba', ?), ('Bernat', ?)"),
+            {amount("166"), amount("1000")});
+        dao::Database frasout = dao::Database::open(yearFile("2001", "FrasOUT.mdb"));
+        for (int i = 1; i <= 3; ++i)
+            frasout.execute(QStringLiteral("INSERT INTO FrasOut (Ordre, Client, data, TOTAL) VALUES (?, 1, ?, ?)"),
+                {i, text::Date(2001, 6, 1), amount("1")});
     }
     const shell::CreatedYear created = create("2002");
     ASSERT_TRUE(created.listed);
     EXPECT_TRUE(created.completion.empty()) << created.completion.front().message.toStdString();
+    // 169 pesetas are 1,0157 euros; Bernat, without a row of 2001, keeps his
+    // 1.000 pesetas, converted.
     EXPECT_EQ(rows(yearFile("2002", "gest.mdb"), QStringLiteral("SELECT client, saldo FROM Clients")),
-        (std::vector<std::string> {"1|3.02"}));
+        (std::vector<std::string> {"1|1.02", "2|6.01"}));
 }
+
 TEST_F(CreateYear, AYearAfterAGapStartsFromTheTemplates)
 {
     ASSERT_TRUE(create("2006").listed);

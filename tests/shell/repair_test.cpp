@@ -1,17 +1,28 @@
 // Repair and compaction over a real fiscal year and its company: every row
-// kept, every file keeping its name, leftovers of a cut-short run, and the
-// messages the commands end with.
+// kept, every file keeping its name, leftovers of a cut-short run and
+// others' files of their names, runs killed at any point, refused while
+// another program has the company open, and the messages the commands end
+// with.
 #include "year_fixture_settings.h"
+
+#include "tests/dao/kill_at_step.h"
 
 #include "shell/companies/maintenance_commands.h"
 #include "shell/companies/repair.h"
 #include "store/billing_db.h"
 #include "store/treasury_db.h"
 
+#include "platform/dao/folder_use.h"
 #include "platform/dao/maintenance.h"
 #include "platform/forms/msgbox.h"
 #include "platform/strings/interface_settings.h"
 #include "platform/strings/strings.h"
+#include "platform/text/paths.h"
+
+#include <chrono>
+#include <csignal>
+#include <random>
+#include <thread>
 
 using namespace shell;
 using settingstest::SettingsYear;
@@ -88,21 +99,197 @@ TEST_F(SettingsRepair, CompactionKeepsEveryRowAndEveryName)
     EXPECT_TRUE(dao::checkDatabase(yearDir / "gest.mdb").ok);
 }
 
-TEST_F(SettingsRepair, LeftoversOfACutShortRunAreClearedOrBroughtBack)
+// What a run leaves beside the databases of both folders: temporaries and their signs.
+std::vector<fs::path> leftBeside(const fs::path &yearDir, const fs::path &companyDir)
 {
-    // One beside its database: a stale copy. One whose database is gone: all that is left of it.
-    fs::copy_file(yearDir / "gest.mdb", yearDir / "gest.mdN");
-    fs::rename(companyDir / "cartera.mdb", companyDir / "cartera.mdN");
-    const std::string cartera = settingstest::dumpRows(companyDir / "cartera.mdN");
-    ruin(yearDir / "Supl.mdN"); // no database beside it, and no database itself: kept
+    std::vector<fs::path> out;
+    for (const fs::path &folder : {yearDir, companyDir})
+        for (const auto &e : fs::directory_iterator(folder)) {
+            const std::string name = e.path().filename().string();
+            if (name.ends_with("N") || dao::isTemporarySign(e.path()) || name.ends_with(".repair"))
+                out.push_back(e.path());
+        }
+    return out;
+}
 
-    EXPECT_EQ(clearCompactionLeftovers(companyDir), std::vector<fs::path> {companyDir / "cartera.mdb"});
+// A file of a temporary's name that the program did not make (a copy the
+// user keeps there) stays as it is: the compaction stops at its database,
+// saying why and what to do, the files before it compacted and the rest
+// untouched; moved away, the compaction runs. A temporary whose database is
+// missing is left too: it may be all there is of it.
+TEST_F(SettingsRepair, AnothersFileOfATemporarysNameStaysAndStopsTheCompactionAtItsDatabase)
+{
+    fs::copy_file(yearDir / "gest.mdb", yearDir / "gest.mdN");
+    const QByteArray users = settingstest::bytesOf(yearDir / "gest.mdN");
+    const QByteArray gest = settingstest::bytesOf(yearDir / "gest.mdb");
+    const QByteArray cartera = settingstest::bytesOf(companyDir / "cartera.mdb");
+    fs::rename(yearDir / "tesorer.mdb", yearDir / "tesorer.mdN");
+    const QByteArray tesorer = settingstest::bytesOf(yearDir / "tesorer.mdN");
+
+    const MaintenanceRun run = compactFiles(yearDir, companyDir);
+    EXPECT_EQ(run.inTheWay, yearDir / "gest.mdN");
+    EXPECT_EQ(names(run.done),
+        (QStringList {QStringLiteral("Comptes.mdb"), QStringLiteral("FrasIN.mdb"), QStringLiteral("FrasOUT.mdb")}));
+    EXPECT_EQ(compactionMessage(run).text,
+        QStringLiteral("No se ha tocado %1: tiene el nombre de la copia temporal de gest.mdb, pero no la ha hecho este "
+                       "programa. Apártelo o bórrelo y vuelva a intentarlo; gest.mdb está como estaba.")
+            .arg(text::pathText(yearDir / "gest.mdN")));
+    EXPECT_EQ(settingstest::bytesOf(yearDir / "gest.mdN"), users);
+    EXPECT_EQ(settingstest::bytesOf(yearDir / "gest.mdb"), gest);
+    EXPECT_EQ(settingstest::bytesOf(companyDir / "cartera.mdb"), cartera);
+
+    fs::rename(yearDir / "gest.mdN", root / "gest de Begoña.mdb");
     Compacta_Bases();
     EXPECT_EQ(messages.texts(), QStringList {str(6611)});
-    EXPECT_FALSE(fs::exists(yearDir / "gest.mdN"));
-    EXPECT_EQ(settingstest::dumpRows(companyDir / "cartera.mdb"), cartera);
-    EXPECT_TRUE(fs::exists(yearDir / "Supl.mdN"));
-    EXPECT_FALSE(fs::exists(yearDir / "Supl.mdb"));
+    EXPECT_EQ(settingstest::bytesOf(yearDir / "tesorer.mdN"), tesorer);
+    EXPECT_EQ(leftBeside(yearDir, companyDir), std::vector<fs::path> {yearDir / "tesorer.mdN"});
+    EXPECT_EQ(clearCompactionLeftovers(yearDir), std::vector<fs::path> {yearDir / "tesorer.mdN"});
+}
+
+// A compaction killed at every step of every file, and at random moments:
+// each time every file is sound and holds what it held, as before or as
+// after, and no program holds the company any longer; the next run clears
+// what the kill left, and leaves nothing beside the files.
+TEST_F(SettingsRepair, ACompactionKilledAtAnyPointLeavesEveryFileWhole)
+{
+    const std::string before = dumpAll();
+    const auto expectWhole = [&] {
+        for (const fs::path &f : maintenanceFiles(yearDir, companyDir))
+            EXPECT_TRUE(dao::checkDatabase(f).ok) << f;
+        EXPECT_EQ(dumpAll(), before);
+        for (const fs::path &left : leftBeside(yearDir, companyDir)) {
+            if (!dao::isTemporarySign(left)) {
+                EXPECT_NE(dao::temporaryState(left), dao::TemporaryState::Foreign) << left;
+            }
+        }
+    };
+    int step = 1;
+    for (bool killed = true; killed; ++step) {
+        SCOPED_TRACE(step);
+        killed = killtest::killedAt(step, [&] {
+            if (!compactFiles(yearDir, companyDir).ok)
+                _exit(3);
+        });
+        expectWhole();
+    }
+    EXPECT_GT(step, 5 * 7); // every step of every file
+    std::mt19937 rng(20250611);
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (;;)
+                compactFiles(yearDir, companyDir);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 60000)(rng)));
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        expectWhole();
+    }
+    const MaintenanceRun run = compactFiles(yearDir, companyDir);
+    EXPECT_TRUE(run.ok) << run.error.toStdString();
+    EXPECT_TRUE(leftBeside(yearDir, companyDir).empty());
+    EXPECT_EQ(dumpAll(), before);
+}
+
+// A repair killed at every step while it rebuilds a damaged file: the file
+// is the damaged one as it was, or rebuilt holding every row.
+TEST_F(SettingsRepair, ARepairKilledAtAnyStepLeavesTheFileAsItWasOrRebuilt)
+{
+    const std::string rows = settingstest::dumpRows(yearDir / "gest.mdb");
+    {
+        dao::Database db = dao::Database::open(yearDir / "gest.mdb");
+        db.execute(QStringLiteral("PRAGMA writable_schema=ON"));
+        db.execute(QStringLiteral(
+            "DELETE FROM sqlite_master WHERE type='index' AND tbl_name='Clients' AND name LIKE '%nom%'"));
+    }
+    const QByteArray damaged = settingstest::bytesOf(yearDir / "gest.mdb");
+    bool asItWas = false, rebuilt = false;
+    int step = 1;
+    for (bool killed = true; killed && !rebuilt; ++step) {
+        SCOPED_TRACE(step);
+        killed = killtest::killedAt(step, [&] {
+            if (repairFiles(yearDir, companyDir).repaired.empty())
+                _exit(3);
+        });
+        const bool same = settingstest::bytesOf(yearDir / "gest.mdb") == damaged;
+        (same ? asItWas : rebuilt) = true;
+        if (!same) {
+            EXPECT_TRUE(dao::checkDatabase(yearDir / "gest.mdb").ok);
+        }
+        EXPECT_EQ(settingstest::dumpRows(yearDir / "gest.mdb"), rows);
+    }
+    EXPECT_TRUE(asItWas);
+    EXPECT_TRUE(rebuilt);
+    EXPECT_TRUE(repairFiles(yearDir, companyDir).ok);
+    EXPECT_TRUE(dao::checkDatabase(yearDir / "gest.mdb").ok);
+    EXPECT_TRUE(leftBeside(yearDir, companyDir).empty());
+}
+
+// Another program with the company's year open (as its opening holds it):
+// both commands are refused, saying so and what to do, in either language,
+// and no file changes. This program's own open year is no other's: with it
+// held, the compaction runs, and the year is held as before afterwards.
+TEST_F(SettingsRepair, RefusedWhileAnotherProgramHasTheCompanyOpen)
+{
+    int ready[2], release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(ready[0]);
+        close(release[1]);
+        const dao::FolderUse::Taking open = dao::FolderUse::take(yearDir, dao::FolderUse::Mode::Shared);
+        const char c = open.outcome == dao::FolderUse::Outcome::Taken ? 'r' : 'x';
+        char go;
+        _exit(write(ready[1], &c, 1) == 1 && read(release[0], &go, 1) >= 0 ? 0 : 3);
+    }
+    close(ready[1]);
+    close(release[0]);
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, 'r');
+
+    std::map<fs::path, QByteArray> before;
+    for (const fs::path &f : maintenanceFiles(yearDir, companyDir))
+        before[f] = settingstest::bytesOf(f);
+    Compacta_Bases();
+    Repara_Bases();
+    strings::interfaceSettings() = {QStringLiteral("cat"), 10000};
+    Compacta_Bases();
+    EXPECT_EQ(messages.texts(),
+        (QStringList {QStringLiteral("No se compacta: la empresa está abierta en otro programa (tiene abierto el "
+                                     "ejercicio 2008). Ciérrela en ese programa (vuelva a la selección de empresa) y "
+                                     "vuelva a compactar. No se ha cambiado nada."),
+            QStringLiteral("No se repara: la empresa está abierta en otro programa (tiene abierto el ejercicio 2008). "
+                           "Ciérrela en ese programa (vuelva a la selección de empresa) y vuelva a reparar. No se ha "
+                           "cambiado nada."),
+            QString::fromUtf8("No es compacta: l'empresa està oberta en un altre programa (hi té obert l'exercici "
+                              "2008). Tanqui-la en aquell programa (torni a la selecció d'empresa) i torni a "
+                              "compactar. No s'ha canviat res.")}));
+    for (const auto &[f, bytes] : before)
+        EXPECT_EQ(settingstest::bytesOf(f), bytes) << f;
+    EXPECT_TRUE(leftBeside(yearDir, companyDir).empty());
+    close(release[1]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    // This program's own year, open.
+    app().company.yearInUse = dao::FolderUse::take(yearDir, dao::FolderUse::Mode::Shared).use;
+    app().company.yearOpen = true;
+    ASSERT_TRUE(app().company.yearInUse);
+    messages.clear();
+    Compacta_Bases();
+    Repara_Bases();
+    EXPECT_EQ(messages.texts(), (QStringList {str(6611), str(6611)}));
+    EXPECT_EQ(
+        dao::FolderUse::take(yearDir, dao::FolderUse::Mode::Exclusive).outcome, dao::FolderUse::Outcome::HeldElsewhere);
+    EXPECT_EQ(dao::FolderUse::take(yearDir, dao::FolderUse::Mode::Shared).outcome, dao::FolderUse::Outcome::Taken);
+    app().company.yearInUse.reset();
 }
 
 TEST_F(SettingsRepair, AFailedCompactionLeavesTheFileWholeAndStops)
@@ -112,6 +299,7 @@ TEST_F(SettingsRepair, AFailedCompactionLeavesTheFileWholeAndStops)
     const QByteArray ruined = settingstest::bytesOf(yearDir / "FrasIN.mdb");
     const MaintenanceRun run = compactFiles(yearDir, companyDir);
     EXPECT_FALSE(run.ok);
+    EXPECT_FALSE(run.refused);
     EXPECT_EQ(run.failedFile, yearDir / "FrasIN.mdb");
     EXPECT_EQ(names(run.done), (QStringList {QStringLiteral("Comptes.mdb")})); // those after it untouched
     EXPECT_EQ(settingstest::bytesOf(yearDir / "FrasIN.mdb"), ruined);
@@ -147,6 +335,7 @@ TEST_F(SettingsRepair, RepairLeavesSoundFilesAndReportsADamagedOne)
     EXPECT_TRUE(dao::checkDatabase(yearDir / "gest.mdb").ok);
     EXPECT_EQ(settingstest::dumpRows(yearDir / "gest.mdb"), rows);
     EXPECT_TRUE(fs::exists(yearDir / "gest.mdb.damaged"));
+    EXPECT_FALSE(dao::checkDatabase(yearDir / "gest.mdb.damaged").ok);
     messages.clear();
 
     // Damage beyond repair: the run stops there and says which file.

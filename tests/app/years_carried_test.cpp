@@ -1,0 +1,224 @@
+// A company of four years that carries its balances: 2001 kept in pesetas,
+// the others in euros. Debts stay unpaid over several years, are collected
+// in part from later years, a collection is returned, a client types his
+// opening balance, another is renamed, and one collection is nobody's. Each
+// year opens at what the year before closed, as that year's ledger closes it.
+#include "tests/app/company_steps.h"
+
+#include "books/ledger.h"
+#include "purchases/purchase_save.h"
+#include "shell/common/amounts.h"
+#include "shell/companies/year_currencies.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+using namespace companysteps;
+using treasury::Side;
+
+class YearsCarriedTest : public CompanyStepsTest {
+protected:
+    testsupport::CompanyOptions companyOptions() const override
+    {
+        testsupport::CompanyOptions o = CompanyStepsTest::companyOptions();
+        o.year = QStringLiteral("2001");
+        o.newYear.currency = QStringLiteral("Ptes.");
+        return o;
+    }
+
+    // The year's context, in its own currency.
+    store::YearContext ctx(const QString &year) const
+    {
+        store::YearContext c = ctxOf(year);
+        c.wholeUnits = shell::YearCurrencies(companyDir()).wholeUnits(year).value_or(false);
+        return c;
+    }
+    static Currency units(qint64 n) { return Currency::fromUnits(n); }
+    static Currency cents(qint64 n) { return Currency::fromRaw(n * 100); }
+
+    qint32 party(const QString &year, registers::PartyKind kind, const QString &nom, const QString &nif,
+        const Currency &saldo = {}) const
+    {
+        registers::PartyRecord r;
+        r.nom = nom;
+        r.NIF = nif;
+        r.saldo = saldo;
+        const registers::SaveResult saved = registers::saveParty(ctx(year), kind, r, true);
+        EXPECT_EQ(saved.status, registers::SaveResult::Saved) << nom.toStdString();
+        return saved.key;
+    }
+    void rename(
+        const QString &year, registers::PartyKind kind, qint32 key, const QString &nom, const QString &nif) const
+    {
+        std::optional<registers::PartyRecord> r = registers::loadParty(ctx(year), kind, key);
+        ASSERT_TRUE(r);
+        r->nom = nom;
+        r->NIF = nif;
+        ASSERT_EQ(registers::saveParty(ctx(year), kind, *r, false).status, registers::SaveResult::Saved);
+    }
+    // An issued invoice of the year: owed, or collected as it is entered.
+    qint32 sale(
+        const QString &year, qint32 client, const QString &nom, const Currency &total, bool collected = false) const
+    {
+        sales::IssuedInvoice inv = invoice(year, 0, collected);
+        inv.client = client;
+        inv.nomClient = nom;
+        inv.total = inv.base[0] = total;
+        return sales::saveIssuedInvoice(ctx(year), year, inv).Ordre;
+    }
+    qint32 purchase(const QString &year, qint32 supplier, const Currency &total) const
+    {
+        purchases::SaveSettings s;
+        s.treasury = true;
+        s.Exercici = year;
+        purchases::PurchaseRecord r;
+        r.data = Date(year.toInt(), 3, 11);
+        r.Proveidor = supplier;
+        r.NomProveidor = QStringLiteral("Muñoz Hermanos");
+        r.number = QStringLiteral("B-1");
+        r.TOTAL = r.Base[0] = total;
+        r.Vencimiento = Date(year.toInt(), 4, 11);
+        return purchases::savePurchase(ctx(year), s, r).Ordre;
+    }
+    // Collects (pays) amount of the invoice, all it owes for none, from the
+    // treasury of year program; the movement's Id.
+    qint32 settle(
+        const QString &program, Side side, const QString &year, qint32 number, const Currency &amount = {}) const
+    {
+        const fs::path cartera = testCompany.companyFile("cartera.mdb");
+        const qint32 row = static_cast<qint32>(count(cartera,
+            QStringLiteral("SELECT Id FROM cartera WHERE Ejercicio = ? AND %1 = ? AND In_Out = ?")
+                .arg(QLatin1String(side == Side::Receivables ? "FrasOut" : "FrasIn")),
+            {year, number, side == Side::Receivables ? QStringLiteral("Out") : QStringLiteral("In")}));
+        EXPECT_NE(row, 0);
+        EXPECT_EQ(treasury::stageRow(ctx(program), row, amount).outcome, treasury::StageResult::Staged);
+        EXPECT_EQ(treasury::postDraft(ctx(program), {side, 1, Date(program.toInt(), 5, 2), program}).posted, 1);
+        return static_cast<qint32>(
+            count(yearDir(program) / "tesorer.mdb", QStringLiteral("SELECT max(Id) FROM movimientos")));
+    }
+
+    // Each party's opening balance in the year's register, as the ledger reads it.
+    std::map<qint64, Currency> openings(const QString &year, bool clients) const
+    {
+        std::map<qint64, Currency> out;
+        dao::Database gest = dao::Database::open(yearDir(year) / "gest.mdb");
+        for (dao::Statement st = gest.prepare(QStringLiteral("SELECT %1, coalesce(saldo, 0) FROM %2")
+                                                  .arg(QLatin1String(clients ? "client" : "proveidor"),
+                                                      QLatin1String(clients ? "Clients" : "Proveidors")));
+             st.next();)
+            out[st.column(0).toLong()] = st.column(1).toCurrency();
+        return out;
+    }
+    // The ledger of the year rebuilt: each party's last running balance,
+    // and its opening row's.
+    struct Ledger {
+        std::map<qint64, Currency> opening, close;
+    };
+    Ledger ledger(const QString &year, bool clients) const
+    {
+        if (clients)
+            books::OMPLE_MAJOR_Clients(ctx(year), year.toInt(), {});
+        else
+            books::OMPLE_MAJOR_Proveidors(ctx(year), year.toInt(), {});
+        Ledger out;
+        dao::Database db = dao::Database::open(yearDir(year) / "tesorer.mdb");
+        for (dao::Statement st = db.prepare(QStringLiteral(
+                 "SELECT cuenta, documento, saldo FROM mayor WHERE cuenta IS NOT NULL ORDER BY cuenta, data, Id"));
+             st.next();) {
+            if (st.column(1).toString() == QLatin1String("Saldo inicial ..."))
+                out.opening[st.column(0).toLong()] = st.column(2).toCurrency();
+            out.close[st.column(0).toLong()] = st.column(2).toCurrency();
+        }
+        return out;
+    }
+    // The year opens, for every client and supplier, at the ledger close of
+    // the year before, converted once; its own ledger opens there too.
+    void expectOpensAtTheClose(const QString &year) const
+    {
+        const QString before = QString::number(year.toInt() - 1);
+        SCOPED_TRACE(year.toStdString());
+        shell::YearCurrencies currencies(ctx(year));
+        for (const bool clients : {true, false}) {
+            const Ledger closed = ledger(before, clients);
+            std::map<qint64, Currency> expected;
+            for (const auto &[party, close] : closed.close)
+                expected[party] = currencies.shown(close, before);
+            EXPECT_EQ(openings(year, clients), expected) << (clients ? "clients" : "suppliers");
+            EXPECT_EQ(ledger(year, clients).opening, expected) << (clients ? "clients" : "suppliers");
+        }
+    }
+};
+
+TEST_F(YearsCarriedTest, EveryYearOpensAtWhatTheYearBeforeClosed)
+{
+    using registers::PartyKind;
+    const QString y2001 = QStringLiteral("2001"), y2002 = QStringLiteral("2002"), y2003 = QStringLiteral("2003"),
+                  y2004 = QStringLiteral("2004");
+    // 2001, in pesetas: Àngels types 10.000 she owed before; she is
+    // invoiced 100.000 and 50.000 and pays 30.000; José pays his as it is
+    // entered; the supplier is owed 40.000.
+    const QString angels = QStringLiteral("Àngels Ribas"), jose = QStringLiteral("José Peña");
+    const qint32 a = party(y2001, PartyKind::Customer, angels, QStringLiteral("38123456-T"), units(10000));
+    const qint32 b = party(y2001, PartyKind::Customer, jose, QString());
+    const qint32 s = party(y2001, PartyKind::Supplier, QStringLiteral("Muñoz Hermanos"), QStringLiteral("B-1616161"));
+    const qint32 a1 = sale(y2001, a, angels, units(100000));
+    const qint32 a2 = sale(y2001, a, angels, units(50000));
+    sale(y2001, b, jose, units(20000), true);
+    settle(y2001, Side::Receivables, y2001, a1, units(30000));
+    const qint32 s1 = purchase(y2001, s, units(40000));
+
+    makeYear(y2002);
+    // 130.000 pesetas and 40.000 owed, each converted once.
+    EXPECT_EQ(openings(y2002, true), (std::map<qint64, Currency> {{a, cents(78132)}, {b, Currency()}}));
+    EXPECT_EQ(openings(y2002, false), (std::map<qint64, Currency> {{s, -cents(24040)}}));
+    expectOpensAtTheClose(y2002);
+
+    // 2002: 2001's 50.000 collected and returned, the rest of the first
+    // paid, the supplier paid; a new client owed 500 and Àngels 1.000.
+    const QString sol = QStringLiteral("Ferretería Sol");
+    const qint32 c = party(y2002, PartyKind::Customer, sol, QStringLiteral("B12345674"));
+    const qint32 c1 = sale(y2002, c, sol, units(500));
+    const qint32 a3 = sale(y2002, a, angels, units(1000));
+    const qint32 collected = settle(y2002, Side::Receivables, y2001, a2);
+    ASSERT_EQ(
+        treasury::returnMovement(ctx(y2002), collected, Date(2002, 6, 1), y2002), treasury::ReturnOutcome::Returned);
+    settle(y2002, Side::Receivables, y2001, a1);
+    settle(y2002, Side::Payables, y2001, s1);
+
+    makeYear(y2003);
+    // 781,32 + 1.000 - 420,71 (70.000 pesetas), the return giving back what it took.
+    EXPECT_EQ(
+        openings(y2003, true), (std::map<qint64, Currency> {{a, cents(136061)}, {b, Currency()}, {c, units(500)}}));
+    EXPECT_EQ(openings(y2003, false), (std::map<qint64, Currency> {{s, Currency()}}));
+    expectOpensAtTheClose(y2003);
+
+    // 2003's clerk renames Àngels (her NIF kept) and gives Ferretería Sol
+    // another NIF: 2002's invoice Àngels pays in part is hers; the one
+    // Ferretería Sol pays is nobody's of 2003, its collection told.
+    rename(y2003, PartyKind::Customer, a, QStringLiteral("Àngels Ribas Puig"), QStringLiteral("38123456T"));
+    rename(y2003, PartyKind::Customer, c, sol, QStringLiteral("B99999999"));
+    settle(y2003, Side::Receivables, y2002, a3, units(400));
+    settle(y2003, Side::Receivables, y2002, c1);
+    sale(y2003, a, QStringLiteral("Àngels Ribas Puig"), units(200));
+
+    shell::NewYear next;
+    next.year = y2004;
+    const shell::CreatedYear made = shell::createFiscalYear(companyDir(), next, shell::programTemplates());
+    ASSERT_TRUE(made.listed && made.creation.empty()) << testsupport::describe(made.creation);
+    ASSERT_TRUE(store::Actualiza_Bases(ctxOf(y2004)).empty());
+    EXPECT_EQ(
+        openings(y2004, true), (std::map<qint64, Currency> {{a, cents(116061)}, {b, Currency()}, {c, units(500)}}));
+    expectOpensAtTheClose(y2004);
+    EXPECT_EQ(made.notice,
+        QStringList {QStringLiteral(
+            "ningún saldo de cliente cuenta el apunte del 02/05/2003 «N/Fra. %1» (-500,00 en el saldo), de una "
+            "factura de Ferretería Sol  (cliente nº %2 del ejercicio 2002): su NIF no es el del cliente de su "
+            "nombre en este ejercicio. Cuéntelo a mano en el saldo del cliente que corresponda.")
+                         .arg(c1)
+                         .arg(c)});
+}
+
+} // namespace
