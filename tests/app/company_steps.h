@@ -141,12 +141,16 @@ protected:
         CompanyTest::SetUp();
         keepOurParties(testCompany.yearDir());
     }
-    // The client and the supplier the years' invoices name, in the year's register.
-    static void keepOurParties(const fs::path &yearDir)
+    // The client and the supplier the years' invoices name, in the year's
+    // register; a test that makes its own parties sets ownParties.
+    void keepOurParties(const fs::path &yearDir) const
     {
+        if (ownParties)
+            return;
         testsupport::keepCustomer(yearDir, 1, QStringLiteral("Núñez y Peña"));
         testsupport::keepSupplier(yearDir, 1, QStringLiteral("Muñoz Hermanos"));
     }
+    bool ownParties = false;
     fs::path companyDir() const { return testCompany.companyDir(); }
     fs::path yearDir(const QString &year) const { return companyDir() / year.toStdString(); }
     fs::path yearDir(const char *year) const { return companyDir() / year; }
