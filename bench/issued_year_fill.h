@@ -1,7 +1,8 @@
 // A year's issued invoices written straight into its files, as a company
 // keeps its past: each collected at entry (its movement in the year's
 // treasury) or owed (its receivable in the company's portfolio), as
-// collected(number) says. For the benchmarks of companies of many years.
+// collected(number) says; their 50 clients in the year's register. For the
+// benchmarks of companies of many years.
 #pragma once
 
 #include "platform/dao/database.h"
@@ -21,6 +22,17 @@ inline void fillIssuedYear(
     using text::Currency;
     const QString y = QString::number(year);
     const std::filesystem::path dir = companyDir / y.toStdString();
+    constexpr int kClients = 50;
+    {
+        dao::Database gest = dao::Database::open(dir / "gest.mdb");
+        dao::Transaction t(gest);
+        // A year made from the one before carries its register.
+        dao::Statement client
+            = gest.prepare(QStringLiteral("INSERT OR IGNORE INTO Clients (client, nom) VALUES (?, ?)"));
+        for (int c = 1; c <= kClients; ++c)
+            client.bind({c, QStringLiteral("Cliente %1").arg(c)}).execute();
+        t.commit();
+    }
     dao::Database db = dao::Database::open(dir / "FrasOUT.mdb");
     db.attach(dir / "tesorer.mdb", QStringLiteral("t"));
     db.attach(companyDir / "cartera.mdb", QStringLiteral("c"));
@@ -35,7 +47,7 @@ inline void fillIssuedYear(
     for (int i = 1; i <= invoices; ++i) {
         const text::Date date(year, 1 + i % 12, 1 + i % 28);
         const QString number = QStringLiteral("F-%1").arg(i);
-        const qint32 client = 1 + i % 50;
+        const qint32 client = 1 + i % kClients;
         const bool settled = collected(i);
         fra.bind({i, client, number, date, total, Currency::fromUnits(100), settled}).execute();
         if (settled)

@@ -108,6 +108,8 @@ struct InvoiceYear {
         o.treasury = true;
         o.billing = true;
         company.build(o);
+        // The client the saves name, whom each save confirms in the register.
+        benchsupport::addClients(company, 1);
         const store::YearContext ctx = company.yearContext();
         store::YearDatabases dbs = store::YearDatabases::open(ctx, {store::DbFile::FrasOUT, store::DbFile::cartera});
         dao::Database &db = dbs.db();

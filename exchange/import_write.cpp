@@ -10,12 +10,14 @@
 #include "platform/text/paths.h"
 #include "shell/companies/company_hold.h"
 #include "shell/companies/fiscal_year.h"
+#include "shell/companies/named_party.h"
 #include "shell/companies/other_years.h"
 #include "shell/settings/settings_files.h"
 #include "store/invoice_rows.h"
 #include "store/movement_holders.h"
 #include "store/year_databases.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -146,6 +148,7 @@ public:
             });
         if (it->second.second != row.values.size())
             throw std::logic_error("rows of one kind with different fields");
+        noteParty(row);
         inFile(row.layout->file, [&] {
             dao::Statement &st = it->second.first;
             int index = 0;
@@ -162,7 +165,89 @@ public:
         return QString();
     }
 
+    // Every party the invoices, disbursements and the year's documents it
+    // wrote name is in the register as this transaction leaves it (the
+    // file's own, or one that stays), or nothing is imported: throws
+    // ImportRefused naming each party missing by the first line that names
+    // it. A party number 0 names nobody.
+    void confirmParties()
+    {
+        std::vector<const NamedParty *> missing;
+        for (const auto &[key, first] : m_parties) {
+            bool has = false;
+            inFile(DbFile::gest, [&] { has = shell::registerHas(m_dbs, key.first, key.second); });
+            if (!has)
+                missing.push_back(&first);
+        }
+        if (missing.empty())
+            return;
+        std::sort(
+            missing.begin(), missing.end(), [](const NamedParty *a, const NamedParty *b) { return a->line < b->line; });
+        QStringList lines {str(PartiesMissing)};
+        for (std::size_t i = 0; i < missing.size() && i < kPartiesTold; ++i) {
+            const NamedParty &n = *missing[i];
+            if (!n.named)
+                lines << str(PartyMissingByNumber).arg(n.line).arg(n.number);
+            else
+                lines << str(n.kind == shell::PartyKind::Client ? ClientMissing : SupplierMissing)
+                             .arg(QString::number(n.line), n.name, QString::number(n.number));
+        }
+        if (missing.size() > kPartiesTold)
+            lines << str(PartiesMore).arg(missing.size() - kPartiesTold);
+        throw ImportRefused(lines.join(QLatin1Char('\n')));
+    }
+
 private:
+    // A refusal for parties the register lacks: the heading, a line a party
+    // (%1 the file's line, %2 the party's name, %3 its number; a document's
+    // client by number alone, %2), how many more.
+    static constexpr int PartiesMissing = 1447;
+    static constexpr int ClientMissing = 1448;
+    static constexpr int SupplierMissing = 1449;
+    static constexpr int PartyMissingByNumber = 1450;
+    static constexpr int PartiesMore = 1442;
+    static constexpr std::size_t kPartiesTold = 20;
+
+    // A row the run wrote that names a party of the open year's register.
+    struct NamedParty {
+        int line = 0;
+        shell::PartyKind kind = shell::PartyKind::Client;
+        qint32 number = 0;
+        QString name;
+        bool named = true; // a document carries its client's number alone
+    };
+
+    void noteParty(const ImportRow &row)
+    {
+        const auto add = [&](shell::PartyKind kind, const char *number, const char *name) {
+            NamedParty n {row.line, kind, static_cast<qint32>(valueOf(row, number).toLong()),
+                name ? valueOf(row, name).toString() : QString(), name != nullptr};
+            if (n.number != 0)
+                m_parties.emplace(std::make_pair(kind, n.number), std::move(n));
+        };
+        switch (row.layout->kind) {
+        case Kind::IssuedInvoices:
+            add(shell::PartyKind::Client, "Client", "NomClient");
+            break;
+        case Kind::ReceivedInvoices:
+            add(shell::PartyKind::Supplier, "Proveidor", "NomProveidor");
+            break;
+        case Kind::Disbursements:
+            // A provision of funds names a client, a disbursement a supplier.
+            add(valueOf(row, "Tipus").toString() == QLatin1String("P") ? shell::PartyKind::Client
+                                                                       : shell::PartyKind::Supplier,
+                "Proveidor", "NomProveidor");
+            break;
+        case Kind::Documents:
+            // Another year's documents name that year's parties, whose register is not this one.
+            if (valueOf(row, "Ejercicio").toString() == m_ctx.year())
+                add(shell::PartyKind::Client, "Client", nullptr);
+            break;
+        default:
+            break;
+        }
+    }
+
     // The connection is opened on its first file: a refused statement is
     // told with the file it wrote to.
     template <class Step> void inFile(DbFile file, const Step &step)
@@ -231,6 +316,8 @@ private:
     const CheckedFile &m_checked;
     detail::YearRows *m_rows;
     std::map<std::tuple<const Layout *, QString, bool>, std::pair<dao::Statement, std::size_t>> m_statements;
+    // Each party named, by the first row that names it: one entry a party, whatever the rows.
+    std::map<std::pair<shell::PartyKind, qint32>, NamedParty> m_parties;
 };
 
 // An import of everything decides on every year's treasury: none may be
@@ -311,6 +398,7 @@ ImportOutcome writePlan(const store::YearContext &ctx, const ImportPlan &plan, c
         if (progress)
             progress(otherYear.isNull() ? row.progress : str(LeftOutOfAnotherYear).arg(row.progress, otherYear));
     });
+    writer.confirmParties();
     if (rows)
         rows->finish(others ? &*others : nullptr, invoices ? &*invoices : nullptr);
     // The company's record of the years whose invoices the year's treasury now settles.

@@ -6,6 +6,7 @@
 #include "shell/common/counter_movements.h"
 #include "shell/common/entry_date.h"
 #include "shell/common/save_refused.h"
+#include "shell/companies/named_party.h"
 #include "store/rows_digest.h"
 #include "store/year_databases.h"
 
@@ -92,6 +93,8 @@ DisbursementSave saveDisbursement(
     std::vector<DbFile> needed {DbFile::Supl};
     if (treasury)
         needed.push_back(DbFile::tesorer);
+    // Its counterpart is confirmed in the register, which the save holds as a deletion does.
+    shell::addRegister(needed, e.Proveidor);
     store::YearDatabases dbs = store::YearDatabases::open(ctx, needed);
     dao::Database &db = dbs.db();
     const QString suplidos = dbs.table(DbFile::Supl, u"Suplidos");
@@ -99,6 +102,10 @@ DisbursementSave saveDisbursement(
 
     DisbursementSave out;
     dao::Transaction t(db);
+    // A disbursement's is a supplier, a provision's a client.
+    shell::confirmParty(dbs,
+        e.kind == DisbursementKind::Provision ? shell::PartyKind::Client : shell::PartyKind::Supplier, e.Proveidor,
+        e.NomProveidor);
     if (modifying) {
         e.Ordre = *modifying;
         // Decided on what this transaction reads, never on what the window

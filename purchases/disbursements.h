@@ -82,8 +82,10 @@ struct DisbursementSave {
 // the next number. A modification is checked inside the transaction against
 // entry.asRead, what its reopening read: anything changed since (a change or
 // a deletion saved, its number taken by a new entry) throws
-// shell::SaveRefused and writes nothing. A failure throws and leaves both
-// files as they were.
+// shell::SaveRefused and writes nothing; so does a counterpart the register
+// no longer has (a supplier, or a provision's client), named as
+// NomProveidor and its number. A failure throws and leaves both files as
+// they were.
 DisbursementSave saveDisbursement(
     const store::YearContext &ctx, Disbursement entry, bool treasury, std::optional<qint32> modifying);
 

@@ -4,6 +4,7 @@
 #include "shell/common/counter_movements.h"
 #include "shell/common/save_refused.h"
 #include "shell/companies/invoice_portfolio.h"
+#include "shell/companies/named_party.h"
 #include "shell/companies/numbers_held.h"
 #include "shell/companies/other_years.h"
 #include "store/invoice_rows.h"
@@ -202,6 +203,8 @@ SaveOutcome savePurchase(const store::YearContext &ctx, const SaveSettings &sett
         files.insert(files.end(), {DbFile::tesorer, DbFile::cartera});
     if (!isNew)
         shell::addAsReadFiles(files, store::InvoiceSide::Received, r.asRead);
+    // Its supplier is confirmed in the register, which the save holds as a deletion does.
+    shell::addRegister(files, r.Proveidor);
     // A new invoice with its treasury rows is numbered past the other
     // years' numbers of the year's invoices, those within reach.
     const auto save = [&](shell::OthersRead reading) {
@@ -213,6 +216,7 @@ SaveOutcome savePurchase(const store::YearContext &ctx, const SaveSettings &sett
                 const QString frasIN = dbs.table(DbFile::FrasIN, u"FrasIN");
                 dao::Transaction t(db, isNew ? shell::readWithinReach(others) : shell::readAlong(others));
                 shell::confirmAlong(others, dbs);
+                shell::confirmParty(dbs, shell::PartyKind::Supplier, r.Proveidor, r.NomProveidor);
                 // Decided on what this transaction reads, never on what the window
                 // read when it opened the invoice. A reopened invoice's treasury rows
                 // carry the supplier it was stored under, read here.

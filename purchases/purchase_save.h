@@ -79,7 +79,9 @@ struct SaveOutcome {
 // saved, its number taken by a new entry) throws shell::SaveRefused; so does
 // a save that would undo another year's payment (a payable written afresh,
 // a payment at entry, or another supplier, while another year holds a
-// payment of it). A number more than one invoice holds writes nothing
+// payment of it), and any save whose supplier the register no longer has
+// (deleted by another program or window), naming it as NomProveidor and its
+// number. A number more than one invoice holds writes nothing
 // (affected other than 1). Throws on any failure, and then no file has
 // changed.
 SaveOutcome savePurchase(const store::YearContext &ctx, const SaveSettings &settings, const PurchaseRecord &r);

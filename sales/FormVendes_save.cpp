@@ -369,6 +369,7 @@ shell::DocumentToSave FormVendes::documentToSave(DocumentKind kind, qint32 clien
     doc.numberText = entry.number;
     // In shop mode the invoice has no client: neither has its document.
     doc.client = client;
+    doc.clientName = entry.clientName;
     doc.fecha = entry.date;
     const BillingPanel::Terms terms = FrameFacturacion->terms();
     doc.vencimiento = terms.vencimiento;

@@ -5,6 +5,7 @@
 #include "shell/common/counter_movements.h"
 #include "shell/common/save_refused.h"
 #include "shell/companies/invoice_portfolio.h"
+#include "shell/companies/named_party.h"
 #include "shell/companies/numbers_held.h"
 #include "shell/companies/other_years.h"
 #include "store/billing_work.h"
@@ -85,6 +86,8 @@ std::vector<DbFile> filesToSave(const IssuedInvoice &inv)
         needed.push_back(DbFile::fact);
     if (inv.modification)
         shell::addAsReadFiles(needed, store::InvoiceSide::Issued, inv.asRead);
+    // Its client is confirmed in the register, which the save holds as a deletion does.
+    shell::addRegister(needed, inv.client);
     return needed;
 }
 
@@ -273,6 +276,9 @@ void writeTreasuryRows(store::YearDatabases &dbs, shell::OtherYears *others, con
 SaveResult writeIssuedInvoice(
     store::YearDatabases &dbs, const QString &exercici, const IssuedInvoice &given, shell::OtherYears *others)
 {
+    // Its client is still in the register, as this transaction reads it: a
+    // deletion either came before and refuses this, or waits and sees it.
+    shell::confirmParty(dbs, shell::PartyKind::Client, given.client, given.nomClient);
     const QString frasout = dbs.table(DbFile::FrasOUT, u"FrasOut");
     const bool collected = given.treasury && given.entidad != 0 && !given.marca;
     const IssuedInvoice inv = numberedInvoice(dbs, frasout, given, exercici, others);
@@ -322,6 +328,10 @@ EntrySaved saveSalesEntry(const store::YearContext &ctx, const QString &exercici
         needed = filesToSave(*inv);
     if (billing && std::find(needed.begin(), needed.end(), DbFile::fact) == needed.end())
         needed.push_back(DbFile::fact);
+    // A document's client is confirmed as an invoice's is.
+    const bool documentClient = billing && doc->client != 0 && (!inv || inv->client != doc->client);
+    if (documentClient)
+        shell::addRegister(needed, doc->client);
     if (needed.empty())
         return EntrySaved {};
     const auto save = [&](shell::OthersRead reading) {
@@ -333,6 +343,8 @@ EntrySaved saveSalesEntry(const store::YearContext &ctx, const QString &exercici
                 dao::Transaction t(dbs.db(), inv ? alongOf(*inv, others) : std::vector<dao::Database *> {});
                 shell::confirmAlong(others, dbs);
                 std::optional<shell::DocumentToSave> document = doc;
+                if (documentClient)
+                    shell::confirmParty(dbs, shell::PartyKind::Client, doc->client, doc->clientName);
                 if (inv) {
                     out.invoice = writeIssuedInvoice(dbs, exercici, *inv, others);
                     // The invoice's row is gone: nothing to hang a document on either.

@@ -91,13 +91,15 @@ struct SaveResult {
 // number taken by a new entry, its document changed) throws
 // shell::SaveRefused and writes nothing. So does a modification that would
 // undo another year's collection: one whose receivable is written afresh, or
-// whose client changes, while another year holds a movement of it. A number
-// held by more than one row writes nothing and says so by rowsWritten 0 and
-// rowsFound.
+// whose client changes, while another year holds a movement of it; and so
+// does any save whose client the register no longer has (deleted by another
+// program or window), naming the client as nomClient and its number. A
+// number held by more than one row writes nothing and says so by
+// rowsWritten 0 and rowsFound.
 SaveResult saveIssuedInvoice(const store::YearContext &ctx, const QString &exercici, const IssuedInvoice &inv);
 // The same inside the caller's transaction on dbs (FrasOUT, and tesorer and
-// cartera for the treasury, fact for billing numbering, and the files
-// filesToSave() names, attached). others: the other years' treasuries, for
+// cartera for the treasury, fact for billing numbering, gest for a client,
+// and the files filesToSave() names, attached). others: the other years' treasuries, for
 // a modification, which the caller's transaction reads with dbs'
 // (dao::Transaction's alsoRead).
 SaveResult writeIssuedInvoice(
@@ -108,7 +110,8 @@ std::vector<store::DbFile> filesToSave(const IssuedInvoice &inv);
 // One save of the sales window: the invoice (when the entry is one) and the
 // billing document (when billing saves one) in one transaction over every
 // file they touch, so that both are written or neither. Without billing
-// routines registered the document is not saved. An invoice modification
+// routines registered the document is not saved. The document's client is
+// confirmed in the register as the invoice's is. An invoice modification
 // whose row is gone writes nothing (invoice.rowsWritten 0, no document).
 // Throws on any failure.
 struct EntrySaved {

@@ -41,6 +41,9 @@ struct DocumentToSave {
     // own kind keeps.
     QString numberText;
     qint32 client = 0;
+    // The client's name as the window shows it: a save refused for a client
+    // the register no longer has names it so.
+    QString clientName;
     text::Date fecha;
     text::Date vencimiento;
     QString formaPago, entidad, ccc;

@@ -28,6 +28,7 @@
 #include "platform/strings/strings.h"
 #include "store/upgrade.h"
 #include "tests/support/test_company.h"
+#include "tests/support/test_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,21 @@ protected:
         o.treasury = true;
         return o;
     }
+    void SetUp() override
+    {
+        CompanyTest::SetUp();
+        keepOurParties(testCompany.yearDir());
+    }
+    // The client and the supplier the years' invoices name, in the year's
+    // register; a test that makes its own parties sets ownParties.
+    void keepOurParties(const fs::path &yearDir) const
+    {
+        if (ownParties)
+            return;
+        testsupport::keepCustomer(yearDir, 1, QStringLiteral("Núñez y Peña"));
+        testsupport::keepSupplier(yearDir, 1, QStringLiteral("Muñoz Hermanos"));
+    }
+    bool ownParties = false;
     fs::path companyDir() const { return testCompany.companyDir(); }
     fs::path yearDir(const QString &year) const { return companyDir() / year.toStdString(); }
     fs::path yearDir(const char *year) const { return companyDir() / year; }
@@ -153,6 +169,7 @@ protected:
         ASSERT_TRUE(made.listed && made.creation.empty()) << testsupport::describe(made.creation);
         const store::Failures upgrade = store::Actualiza_Bases(ctxOf(year));
         ASSERT_TRUE(upgrade.empty()) << testsupport::describe(upgrade);
+        keepOurParties(yearDir(year));
     }
     QStringList listed() const
     {

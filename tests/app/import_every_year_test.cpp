@@ -61,6 +61,7 @@ protected:
         o.year = QStringLiteral("2001");
         o.newYear.currency = QStringLiteral("Ptes.");
         testCompany.build(o);
+        keepOurParties(testCompany.yearDir());
         makeYear(QStringLiteral("2002"));
     }
 
@@ -195,6 +196,7 @@ TEST_F(ImportEveryYearTest, AYearCarriedToANewCompanyBringsItsEarlierYearsDebtsA
     testsupport::CompanyOptions o = companyOptions();
     o.year = QStringLiteral("2025");
     testCompany.build(o);
+    keepOurParties(testCompany.yearDir());
     const QString y2025 = QStringLiteral("2025"), y2026 = QStringLiteral("2026");
     const qint32 owed2025 = owedInvoice(y2025, 187);
     testsupport::BillingDocument d;
@@ -227,6 +229,7 @@ TEST_F(ImportEveryYearTest, AYearCarriedToANewCompanyBringsItsEarlierYearsDebtsA
     o.year = y2026;
     o.nif = QStringLiteral("87654321X");
     testCompany.build(o);
+    keepOurParties(testCompany.yearDir());
     const fs::path file = testCompany.root() / "llevado.dat";
     writeFile(file, carried);
     const exchange::ImportOutcome outcome = importInto(y2026, file);
@@ -263,6 +266,7 @@ TEST_F(ImportEveryYearTest, ACarriedDebtOwesAgainWhenItsCollectionIsUndoneUnless
     testsupport::CompanyOptions o = companyOptions();
     o.year = QStringLiteral("2025");
     testCompany.build(o);
+    keepOurParties(testCompany.yearDir());
     const QString y2025 = QStringLiteral("2025"), y2026 = QStringLiteral("2026");
     struct Case {
         const char *name;
@@ -339,6 +343,7 @@ TEST_F(ImportEveryYearTest, ACarriedDebtOwesAgainWhenItsCollectionIsUndoneUnless
     o.year = y2026;
     o.nif = QStringLiteral("87654321X");
     testCompany.build(o);
+    keepOurParties(testCompany.yearDir());
     const fs::path file = testCompany.root() / "llevado.dat";
     writeFile(file, carried);
     importInto(y2026, file);
@@ -403,8 +408,8 @@ TEST_F(ImportEveryYearTest, AnOlderFileThatWouldLeaveACollectionOfAnInvoiceNoYea
     } catch (const exchange::ImportRefused &e) {
         EXPECT_EQ(QString::fromStdString(e.what()),
             strings::str(9987) + u'\n'
-                + strings::str(9946).arg(
-                    y2008, strings::str(9993).arg(second), strings::str(9998).arg(1), y2009, QStringLiteral("50,00")));
+                + strings::str(9946).arg(y2008, strings::str(9993).arg(second), QStringLiteral("Núñez y Peña"), y2009,
+                    QStringLiteral("50,00")));
     }
     EXPECT_EQ(files(), before);
     ASSERT_EQ(owedInvoice(y2008, 200), second);

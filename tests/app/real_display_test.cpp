@@ -462,6 +462,7 @@ TEST_F(RealYears, AYearFolderPutBackByHandIsToldOnceAsTheNextYearOpens)
     };
     open("2008");
     store::YearContext y2008 = shell::yearContext();
+    testsupport::keepCustomer(y2008.yearDir, 1, QStringLiteral("Núñez y Peña"));
     sales::IssuedInvoice inv;
     inv.numbering = sales::InvoiceNumbering {false, 0, true};
     inv.data = Date(2008, 3, 4);

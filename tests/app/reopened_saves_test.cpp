@@ -32,6 +32,7 @@
 #include "platform/dao/database.h"
 #include "store/year_databases.h"
 #include "tests/support/test_company.h"
+#include "tests/support/test_rows.h"
 
 #include <QFile>
 
@@ -110,6 +111,12 @@ protected:
         billing::Verifica_Numeracio(y2025, 2025);
         y2026 = testCompany.openAnotherYear(QStringLiteral("2026"));
         billing::Verifica_Numeracio(y2026, 2026);
+        // The clients and suppliers the entries name, in both years' registers.
+        for (const store::YearContext *c : {&y2025, &y2026})
+            for (qint32 party = 1; party <= 8; ++party) {
+                testsupport::keepCustomer(c->yearDir, party, QStringLiteral("José Núñez"));
+                testsupport::keepSupplier(c->yearDir, party, QStringLiteral("Muñoz Hermanos"));
+            }
     }
     void TearDown() override
     {

@@ -14,6 +14,7 @@
 #include "platform/dao/database.h"
 #include "store/year_databases.h"
 #include "tests/support/test_company.h"
+#include "tests/support/test_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,11 @@ protected:
         CompanyTest::SetUp();
         billing::registerSaveRoutines();
         billing::Verifica_Numeracio(ctx(), 2008);
+        // Each program's client and supplier.
+        for (qint32 party = 1; party <= 3; ++party) {
+            testsupport::keepCustomer(testCompany.yearDir(), party, QStringLiteral("Cliente %1").arg(party - 1));
+            testsupport::keepSupplier(testCompany.yearDir(), party, QStringLiteral("Proveedor %1").arg(party - 1));
+        }
     }
     void TearDown() override
     {

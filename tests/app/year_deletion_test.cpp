@@ -15,6 +15,7 @@
 #include "platform/dao/folder_use.h"
 #include "store/upgrade.h"
 #include "tests/support/test_company.h"
+#include "tests/support/test_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,8 @@ protected:
         // Its files as a year worked in has them.
         const store::Failures upgrade = store::Actualiza_Bases(ctx2009());
         ASSERT_TRUE(upgrade.empty()) << testsupport::describe(upgrade);
+        // The client its invoices name.
+        testsupport::keepCustomer(year2009(), 1, QStringLiteral("Núñez y Peña"));
     }
     fs::path year2009() const { return testCompany.companyDir() / "2009"; }
     store::YearContext ctx2009() const

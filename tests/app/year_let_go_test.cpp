@@ -426,6 +426,7 @@ TEST_F(YearLetGoTest, TheUndoOfACollectionOfAYearLetGoTakesTheMovementAlone)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.how);
         testCompany.build(companyOptions());
+        keepOurParties(testCompany.yearDir());
         saveInvoice(y2008, 0, false);
         makeYear(y2009);
         saveInvoice(y2009, 0, false);

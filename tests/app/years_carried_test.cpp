@@ -21,6 +21,8 @@ using treasury::Side;
 
 class YearsCarriedTest : public CompanyStepsTest {
 protected:
+    // Its parties are its own, each made by the register's save.
+    YearsCarriedTest() { ownParties = true; }
     testsupport::CompanyOptions companyOptions() const override
     {
         testsupport::CompanyOptions o = CompanyStepsTest::companyOptions();

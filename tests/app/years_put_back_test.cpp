@@ -334,6 +334,9 @@ TEST_P(FolderPutBackFromTheBackupTest, IsToldOnceAndItsNewInvoicesTakeNoNumberHe
         EXPECT_TRUE(text.contains(QString::fromUtf8(words))) << words << "\n" << text.toStdString();
     EXPECT_TRUE(opened.away.empty());
 
+    // The copy is older than its register's client and supplier: the clerk
+    // gives them back before the year's new invoices name them.
+    keepOurParties(yearDir(y2025));
     // Its new invoice takes 3, its new received invoice 2: 2026's collection
     // of the old 2025/1 counts against none of them.
     ASSERT_EQ(owedInvoice(y2025, 100), 3);

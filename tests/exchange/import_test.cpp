@@ -726,6 +726,74 @@ TEST_F(ImportEverythingTest, RepeatedIssuedNumbersInTheFileAreRenumberedAndOneWi
     EXPECT_EQ(all(), before);
 }
 
+// Invoices, disbursements and the year's documents of parties that neither
+// the file nor the register that stays has: nothing is imported, each party
+// named by the first line that names it; with the parties in the file, the
+// same rows come in. Another year's document names that year's parties, and
+// a number 0 names nobody.
+TEST_F(ImportEverythingTest, RowsOfPartiesTheRegisterWouldNotHaveAreRefusedNamingTheirLines)
+{
+    otherData();
+    const QByteArray parties = record(Kind::Customers, {{"client", "3"}, {"nom", "Peña Ibérica"}}) + "\r\n"
+        + record(Kind::Suppliers, {{"proveidor", "4"}, {"nom", "Güell"}, {"Retencio", "Falso"}}) + "\r\n";
+    const QByteArray rows = record(Kind::IssuedInvoices,
+                                {{"Ordre", "1"}, {"Client", "3"}, {"NomClient", "Peña Ibérica"}, {"Cobrada", "Falso"}})
+        + "\r\n"
+        + record(Kind::IssuedInvoices, {{"Ordre", "2"}, {"Client", "9"}, {"NomClient", "Ibáñez"}, {"Cobrada", "Falso"}})
+        + "\r\n"
+        + record(Kind::IssuedInvoices, {{"Ordre", "3"}, {"Client", "9"}, {"NomClient", "Ibáñez"}, {"Cobrada", "Falso"}})
+        + "\r\n"
+        + record(Kind::IssuedInvoices,
+            {{"Ordre", "4"}, {"Client", "0"}, {"NomClient", "Ventas del día"}, {"Cobrada", "Falso"}})
+        + "\r\n"
+        + record(Kind::ReceivedInvoices,
+            {{"Ordre", "1"}, {"Proveidor", "5"}, {"NomProveidor", "O'Neill"}, {"Periode", "1T"}, {"Pagada", "Falso"},
+                {"Protegit", "Falso"}})
+        + "\r\n"
+        + record(Kind::Disbursements,
+            {{"Ordre", "1"}, {"Proveidor", "3"}, {"NomProveidor", "Peña Ibérica"}, {"Tipus", "P"},
+                {"NomTipus", "Provisión"}, {"Protegit", "Falso"}})
+        + "\r\n"
+        + record(Kind::Disbursements,
+            {{"Ordre", "2"}, {"Proveidor", "4"}, {"NomProveidor", "Güell"}, {"Tipus", "S"}, {"NomTipus", "Suplido"},
+                {"Protegit", "Falso"}})
+        + "\r\n"
+        + record(Kind::Documents,
+            {{"Id", "1"}, {"Client", "8"}, {"Presupuesto", "1"}, {"Fecha", "15/03/2008"}, {"Ejercicio", "2008"},
+                {"Temp", "No"}, {"Borrador", "0"}})
+        + "\r\n"
+        + record(Kind::Documents,
+            {{"Id", "2"}, {"Client", "8"}, {"Presupuesto", "1"}, {"Fecha", "15/03/2006"}, {"Ejercicio", "2006"},
+                {"Temp", "No"}, {"Borrador", "0"}})
+        + "\r\n";
+    writeFile(file(), fullHeader() + parties + rows);
+    const QStringList before = all();
+    try {
+        import(file(), everythingFrom());
+        ADD_FAILURE() << "imported";
+    } catch (const ImportRefused &e) {
+        // The header's nine lines, the two parties', then the rows from line 12;
+        // each name as the import stores it.
+        EXPECT_EQ(QString::fromStdString(e.what()).toStdString(),
+            QStringList(
+                {strings::str(1447),
+                    strings::str(1448).arg(QStringLiteral("13"), QStringLiteral("Ibáñez"), QStringLiteral("9")),
+                    strings::str(1449).arg(QStringLiteral("16"), QStringLiteral("O´Neill"), QStringLiteral("5")),
+                    strings::str(1450).arg(19).arg(8)})
+                .join(u'\n')
+                .toStdString());
+    }
+    EXPECT_EQ(all(), before);
+
+    writeFile(file(),
+        fullHeader() + parties + record(Kind::Customers, {{"client", "9"}, {"nom", "Ibáñez"}}) + "\r\n"
+            + record(Kind::Customers, {{"client", "8"}, {"nom", "Presupuestos Núñez"}}) + "\r\n"
+            + record(Kind::Suppliers, {{"proveidor", "5"}, {"nom", "O'Neill"}, {"Retencio", "Falso"}}) + "\r\n" + rows);
+    const ImportPlan plan = import(file(), everythingFrom());
+    ASSERT_TRUE(plan.clean()) << faultsMessage(plan.faults).toStdString();
+    EXPECT_EQ(open("FrasOUT.mdb").scalar(QStringLiteral("SELECT count(*) FROM FrasOut")).toLong(), 4);
+}
+
 TEST_F(ImportEverythingTest, FlagsDueDatesAndDisbursementKindsComeBackAsWritten)
 {
     writeFile(file(),
@@ -1356,7 +1424,7 @@ TEST_F(ImportEverythingTest, TreasuryPortfolioAndBillingComeBackInTheirForms)
     otherData();
     const QString entity = QString(40, QLatin1Char('E'));
     writeFile(file(),
-        fullHeader()
+        fullHeader() + record(Kind::Customers, {{"client", "1"}, {"nom", "Peña Ibérica"}}) + "\r\n"
             + record(Kind::CashAccounts,
                 {{"Id", "3"}, {"Grup", "572"}, {"entidad", "Banco O'Neill + 5%"}, {"ccc", "20381234561234567890"}})
             + "\r\n"
@@ -1755,6 +1823,7 @@ protected:
         inv.data = Date(y, 2, n);
         inv.Client = client;
         inv.NomClient = client == 1 ? QStringLiteral("Peña") : QStringLiteral("García");
+        keepCustomer(dirOf(year), client, inv.NomClient);
         inv.Descripcio = QStringLiteral("A-%1/%2").arg(QLatin1String(year)).arg(n);
         inv.rates[0].base = Currency::fromUnits(total);
         inv.TOTAL = Currency::fromUnits(total);
@@ -1842,6 +1911,7 @@ protected:
         in.TOTAL = Currency::fromUnits(80);
         in.Pagada = false;
         addReceivedInvoice(testCompany.yearDir(), in);
+        keepSupplier(testCompany.yearDir(), in.Proveidor, in.NomProveidor);
         PortfolioRow payable;
         payable.data = in.data;
         payable.proveedor = 1;

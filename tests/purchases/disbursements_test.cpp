@@ -25,6 +25,14 @@ protected:
         o.treasury = true;
         return o;
     }
+    void SetUp() override
+    {
+        CompanyTest::SetUp();
+        // The counterparts the entries name: a disbursement's supplier, a provision's client.
+        testsupport::keepSupplier(testCompany.yearDir(), 4, QStringLiteral("ALMACENES O'NEILL"));
+        testsupport::keepCustomer(testCompany.yearDir(), 4, QStringLiteral("ALMACENES O'NEILL"));
+        testsupport::keepCustomer(testCompany.yearDir(), 9, QStringLiteral("Peña Ibáñez"));
+    }
     store::YearContext ctx() const { return testCompany.yearContext(); }
     std::filesystem::path yearFile(const char *name) const { return testCompany.yearFile(name); }
 

@@ -33,6 +33,18 @@ protected:
         return o;
     }
 
+    void SetUp() override
+    {
+        CompanyTest::SetUp();
+        keepSuppliers();
+    }
+    // The suppliers the invoices name.
+    void keepSuppliers() const
+    {
+        testsupport::keepSupplier(testCompany.yearDir(), 3, QStringLiteral("O'Brien"));
+        testsupport::keepSupplier(testCompany.yearDir(), 4, QStringLiteral("Suministros Güell"));
+    }
+
     purchases::SaveSettings settings(bool treasury = true) const
     {
         purchases::SaveSettings s;
@@ -337,6 +349,7 @@ TEST_F(SaveTest, ReopenedBesideAnotherInvoiceOfItsNumberItShowsNoBankAndStaysUnp
     for (const auto &k : cases) {
         SCOPED_TRACE(k.what);
         testCompany.build(companyOptions());
+        keepSuppliers();
         save(record());
         addOtherInvoiceRows(1, k.supplier, QString::fromLatin1(k.year));
         const QStringList invoices = texts("FrasIN.mdb", QStringLiteral("SELECT * FROM FrasIN"));

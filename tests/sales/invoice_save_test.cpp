@@ -81,6 +81,17 @@ protected:
         o.billing = true;
         return o;
     }
+    void SetUp() override
+    {
+        CompanyTest::SetUp();
+        keepClients();
+    }
+    // The clients the saves name.
+    void keepClients() const
+    {
+        testsupport::keepCustomer(testCompany.yearDir(), 7, QStringLiteral("L'Àvia Pons"));
+        testsupport::keepCustomer(testCompany.yearDir(), 8, QStringLiteral("Forn Núñez"));
+    }
     store::YearContext ctx() const { return testCompany.yearContext(); }
     dao::Database open(store::DbFile f) const { return dao::Database::open(store::dbFilePath(ctx(), f)); }
     void addInvoice(qint32 ordre)
@@ -268,6 +279,7 @@ TEST_F(InvoiceSaveTest, ReopenedBesideAnotherInvoiceOfItsNumberItShowsNoBankAndS
     for (const auto &k : cases) {
         SCOPED_TRACE(k.what);
         testCompany.build(companyOptions());
+        keepClients();
         saveIssuedInvoice(ctx(), QStringLiteral("2008"), invoice(1));
         addOtherInvoiceRows(1, k.client, QString::fromLatin1(k.year), text::Date(2008, 1, 31));
         const QStringList invoices = rows(store::DbFile::FrasOUT, QStringLiteral("SELECT * FROM FrasOut"));
@@ -492,6 +504,7 @@ TEST(CollectedInvoiceTest, ATotalBelowWhatWasCollectedIsNamedInTheYearsCurrency)
         SCOPED_TRACE(k.year);
         const QString year = QString::fromLatin1(k.year);
         const auto file = [&](store::DbFile f) { return dao::Database::open(store::dbFilePath(k.ctx, f)); };
+        testsupport::keepCustomer(k.ctx.yearDir, 7, QStringLiteral("L'Àvia Pons"));
         IssuedInvoice inv;
         inv.Ordre = 1;
         inv.data = text::Date(year.toInt(), 3, 14);
@@ -553,6 +566,7 @@ TEST(CollectedInvoiceTest, EveryYearsCollectionsAreInTheInvoicesCurrencyBeforeTh
     for (const Case &k : cases) {
         SCOPED_TRACE(k.year);
         const QString year = QString::fromLatin1(k.year);
+        testsupport::keepCustomer(k.ctx.yearDir, 7, QStringLiteral("Peña"));
         IssuedInvoice inv;
         inv.Ordre = 1;
         inv.data = text::Date(year.toInt(), 3, 14);

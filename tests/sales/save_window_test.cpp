@@ -267,6 +267,44 @@ TEST_F(SaveTest, AFailedSaveShowsTheErrorWritesNothingAndKeepsTheEntry)
     EXPECT_EQ(editOf(w, "txtDia")->text(), QStringLiteral("14"));
 }
 
+// The client deleted by another program after the checks found it (while a
+// question of the checks waits): the save, which confirms it in its own
+// transaction, writes nothing and names it; the entry stays as typed.
+TEST_F(SaveTest, AClientDeletedSinceTheChecksRefusesTheSaveNamingItAndKeepsTheEntry)
+{
+    FormVendes &w = openWith(true);
+    typeEntry(w, QStringLiteral("120,00")); // 4,00 outside the breakdown: asked
+    comboOf(w, "ListEntitats")->setCurrentIndex(comboOf(w, "ListEntitats")->findText(QStringLiteral("BANCO")));
+    forms::MsgBoxAnswerer recorder;
+    recorder = forms::installMsgBoxAnswerer([&](const QString &text, int style) {
+        if (text.contains(QStringLiteral("NO APLICABLE IVA")))
+            db(store::DbFile::gest).execute(QStringLiteral("DELETE FROM Clients WHERE client = ?"), {client});
+        return recorder(text, style);
+    });
+    messages.answer(vbYes);
+    w.GrabaApunt();
+    forms::installMsgBoxAnswerer(recorder);
+
+    ASSERT_EQ(messages.texts().size(), 2);
+    EXPECT_EQ(messages.messages()[1].style, vbCritical);
+    EXPECT_TRUE(messages.texts()[1].contains(strings::str(1445).arg(QStringLiteral("CLIENTE")).arg(client)))
+        << messages.texts()[1].toStdString();
+    EXPECT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 0);
+    EXPECT_EQ(count(store::DbFile::tesorer, "movimientos"), 0);
+    EXPECT_EQ(count(store::DbFile::cartera, "cartera"), 0);
+    // What was typed is there to be saved again.
+    EXPECT_EQ(editOf(w, "txtDia")->text(), QStringLiteral("14"));
+    EXPECT_EQ(editOf(w, "txtMes")->text(), QStringLiteral("3"));
+    EXPECT_EQ(editOf(w, "txtClient")->text(), QStringLiteral("CLIENTE"));
+    EXPECT_EQ(editOf(w, "txtTipus")->text(), QStringLiteral("VENTAS TEST"));
+    EXPECT_EQ(editOf(w, "txtdescripcio")->text(), QStringLiteral("-"));
+    EXPECT_EQ(editOf(w, "txtTotal")->text(), QStringLiteral("120,00"));
+    EXPECT_EQ(comboOf(w, "ListEntitats")->currentText(), QStringLiteral("BANCO"));
+    EXPECT_TRUE(labelOf(w, "lblOrdre")->caption().isEmpty());
+    EXPECT_FALSE(sales::FormVendesTesting::saveRunning(w));
+    EXPECT_TRUE(w.isEnabled());
+}
+
 TEST_F(SaveTest, TheLogReopensAnInvoiceWhoseSaveUpdatesItAndKeepsTheWindowOpen)
 {
     FormVendes &w = openWith(true);

@@ -40,6 +40,9 @@ protected:
         CompanyTest::SetUp();
         billing::registerSaveRoutines();
         billing::Verifica_Numeracio(ctx(), 2008);
+        // The clients the programs' invoices name.
+        for (qint32 client : {1, 2})
+            testsupport::keepCustomer(testCompany.yearDir(), client, QStringLiteral("Peña %1").arg(client));
     }
     void TearDown() override
     {

@@ -189,6 +189,18 @@ qint32 addSupplier(const fs::path &yearDir, const Supplier &row)
     return insertRow(db, "Proveidors", fields);
 }
 
+void keepCustomer(const fs::path &yearDir, qint32 client, const QString &nom)
+{
+    dao::Database::open(yearDir / "gest.mdb")
+        .execute(QStringLiteral("INSERT OR IGNORE INTO Clients (client, nom) VALUES (?, ?)"), {client, nom});
+}
+
+void keepSupplier(const fs::path &yearDir, qint32 proveidor, const QString &nom)
+{
+    dao::Database::open(yearDir / "gest.mdb")
+        .execute(QStringLiteral("INSERT OR IGNORE INTO Proveidors (proveidor, nom) VALUES (?, ?)"), {proveidor, nom});
+}
+
 dao::Database openWorkLines(const fs::path &yearDir)
 {
     return store::openBillingWork(store::YearContext::forYear(yearDir));

@@ -175,4 +175,10 @@ struct Supplier {
 // Returns proveidor.
 qint32 addSupplier(const std::filesystem::path &yearDir, const Supplier &row);
 
+// The party of that number in the year's register, named so, unless the
+// register has one of that number already: the party a test's entries name,
+// which a save confirms in the register.
+void keepCustomer(const std::filesystem::path &yearDir, qint32 client, const QString &nom);
+void keepSupplier(const std::filesystem::path &yearDir, qint32 proveidor, const QString &nom);
+
 } // namespace testsupport
