@@ -248,6 +248,10 @@ struct FileHeader {
     text::FileStamp stamp;
 };
 std::optional<FileHeader> headerOf(int folder, const char *file);
+// The same look at a file looked at again and again (each year's treasury
+// before each new number): the file stays open between looks, which read
+// its header anew each time from whatever file then stands at the path.
+std::optional<FileHeader> headerKept(const std::filesystem::path &file);
 
 // A step every writer's commit runs first, on its connection, inside its
 // transaction: what it writes commits with the rest, and a failure leaves

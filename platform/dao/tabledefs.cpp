@@ -8,8 +8,11 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <fcntl.h>
@@ -389,43 +392,117 @@ std::uint32_t layoutMarkOf(int folder, const char *file)
     return header ? header->layoutMark : 0;
 }
 
+namespace {
+
+// SQLite's header: its 16-byte magic text, the change counter big-endian at
+// offset 24, user_version at offset 60 and application_id at 68.
+constexpr int kHeaderBytes = 72;
+
+std::optional<FileHeader> headerRead(sqlite3_file *f, const struct stat &before)
+{
+    unsigned char header[kHeaderBytes];
+    if (f->pMethods->xRead(f, header, sizeof header, 0) != SQLITE_OK || std::memcmp(header, "SQLite format 3", 16) != 0)
+        return std::nullopt;
+    const auto at = [&](int offset) {
+        return std::uint32_t(header[offset]) << 24 | std::uint32_t(header[offset + 1]) << 16
+            | std::uint32_t(header[offset + 2]) << 8 | std::uint32_t(header[offset + 3]);
+    };
+    // The stamp taken before the read: a change after it tells a change.
+    return FileHeader {at(60), at(24), at(68),
+        text::FileStamp {before.st_dev, before.st_ino, before.st_size, before.st_mtim, before.st_ctim}};
+}
+
+// A file open through SQLite's own file layer: closing a second descriptor
+// of a file would let go every lock this program's connections hold on it
+// (the system's locks are the process's), where SQLite keeps that
+// descriptor open until its last lock there goes.
+class LayerFile {
+public:
+    LayerFile() = default;
+    LayerFile(const LayerFile &) = delete;
+    LayerFile &operator=(const LayerFile &) = delete;
+    ~LayerFile()
+    {
+        if (file() && file()->pMethods)
+            file()->pMethods->xClose(file());
+    }
+    // False where the file cannot be opened for reading.
+    bool open(const std::string &absolute)
+    {
+        sqlite3_initialize();
+        sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
+        m_space.assign(static_cast<std::size_t>(vfs->szOsFile), std::byte {});
+        int flags = 0;
+        if (vfs->xOpen(vfs, absolute.c_str(), file(), SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &flags) == SQLITE_OK)
+            return true;
+        if (file()->pMethods)
+            file()->pMethods->xClose(file());
+        m_space.clear();
+        return false;
+    }
+    sqlite3_file *file() { return m_space.empty() ? nullptr : reinterpret_cast<sqlite3_file *>(m_space.data()); }
+
+private:
+    std::vector<std::byte> m_space;
+};
+
+} // namespace
+
 std::optional<FileHeader> headerOf(int folder, const char *file)
 {
-    // The file is read through SQLite's own file layer: closing a second
-    // descriptor of a file would let go every lock this program's
-    // connections hold on it (the system's locks are the process's), where
-    // SQLite keeps that descriptor open until its last lock there goes.
     std::string path = file;
     if (folder != AT_FDCWD && !path.starts_with('/'))
         path = "/proc/self/fd/" + std::to_string(folder) + "/" + path;
     struct stat before { };
     if (::fstatat(folder, file, &before, 0) != 0 || !S_ISREG(before.st_mode))
         return std::nullopt;
-    sqlite3_initialize();
-    sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
-    std::vector<std::byte> space(static_cast<std::size_t>(vfs->szOsFile));
-    auto *f = reinterpret_cast<sqlite3_file *>(space.data());
-    int flags = 0;
-    const std::string full = std::filesystem::absolute(path).string();
-    if (vfs->xOpen(vfs, full.c_str(), f, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &flags) != SQLITE_OK) {
-        if (f->pMethods)
-            f->pMethods->xClose(f);
+    LayerFile f;
+    if (!f.open(std::filesystem::absolute(path).string()))
         return std::nullopt;
-    }
-    // SQLite's header: its 16-byte magic text, the change counter big-endian
-    // at offset 24, user_version at offset 60 and application_id at 68.
-    unsigned char header[72];
-    const int read = f->pMethods->xRead(f, header, sizeof header, 0);
-    f->pMethods->xClose(f);
-    // The stamp taken before the read: a change after it tells a change.
-    const text::FileStamp stamp {before.st_dev, before.st_ino, before.st_size, before.st_mtim, before.st_ctim};
-    if (read != SQLITE_OK || std::memcmp(header, "SQLite format 3", 16) != 0)
-        return std::nullopt;
-    const auto at = [&](int offset) {
-        return std::uint32_t(header[offset]) << 24 | std::uint32_t(header[offset + 1]) << 16
-            | std::uint32_t(header[offset + 2]) << 8 | std::uint32_t(header[offset + 3]);
+    return headerRead(f.file(), before);
+}
+
+std::optional<FileHeader> headerKept(const std::filesystem::path &file)
+{
+    // Each file looked at stays open between looks, as the file that stood
+    // at its path when it was opened: a look reads the header anew from it
+    // where the path still names that file (the open file keeps its inode
+    // from being given to another), and opens the path again where it does
+    // not. Only the opening and closing are spared, never the read.
+    struct Kept {
+        dev_t dev = 0;
+        ino_t ino = 0;
+        std::unique_ptr<LayerFile> file;
     };
-    return FileHeader {at(60), at(24), at(68), stamp};
+    static std::mutex guard;
+    static std::unordered_map<std::string, Kept> kept;
+    // Beyond this many, the files kept are let go and looked at afresh.
+    constexpr std::size_t kMostKept = 128;
+
+    const std::string path = std::filesystem::absolute(file).string();
+    const std::lock_guard lock(guard);
+    // A file replaced between the stamp and the opening is stamped again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        struct stat now { };
+        if (::stat(path.c_str(), &now) != 0 || !S_ISREG(now.st_mode))
+            return std::nullopt;
+        auto it = kept.find(path);
+        if (it != kept.end() && it->second.dev == now.st_dev && it->second.ino == now.st_ino)
+            return headerRead(it->second.file->file(), now);
+        if (it != kept.end())
+            kept.erase(it);
+        if (kept.size() >= kMostKept)
+            kept.clear();
+        auto f = std::make_unique<LayerFile>();
+        if (!f->open(path))
+            return std::nullopt;
+        struct stat opened { };
+        if (::stat(path.c_str(), &opened) != 0 || opened.st_dev != now.st_dev || opened.st_ino != now.st_ino)
+            continue;
+        return headerRead(
+            kept.emplace(path, Kept {now.st_dev, now.st_ino, std::move(f)}).first->second.file->file(), now);
+    }
+    return headerOf(AT_FDCWD, path.c_str());
 }
 
 } // namespace dao

@@ -12,8 +12,6 @@
 #include <map>
 #include <utility>
 
-#include <fcntl.h>
-
 namespace shell {
 
 using store::DbFile;
@@ -28,9 +26,9 @@ namespace {
 // keeps none, the file is not as the last opening read it. A treasury put in
 // place by hand since (copied over, moved over, from another installation)
 // may hold movements the record never noted: only reading it tells. Only
-// headers are read, and none that others holds: closing a file this
-// program's connection holds a lock on would let the lock go. A year without
-// a treasury there is left out. nullopt where the year list cannot be read.
+// headers are read, each from the file standing at its path now. A year
+// without a treasury there is left out. nullopt where the year list cannot
+// be read.
 std::optional<std::vector<QString>> treasuriesUnknown(
     dao::Database &db, const QString &schema, const fs::path &companyDir, const QString &open, const OtherYears *others)
 {
@@ -48,12 +46,10 @@ std::optional<std::vector<QString>> treasuriesUnknown(
     for (const QString &year : *listed) {
         if (year == open || (others && others->holdsTreasuryOf(year)))
             continue;
-        fs::path file = companyDir / year.toStdString() / name;
-        std::optional<dao::FileHeader> header = dao::headerOf(AT_FDCWD, file.c_str());
-        if (!header) {
-            file = text::resolvePath(file);
-            header = dao::headerOf(AT_FDCWD, file.c_str());
-        }
+        const fs::path file = companyDir / year.toStdString() / name;
+        std::optional<dao::FileHeader> header = dao::headerKept(file);
+        if (!header)
+            header = dao::headerKept(text::resolvePath(file));
         if (!header)
             continue;
         const auto kept = marks ? marks->find(year) : std::map<QString, std::uint32_t>::const_iterator();

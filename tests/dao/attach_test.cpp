@@ -258,34 +258,94 @@ TEST_F(AttachTest, ALayoutMarkIsReadFromTheHeaderAndSetWithoutWaiting)
     EXPECT_EQ(rows("tesorer.mdb"), 1);
 }
 
-// A look at a file's header while a connection of this program reads it
-// inside a transaction: the system's locks are the process's, and another
-// descriptor of the file closed would let go the connection's lock, leaving
-// another program free to write what the transaction reads.
-TEST_F(AttachTest, ALookAtAHeaderKeepsTheLocksThisProgramsConnectionsHold)
+// Whether another program could take the file open as fd to write: not
+// while a read lock of this one stands (SQLite's shared bytes).
+bool anotherCouldWrite(int fd)
 {
-    makeThree();
-    Database db = Database::open(file("tesorer.mdb"));
-    dao::ReadTransaction read(db);
-    EXPECT_GT(db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master")).toLong(), 0);
-    ASSERT_TRUE(dao::headerOf(AT_FDCWD, file("tesorer.mdb").c_str()));
-    // Another program asks whether it could take the file to write: it
-    // could not while this one's read lock stands (SQLite's shared bytes).
     const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
     if (pid == 0) {
-        const int fd = ::open(file("tesorer.mdb").c_str(), O_RDONLY);
         struct flock lock { };
         lock.l_type = F_WRLCK;
         lock.l_whence = SEEK_SET;
         lock.l_start = 0x40000002; // the first of SQLite's shared bytes
         lock.l_len = 510;
-        _exit(fd >= 0 && ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK ? 0 : 1);
+        _exit(::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type == F_UNLCK ? 0 : 1);
     }
     int status = 0;
     waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the read lock went with the look";
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A look at a file's header while a connection of this program reads it
+// inside a transaction, by a single look and by one that keeps the file
+// open between looks, also once the file it kept was moved over: the
+// system's locks are the process's, and another descriptor of the file
+// closed would let go the connection's lock, leaving another program free to
+// write what the transaction reads.
+TEST_F(AttachTest, ALookAtAHeaderKeepsTheLocksThisProgramsConnectionsHold)
+{
+    makeThree();
+    const std::string path = file("tesorer.mdb").string();
+    const std::vector<std::pair<const char *, std::function<bool()>>> looks {
+        {"one look", [&] { return dao::headerOf(AT_FDCWD, path.c_str()).has_value(); }},
+        {"kept", [&] { return dao::headerKept(path).has_value() && dao::headerKept(path).has_value(); }},
+    };
+    for (const auto &[name, look] : looks) {
+        Database db = Database::open(file("tesorer.mdb"));
+        dao::ReadTransaction read(db);
+        EXPECT_GT(db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master")).toLong(), 0);
+        const int fd = ::open(path.c_str(), O_RDONLY); // closed only at the end, as the locks may go with it
+        ASSERT_TRUE(look()) << name;
+        EXPECT_FALSE(anotherCouldWrite(fd)) << name << ": the read lock went with the look";
+        read.end();
+        ::close(fd);
+    }
+    // The file the kept look holds moved over while a connection reads it:
+    // the look at the new file lets the old one go, not the connection's lock.
+    Database db = Database::open(file("tesorer.mdb"));
+    ASSERT_TRUE(dao::headerKept(path));
+    dao::ReadTransaction read(db);
+    EXPECT_GT(db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master")).toLong(), 0);
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    fs::copy_file(file("cartera.mdb"), file("nuevo.mdb"));
+    fs::rename(file("nuevo.mdb"), path);
+    ASSERT_TRUE(dao::headerKept(path));
+    EXPECT_FALSE(anotherCouldWrite(fd)) << "the read lock went with the file let go";
     read.end();
+    ::close(fd);
+}
+
+// The kept look reads what stands at the path at each look: a file copied
+// over in place, one moved over, none.
+TEST_F(AttachTest, AKeptLookReadsTheFileAtItsPathEachTime)
+{
+    makeThree();
+    const fs::path path = file("tesorer.mdb");
+    const auto markTo = [&](const fs::path &f, std::uint32_t mark) {
+        Database db = Database::open(f);
+        ASSERT_TRUE(db.setLayoutMark(mark));
+    };
+    markTo(path, 1);
+    ASSERT_TRUE(dao::headerKept(path));
+    EXPECT_EQ(dao::headerKept(path)->layoutMark, 1u);
+    const ino_t first = dao::headerKept(path)->stamp.ino;
+
+    markTo(file("cartera.mdb"), 2);
+    fs::copy_file(file("cartera.mdb"), path, fs::copy_options::overwrite_existing);
+    EXPECT_EQ(dao::headerKept(path)->layoutMark, 2u) << "copied over in place";
+    EXPECT_EQ(dao::headerKept(path)->stamp.ino, first);
+
+    markTo(file("FrasOUT.mdb"), 3);
+    fs::rename(file("FrasOUT.mdb"), path);
+    EXPECT_EQ(dao::headerKept(path)->layoutMark, 3u) << "moved over";
+    EXPECT_NE(dao::headerKept(path)->stamp.ino, first);
+
+    fs::remove(path);
+    EXPECT_FALSE(dao::headerKept(path)) << "gone";
+    {
+        std::ofstream(path) << std::string(200, 'x');
+    }
+    EXPECT_FALSE(dao::headerKept(path)) << "no database";
 }
 
 // A transaction waiting for one of its files holds none of the others, so two
