@@ -5,6 +5,7 @@
 #include "shell/settings/module_settings_company.h"
 #include "shell/settings/settings_files.h"
 
+#include "platform/dao/backup.h"
 #include "platform/dao/database.h"
 #include "platform/text/item_file.h"
 #include "platform/text/paths.h"
@@ -115,7 +116,11 @@ store::Failures applyBillingSettings(bool on, const QString &templateName, int c
     writeBillingSettings(companyDir, {on, templateName, std::clamp(copies, 1, 6)});
     app().company.FacturacioActiva = on;
     // Switching off undoes nothing: fact.mdb and its documents wait for the next switch on.
-    return on ? store::Actualiza_Facturacion(yearContext()) : store::Failures {};
+    if (!on)
+        return {};
+    // fact.mdb is the company's: not written while another program compacts or repairs it.
+    const dao::FolderLock company(companyDir);
+    return store::Actualiza_Facturacion(yearContext());
 }
 
 std::optional<qint64> typedDocumentNumber(const QString &typed)
@@ -136,6 +141,10 @@ std::optional<qint64> typedDocumentNumber(const QString &typed)
 
 void storeDocumentNumbers(const fs::path &companyDir, const QString &year, const DocumentNumbers &next)
 {
+    // The company's file, written also from the company selection, where no
+    // open year keeps another program from compacting or repairing it: the
+    // company's lock does, waited for as such a run ends.
+    const dao::FolderLock company(companyDir);
     const fs::path file = inCompany(companyDir, "fact.mdb");
     if (!text::pathExists(file))
         throw dao::Error(file, {}, QStringLiteral("la empresa no tiene base de datos de facturación"));

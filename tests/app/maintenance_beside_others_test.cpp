@@ -12,6 +12,7 @@
 #include "platform/dao/recordset.h"
 #include "shell/common/save_refused.h"
 #include "shell/companies/repair.h"
+#include "shell/settings/module_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,69 @@ TEST_F(MaintenanceBesideOthersTest, RunsBesideAProgramSavingAndOneCollectingLose
     for (const QString &year : {y2008, y2009})
         for (const fs::path &file : shell::maintenanceFiles(yearDir(year), companyDir()))
             EXPECT_TRUE(dao::checkDatabase(file).ok) << file;
+}
+
+// Another program at the company selection stores the settings window's
+// document numbers of one year after another while this one compacts: each
+// store waits for a run to end, and none is lost under it.
+class DocumentNumbersBesideCompactionTest : public MaintenanceBesideOthersTest {
+protected:
+    testsupport::CompanyOptions companyOptions() const override
+    {
+        testsupport::CompanyOptions o = MaintenanceBesideOthersTest::companyOptions();
+        o.billing = true;
+        return o;
+    }
+};
+
+TEST_F(DocumentNumbersBesideCompactionTest, StoredAtTheCompanySelectionNoneIsLost)
+{
+    ASSERT_TRUE(fs::exists(testCompany.companyFile("fact.mdb")));
+    const fs::path told = testCompany.root() / "stored.txt";
+    int stop[2];
+    ASSERT_EQ(pipe(stop), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(stop[1]);
+        fcntl(stop[0], F_SETFL, O_NONBLOCK);
+        shell::app().company.yearInUse.reset();
+        std::ofstream out(told);
+        int failures = 0;
+        char c;
+        for (int year = 3000; read(stop[0], &c, 1) < 0; ++year) {
+            try {
+                shell::storeDocumentNumbers(companyDir(), QString::number(year), {year, 1, 2, 3});
+                out << year << std::endl;
+            } catch (const std::exception &e) {
+                std::fprintf(stderr, "storing %d: %s\n", year, e.what());
+                ++failures;
+            }
+        }
+        _exit(failures == 0 ? 0 : 3);
+    }
+    close(stop[0]);
+    int compacted = 0;
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < start + std::chrono::seconds(3) || compacted < 10) {
+        const shell::MaintenanceRun done = shell::compactFiles(yearDir(y2008), companyDir());
+        ASSERT_TRUE(done.ok && !done.refused) << done.error.toStdString();
+        ++compacted;
+    }
+    close(stop[1]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+
+    const std::vector<std::string> stored = linesOf(told);
+    ASSERT_GT(stored.size(), 10u);
+    dao::Database fact = dao::Database::open(testCompany.companyFile("fact.mdb"));
+    for (const std::string &year : stored)
+        EXPECT_EQ(fact.scalar(QStringLiteral("SELECT FrasOut FROM Numeracion_Documentos WHERE Ejercicio = ?"),
+                          {std::stoi(year)})
+                      .toLong(),
+            std::stoi(year) - 1)
+            << year << " stored, and lost";
 }
 
 } // namespace
