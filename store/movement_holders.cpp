@@ -124,6 +124,22 @@ bool recordIsOwn(dao::Database &db, const QString &schema, const std::filesystem
         == identity;
 }
 
+void carryRecordIdentity(dao::Database &db, const QString &schema, const QString &from, const QString &to)
+{
+    if (from.isEmpty() || to.isEmpty() || from == to)
+        return;
+    dao::Transaction t(db);
+    if (readKept(db, schema))
+        db.execute(QStringLiteral("UPDATE %1.%2 SET Sello = ? WHERE Tesoreria = ? AND Sello = ?")
+                       .arg(dao::sqlName(schema), kReadTable),
+            {to, kOwnFile.toString(), from});
+    if (db.tableExists(kUntreasuredYearsTable.toString(), schema))
+        db.execute(QStringLiteral("UPDATE %1.%2 SET Archivo = ? WHERE Archivo = ?")
+                       .arg(dao::sqlName(schema), kUntreasuredYearsTable),
+            {to, from});
+    t.commit();
+}
+
 namespace {
 
 // The table of highest numbers beside the record's table holders ("schema.ejercicios_tesoreria").

@@ -90,6 +90,11 @@ void noteRead(dao::Database &db, const QString &schema, const QString &holder, c
 // in that very file, file: one put back from a copy, or one of an older
 // build, is not (every year is read until an opening has read them again).
 bool recordIsOwn(dao::Database &db, const QString &schema, const std::filesystem::path &file);
+// The record's file put in its own place by a step that keeps all it holds
+// (a compaction): what the record noted of its file as it was (identity
+// from), noted of the file now in its place (identity to), so that the new
+// file is not taken for one put back from a copy. One transaction.
+void carryRecordIdentity(dao::Database &db, const QString &schema, const QString &from, const QString &to);
 
 // Notes that holder's treasury holds movements of invoices of years (its own
 // and empty ones are no note). holders is the table as the statement names it.

@@ -7,6 +7,7 @@
 #include "platform/dao/maintenance.h"
 #include "platform/strings/strings.h"
 #include "platform/text/paths.h"
+#include "store/movement_holders.h"
 
 #include <algorithm>
 #include <memory>
@@ -181,6 +182,7 @@ MaintenanceRun compactFiles(const fs::path &yearDir, const fs::path &companyDir)
     return heldRun(companyDir, [&](MaintenanceRun &run) {
         clearCompactionLeftovers(yearDir);
         clearCompactionLeftovers(companyDir);
+        const fs::path recordFile = text::resolvePath(companyDir / "cartera.mdb");
         for (const fs::path &file : maintenanceFiles(yearDir, companyDir)) {
             const fs::path temporary = compactionTemporary(text::resolvePath(file));
             if (dao::temporaryState(temporary) == dao::TemporaryState::Foreign) {
@@ -189,8 +191,17 @@ MaintenanceRun compactFiles(const fs::path &yearDir, const fs::path &companyDir)
                 run.inTheWay = temporary;
                 return;
             }
+            // The company's record notes its own file by its identity: the
+            // compacted file holds all the old one did, and is noted so.
+            const bool record = text::resolvePath(file) == recordFile;
+            const QString before = record ? store::fileIdentity(text::resolvePath(file)) : QString();
             try {
                 dao::compactInPlace(file, temporary.filename());
+                if (record) {
+                    dao::Database db = dao::Database::open(text::resolvePath(file));
+                    store::carryRecordIdentity(
+                        db, QStringLiteral("main"), before, store::fileIdentity(text::resolvePath(file)));
+                }
             } catch (const std::exception &) {
                 stopAt(run, file);
                 return;

@@ -21,6 +21,7 @@
 #include "shell/common/document_numbers.h"
 #include "shell/common/save_refused.h"
 #include "shell/companies/other_years.h"
+#include "shell/companies/repair.h"
 #include "shell/companies/year_currencies.h"
 #include "shell/companies/years_put_back.h"
 #include "shell/settings/module_settings_company.h"
@@ -773,8 +774,10 @@ INSTANTIATE_TEST_SUITE_P(Ways, DeletedInvoicePutBackTest, testing::Values(0, 1, 
 // 2 saved so. The treasury switched on and 2025 opened, invoice 3 (500)
 // saved owed and 2025 opened again; then invoices 2 and 3 deleted and 2025's copy put back over its
 // files. Invoice 3 gets its receivable back; 1 and 2, saved without the
-// treasury, stay without one, and nothing is told of them.
-class UntreasuredPutBackTest : public YearsPutBackTest {
+// treasury, stay without one, and nothing is told of them; also where the
+// company's files were compacted (cartera.mdb a new file) before the
+// deletions.
+class UntreasuredPutBackTest : public YearsPutBackTest, public testing::WithParamInterface<bool> {
 protected:
     testsupport::CompanyOptions companyOptions() const override
     {
@@ -784,7 +787,7 @@ protected:
     }
 };
 
-TEST_F(UntreasuredPutBackTest, InvoicesSavedWithoutTheTreasuryStayAsTheyAre)
+TEST_P(UntreasuredPutBackTest, InvoicesSavedWithoutTheTreasuryStayAsTheyAre)
 {
     for (const int i : {200, 300}) {
         sales::IssuedInvoice inv = invoice(y2025, i, false);
@@ -797,6 +800,10 @@ TEST_F(UntreasuredPutBackTest, InvoicesSavedWithoutTheTreasuryStayAsTheyAre)
     ASSERT_EQ(owedInvoice(y2025, 500), 3);
     reopen(y2025, 6);
     const fs::path copy = copiedAside(y2025, 6);
+    if (GetParam()) {
+        const shell::MaintenanceRun run = shell::compactFiles(yearDir(y2025), companyDir());
+        ASSERT_TRUE(run.ok && !run.refused) << run.error.toStdString();
+    }
     deleted(queries::InvoiceKind::Issued, y2025, 2);
     deleted(queries::InvoiceKind::Issued, y2025, 3);
 
@@ -815,6 +822,9 @@ TEST_F(UntreasuredPutBackTest, InvoicesSavedWithoutTheTreasuryStayAsTheyAre)
     EXPECT_EQ(deletionsNoted(), 0);
     EXPECT_TRUE(reopen(y2025, 3).putBack.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Compacted, UntreasuredPutBackTest, testing::Bool(),
+    [](const testing::TestParamInfo<bool> &p) { return p.param ? "AfterACompaction" : "AsSaved"; });
 
 // The record cannot tell: 2025's invoice 2 deleted by a build that noted no
 // deletions (its record without the tables), and invoice 3's deletion
