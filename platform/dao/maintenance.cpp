@@ -51,23 +51,6 @@ QByteArray signOf(const fs::path &temporary, const QByteArray &identity)
     return QByteArray("Velmora: copia temporal ") + temporary.filename().string().c_str() + " en " + identity + "\n";
 }
 
-// A file's bytes, when it is a plain file no larger than a sign.
-std::optional<QByteArray> smallFile(const fs::path &file)
-{
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    QByteArray bytes(512, '\0');
-    struct stat st { };
-    const bool plain = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= bytes.size();
-    const ssize_t n = plain ? ::read(fd, bytes.data(), std::size_t(bytes.size())) : -1;
-    ::close(fd);
-    if (n < 0)
-        return std::nullopt;
-    bytes.truncate(n);
-    return bytes;
-}
-
 void syncFile(const fs::path &file)
 {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
@@ -211,8 +194,8 @@ TemporaryState temporaryState(const fs::path &temporary)
         return TemporaryState::None;
     if (!fs::is_regular_file(st))
         return TemporaryState::Foreign;
-    if (const QByteArray identity = identityOf(AT_FDCWD, temporary.c_str(), AT_SYMLINK_NOFOLLOW);
-        !identity.isEmpty() && smallFile(temporarySign(temporary)) == signOf(temporary, identity))
+    if (const QByteArray identity = identityOf(AT_FDCWD, temporary.c_str(), AT_SYMLINK_NOFOLLOW); !identity.isEmpty()
+        && text::smallFileBytes(temporarySign(temporary), 512, false) == signOf(temporary, identity))
         return TemporaryState::Ours;
     return fs::file_size(temporary, ec) == 0 && !ec ? TemporaryState::Empty : TemporaryState::Foreign;
 }

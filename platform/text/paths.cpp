@@ -9,7 +9,10 @@
 #include <system_error>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -104,6 +107,23 @@ bool pathExists(const fs::path &p)
 QString pathText(const std::filesystem::path &p)
 {
     return QString::fromStdString(p.string());
+}
+
+std::optional<QByteArray> smallFileBytes(const std::filesystem::path &file, qsizetype most, bool followLink)
+{
+    // Not waiting on a pipe or a device that stands under the name.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW));
+    if (fd < 0)
+        return std::nullopt;
+    QByteArray bytes(most, '\0');
+    struct stat st { };
+    const bool plain = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= most;
+    const ssize_t n = plain ? ::read(fd, bytes.data(), std::size_t(bytes.size())) : -1;
+    ::close(fd);
+    if (n < 0)
+        return std::nullopt;
+    bytes.truncate(n);
+    return bytes;
 }
 
 } // namespace text

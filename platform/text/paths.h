@@ -2,9 +2,11 @@
 // the program's data comes from: TESORER.CFG and tesorer.cfg are one file.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 namespace text {
@@ -18,6 +20,11 @@ bool pathExists(const std::filesystem::path &p);
 // Whether two names of one folder are one name without regard to case, as
 // resolvePath() compares them.
 bool sameNameNoCase(std::string_view a, std::string_view b);
+
+// The bytes of a plain file no larger than most (a sign a step leaves);
+// nullopt for anything else, or where it cannot be read. A link is followed
+// only with followLink.
+std::optional<QByteArray> smallFileBytes(const std::filesystem::path &file, qsizetype most, bool followLink);
 
 // A path as the texts that name it show it (and as Qt opens it).
 QString pathText(const std::filesystem::path &p);

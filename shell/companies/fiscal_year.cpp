@@ -191,24 +191,6 @@ void writeSign(const fs::path &file, YearStep step, const QString &year)
 
 namespace {
 
-// A file's bytes, when it is a plain file no larger than a sign.
-std::optional<QByteArray> smallFile(const fs::path &file)
-{
-    std::error_code ec;
-    if (!fs::is_regular_file(fs::status(file, ec)) || fs::file_size(file, ec) > 256 || ec)
-        return std::nullopt;
-    QByteArray bytes(256, '\0');
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    const ssize_t n = ::read(fd, bytes.data(), std::size_t(bytes.size()));
-    ::close(fd);
-    if (n < 0)
-        return std::nullopt;
-    bytes.truncate(n);
-    return bytes;
-}
-
 bool holdsNothing(const fs::path &mark)
 {
     std::error_code ec;
@@ -238,7 +220,7 @@ MarkState markState(const fs::path &mark, YearStep step, const QString &year)
         return holdsNothing(mark) ? MarkState::Empty : MarkState::Foreign;
     // Written there: the folder (a link to one: the folder it points to) or the file itself.
     if (const QByteArray where = identityOf(step == YearStep::Placing ? sign : mark);
-        !where.isEmpty() && smallFile(sign) == signOf(step, year, where))
+        !where.isEmpty() && text::smallFileBytes(sign, 256, true) == signOf(step, year, where))
         return MarkState::Ours;
     return holdsNothing(mark) ? MarkState::Empty : MarkState::Foreign;
 }

@@ -7,6 +7,9 @@
 
 #include <chrono>
 #include <fstream>
+#include <optional>
+
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -61,4 +64,32 @@ TEST(Paths, ALookIsKeptOnlyOnceTheLastChangeHasSettled)
     const std::pair<int, bool> cases[] = {{-1000, false}, {0, false}, {2999, false}, {3000, true}, {60000, true}};
     for (const auto &[after, settled] : cases)
         EXPECT_EQ(text::settled(*stamp, changed + std::chrono::milliseconds(after)), settled) << after;
+}
+
+// A sign's bytes: a plain file within the size, a link only where followed;
+// a larger file, a folder, a pipe (never waited on) or nothing give none.
+TEST(Paths, ASmallFilesBytesAreReadOnlyFromAPlainFileWithinItsSize)
+{
+    QTemporaryDir tmp;
+    const fs::path root = tmp.path().toStdString();
+    std::ofstream(root / "signo") << "Velmora";
+    std::ofstream(root / "grande") << std::string(300, 'x');
+    fs::create_symlink(root / "signo", root / "enlace");
+    fs::create_directory(root / "carpeta");
+    ASSERT_EQ(::mkfifo((root / "tubo").c_str(), 0600), 0);
+    const struct {
+        const char *name;
+        bool followLink;
+        std::optional<QByteArray> bytes;
+    } cases[] = {
+        {"signo", false, QByteArray("Velmora")},
+        {"enlace", true, QByteArray("Velmora")},
+        {"enlace", false, std::nullopt},
+        {"grande", true, std::nullopt},
+        {"carpeta", true, std::nullopt},
+        {"tubo", true, std::nullopt},
+        {"nada", true, std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(text::smallFileBytes(root / c.name, 256, c.followLink), c.bytes) << c.name << " " << c.followLink;
 }
