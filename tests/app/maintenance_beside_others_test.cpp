@@ -236,18 +236,23 @@ TEST_F(DocumentNumbersBesideCompactionTest, StoredAtTheCompanySelectionNoneIsLos
     close(stop[0]);
     int compacted = 0;
     const auto start = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() < start + std::chrono::seconds(3) || compacted < 10) {
+    // Runs for a while, and until the other program has stored a few between them.
+    while (std::chrono::steady_clock::now() < start + std::chrono::seconds(3)
+        || ((compacted < 10 || linesOf(told).size() < 12)
+            && std::chrono::steady_clock::now() < start + std::chrono::seconds(40))) {
         const shell::MaintenanceRun done = shell::compactFiles(yearDir(y2008), companyDir());
         ASSERT_TRUE(done.ok && !done.refused) << done.error.toStdString();
         ++compacted;
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
     }
     close(stop[1]);
     int status = 0;
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 
+    EXPECT_GE(compacted, 10);
     const std::vector<std::string> stored = linesOf(told);
-    ASSERT_GT(stored.size(), 10u);
+    ASSERT_GE(stored.size(), 12u);
     dao::Database fact = dao::Database::open(testCompany.companyFile("fact.mdb"));
     for (const std::string &year : stored)
         EXPECT_EQ(fact.scalar(QStringLiteral("SELECT FrasOut FROM Numeracion_Documentos WHERE Ejercicio = ?"),
