@@ -484,9 +484,13 @@ std::optional<FileHeader> headerKept(const std::filesystem::path &file)
     // A file replaced between the stamp and the opening is stamped again.
     for (int attempt = 0; attempt < 3; ++attempt) {
         struct stat now { };
-        if (::stat(path.c_str(), &now) != 0 || !S_ISREG(now.st_mode))
-            return std::nullopt;
         auto it = kept.find(path);
+        if (::stat(path.c_str(), &now) != 0 || !S_ISREG(now.st_mode)) {
+            // A file gone (its year deleted) is let go, and the space it took with it.
+            if (it != kept.end())
+                kept.erase(it);
+            return std::nullopt;
+        }
         if (it != kept.end() && it->second.dev == now.st_dev && it->second.ino == now.st_ino)
             return headerRead(it->second.file->file(), now);
         if (it != kept.end())
