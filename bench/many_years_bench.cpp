@@ -31,6 +31,11 @@
 // system calls more, against 5.4 million and 1294. What is left is mostly
 // the backup (each year's settings file linked into the copy, the larger
 // portfolio copied) and the look at each year's folder.
+//
+// A new sale at 60 years, beside its bare inserts: 1.6 to 1.7 times (2.6 on
+// a loaded machine), against 3.2 to 3.5 while each new number opened and
+// closed every other year's treasury for its header (ten system calls a
+// year, where a file kept open between looks takes two).
 //   build/bench/many_years_bench [--benchmark_filter=...]
 // Under callgrind, a fixed number of steps of each road and size, in dumps
 // named road/size (add up the dumps of a name; the machine's load does not
