@@ -612,6 +612,25 @@ TEST_F(PlanTest, TheChecksOfATreasuryPutInPlaceByHand)
     EXPECT_EQ(plans::describeLookupFaults(watch.seen()), "");
 }
 
+// A new year's balances carried from the close of a year that collected and
+// paid the year before's invoices: every look-up of a row by an index.
+TEST_F(PlanTest, ANewYearsBalancesFromTheLastOnesClose)
+{
+    anotherYearSettlingOthers();
+    PlanWatch watch;
+    shell::NewYear next;
+    next.year = QStringLiteral("2010");
+    const shell::CreatedYear made = shell::createFiscalYear(testCompany.companyDir(), next, shell::programTemplates());
+    ASSERT_TRUE(made.creation.empty());
+    for (const plans::Seen &s : watch.seen())
+        EXPECT_TRUE(s.error.isEmpty()) << s.sql.toStdString() << ": " << s.error.toStdString();
+    EXPECT_TRUE(std::any_of(watch.seen().begin(), watch.seen().end(), [](const plans::Seen &s) {
+        return s.sql.contains(QStringLiteral("movimientos"));
+    })) << "the watch saw the close read";
+    EXPECT_EQ(plans::describeFaults(watch.seen()), "");
+    EXPECT_EQ(plans::describeLookupFaults(watch.seen()), "");
+}
+
 TEST_F(PlanTest, TheInvoiceQueriesWithTheirDetailPanels)
 {
     PlanWatch watch;
