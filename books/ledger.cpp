@@ -83,11 +83,7 @@ void rebuild(const store::YearContext &year, int exercici, Party party, const Si
 
     // A register without its opening balance (treasury never set up) opens at 0.
     const bool hasBalance
-        = db.scalar(QStringLiteral("SELECT count(*) FROM pragma_table_info(?, ?) WHERE name = 'saldo' "
-                                   "COLLATE NOCASE"),
-                {QString::fromLatin1(side.registerTable), files.schema(DbFile::gest)})
-              .toLong()
-        > 0;
+        = store::registerKeepsBalance(db, files.schema(DbFile::gest), QString::fromLatin1(side.registerTable));
 
     dao::Params opening {text::Date(exercici, 1, 1)};
     if (party)

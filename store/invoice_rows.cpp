@@ -54,16 +54,25 @@ dao::Params movementsOfInvoice(qint32 number, qint32 party, const QString &year,
 
 namespace {
 
-bool movementsCarry(dao::Database &db, const QString &schema, const QString &column)
+bool tableHasColumn(dao::Database &db, const QString &schema, const QString &table, const QString &column)
 {
-    return db.scalar(QStringLiteral("SELECT count(*) FROM pragma_table_info('movimientos', ?) WHERE name = ? COLLATE "
-                                    "NOCASE"),
-                 {schema, column})
+    return db.scalar(QStringLiteral("SELECT count(*) FROM pragma_table_info(?, ?) WHERE name = ? COLLATE NOCASE"),
+                 {table, schema, column})
                .toLong()
         > 0;
 }
 
+bool movementsCarry(dao::Database &db, const QString &schema, const QString &column)
+{
+    return tableHasColumn(db, schema, QStringLiteral("movimientos"), column);
+}
+
 } // namespace
+
+bool registerKeepsBalance(dao::Database &db, const QString &schema, const QString &table)
+{
+    return tableHasColumn(db, schema, table, QStringLiteral("saldo"));
+}
 
 bool movementsCarryYear(dao::Database &db, const QString &schema)
 {

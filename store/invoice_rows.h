@@ -38,6 +38,9 @@ QString settledSum(InvoiceSide side, const QString &m);
 // alias), has the invoice's year: an older treasury, which only the upgrade
 // run of its own year completes, has not.
 bool movementsCarryYear(dao::Database &db, const QString &schema);
+// Whether a register (Clients, Proveidors) of schema keeps its parties'
+// opening balance (saldo): one of a year that never had the treasury has not.
+bool registerKeepsBalance(dao::Database &db, const QString &schema, const QString &table);
 // The year of the invoice a movement named m of schema's movimientos
 // settles, as an expression: its own where it names one, else openYear (an
 // older treasury names none).

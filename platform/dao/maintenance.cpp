@@ -3,6 +3,7 @@
 #include "platform/dao/backup.h"
 #include "platform/dao/connection.h"
 #include "platform/dao/recordset.h"
+#include "platform/text/file_stamp.h"
 #include "platform/text/paths.h"
 
 #include <QByteArray>
@@ -12,7 +13,6 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using text::pathText;
@@ -28,22 +28,6 @@ constexpr const char *kSignPrefix = ".velmora-temporal-";
 [[noreturn]] void failWith(const char *what, const fs::path &path, int err)
 {
     throw fs::filesystem_error(what, path, std::error_code(err ? err : EIO, std::generic_category()));
-}
-
-// The identity of a file on the disk: device and inode, and its birth where
-// the disk keeps one. A rename keeps it; a copy is another file. Empty when
-// it cannot be read. A link is its own file, never what it points to.
-QByteArray identityOf(int dirfd, const char *path, int flags)
-{
-    struct statx st { };
-    if (::statx(dirfd, path, flags, STATX_INO | STATX_BTIME, &st) != 0)
-        return {};
-    QByteArray out = QByteArray::number(quint64(::makedev(st.stx_dev_major, st.stx_dev_minor))) + ':'
-        + QByteArray::number(quint64(st.stx_ino));
-    if (st.stx_mask & STATX_BTIME)
-        out += ':' + QByteArray::number(qint64(st.stx_btime.tv_sec)) + '.'
-            + QByteArray::number(quint64(st.stx_btime.tv_nsec));
-    return out;
 }
 
 QByteArray signOf(const fs::path &temporary, const QByteArray &identity)
@@ -69,7 +53,7 @@ void makeTemporary(const fs::path &temporary)
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
         failWith("create", temporary, errno);
-    const QByteArray identity = identityOf(fd, "", AT_EMPTY_PATH);
+    const QByteArray identity = text::diskIdentity(fd, "", AT_EMPTY_PATH);
     ::close(fd);
     const fs::path sign = temporarySign(temporary);
     const QByteArray text = signOf(temporary, identity);
@@ -194,7 +178,8 @@ TemporaryState temporaryState(const fs::path &temporary)
         return TemporaryState::None;
     if (!fs::is_regular_file(st))
         return TemporaryState::Foreign;
-    if (const QByteArray identity = identityOf(AT_FDCWD, temporary.c_str(), AT_SYMLINK_NOFOLLOW); !identity.isEmpty()
+    if (const QByteArray identity = text::diskIdentity(AT_FDCWD, temporary.c_str(), AT_SYMLINK_NOFOLLOW);
+        !identity.isEmpty()
         && text::smallFileBytes(temporarySign(temporary), 512, false) == signOf(temporary, identity))
         return TemporaryState::Ours;
     return fs::file_size(temporary, ec) == 0 && !ec ? TemporaryState::Empty : TemporaryState::Foreign;

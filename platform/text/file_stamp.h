@@ -9,6 +9,8 @@
 // former back.
 #pragma once
 
+#include <QByteArray>
+
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -35,6 +37,12 @@ inline std::optional<FileStamp> fileStamp(const std::filesystem::path &path)
 }
 // The same of a file open as fd.
 std::optional<FileStamp> fileStampOf(int fd);
+
+// The identity of a file or folder on the disk, "device:inode[:birth]": a
+// rename keeps it, a copy is another file. Empty when it cannot be read.
+// flags as statx() takes them (AT_EMPTY_PATH with "" for dirfd itself,
+// AT_SYMLINK_NOFOLLOW for a link itself).
+QByteArray diskIdentity(int dirfd, const char *path, int flags);
 
 // Whether a look begun at lookBegan at what stamp describes may be kept:
 // its last modification and its last change both at least three seconds

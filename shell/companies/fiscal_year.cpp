@@ -22,7 +22,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -138,24 +137,10 @@ bool isSignFile(const fs::path &file)
 
 namespace {
 
-// The identity of a file or folder on the disk: its device and inode, and
-// its birth where the disk keeps one. A rename keeps it; a copy is another.
-QByteArray identityOf(int fd, const char *path)
-{
-    struct statx st { };
-    if (::statx(fd, path, path[0] ? 0 : AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &st) != 0)
-        return {};
-    QByteArray out = QByteArray::number(quint64(::makedev(st.stx_dev_major, st.stx_dev_minor))) + ':'
-        + QByteArray::number(quint64(st.stx_ino));
-    if (st.stx_mask & STATX_BTIME)
-        out += ':' + QByteArray::number(qint64(st.stx_btime.tv_sec)) + '.'
-            + QByteArray::number(quint64(st.stx_btime.tv_nsec));
-    return out;
-}
-
+// The identity of a file or folder on the disk (a link followed).
 QByteArray identityOf(const fs::path &path)
 {
-    return identityOf(AT_FDCWD, path.c_str());
+    return text::diskIdentity(AT_FDCWD, path.c_str(), 0);
 }
 
 // The sign names the step, the year and where it was written: the folder it
@@ -175,7 +160,7 @@ void writeSign(const fs::path &file, YearStep step, const QString &year)
 {
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     const QByteArray where = fd < 0 ? QByteArray()
-        : step == YearStep::Placing ? identityOf(fd, "")
+        : step == YearStep::Placing ? text::diskIdentity(fd, "", AT_EMPTY_PATH)
                                     : identityOf(file.parent_path());
     const QByteArray sign = signOf(step, year, where);
     bool written

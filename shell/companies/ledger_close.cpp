@@ -48,12 +48,8 @@ LedgerCloses ledgerCloses(const store::YearContext &year, PartyKind kind)
         parties.setRegister(openYear, YearParties::readRegister(db, registerTable, kind));
 
         // A register without its opening balance (treasury never set up) opens at 0.
-        const bool hasBalance
-            = db.scalar(QStringLiteral("SELECT count(*) FROM pragma_table_info(?, ?) WHERE name = 'saldo' "
-                                       "COLLATE NOCASE"),
-                    {QString::fromLatin1(clients ? "Clients" : "Proveidors"), files.schema(DbFile::gest)})
-                  .toLong()
-            > 0;
+        const bool hasBalance = store::registerKeepsBalance(
+            db, files.schema(DbFile::gest), QString::fromLatin1(clients ? "Clients" : "Proveidors"));
         {
             dao::Statement st = db.prepare(
                 QStringLiteral("SELECT %1, %2 FROM %3")

@@ -184,7 +184,8 @@ MaintenanceRun compactFiles(const fs::path &yearDir, const fs::path &companyDir)
         clearCompactionLeftovers(companyDir);
         const fs::path recordFile = text::resolvePath(companyDir / "cartera.mdb");
         for (const fs::path &file : maintenanceFiles(yearDir, companyDir)) {
-            const fs::path temporary = compactionTemporary(text::resolvePath(file));
+            const fs::path resolved = text::resolvePath(file);
+            const fs::path temporary = compactionTemporary(resolved);
             if (dao::temporaryState(temporary) == dao::TemporaryState::Foreign) {
                 run.ok = false;
                 run.failedFile = file;
@@ -193,14 +194,13 @@ MaintenanceRun compactFiles(const fs::path &yearDir, const fs::path &companyDir)
             }
             // The company's record notes its own file by its identity: the
             // compacted file holds all the old one did, and is noted so.
-            const bool record = text::resolvePath(file) == recordFile;
-            const QString before = record ? store::fileIdentity(text::resolvePath(file)) : QString();
+            const bool record = resolved == recordFile;
+            const QString before = record ? store::fileIdentity(resolved) : QString();
             try {
-                dao::compactInPlace(file, temporary.filename());
+                dao::compactInPlace(resolved, temporary.filename());
                 if (record) {
-                    dao::Database db = dao::Database::open(text::resolvePath(file));
-                    store::carryRecordIdentity(
-                        db, QStringLiteral("main"), before, store::fileIdentity(text::resolvePath(file)));
+                    dao::Database db = dao::Database::open(resolved);
+                    store::carryRecordIdentity(db, QStringLiteral("main"), before, store::fileIdentity(resolved));
                 }
             } catch (const std::exception &) {
                 stopAt(run, file);

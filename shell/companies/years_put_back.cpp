@@ -583,13 +583,12 @@ std::vector<std::vector<QString>> yearsToSet(const store::YearContext &ctx, cons
 // The rows of a treasury put in place by hand set, chunk after chunk, each a
 // transaction that reads every year's treasury; the last ends the year's
 // check. Refused (a year away): the check stays noted. Another program that
-// ended it meanwhile leaves nothing to do.
-void setRowsAfter(const store::YearContext &ctx, const QString &year)
+// ended it meanwhile leaves nothing to do. identity: that of the record's
+// file, as the opening found it.
+void setRowsAfter(const store::YearContext &ctx, const QString &year, const QString &identity)
 {
     const std::vector<std::vector<QString>> chunks = yearsToSet(ctx, year);
     YearCurrencies currencies(ctx.companyDir);
-    const QString identity
-        = store::fileIdentity(text::resolvePath(ctx.companyDir / store::dbFileInfo(DbFile::cartera).name));
     for (std::size_t c = 0; c < chunks.size(); ++c) {
         const bool last = c + 1 == chunks.size();
         const bool going = withOtherYearsOf(contextOf(ctx, year), QString(), QString(), [&](OtherYears &others) {
@@ -722,7 +721,7 @@ store::Failures checkYearsPutBack(const store::YearContext &ctx, std::vector<Yea
             const Checked checked = checkYear(ctx, year, byHand);
             // What the check noted as told is told, whatever befalls the rows.
             if (checked.noted && checked.byHand)
-                setRowsAfter(ctx, year);
+                setRowsAfter(ctx, year, identity);
         } catch (const SaveRefused &) {
             // A listed year away: every year's collections cannot be read
             // until it is back; the rows are set by that opening.
