@@ -466,6 +466,17 @@ void setRowsOf(store::YearDatabases &dbs, OtherYears &others, const InvoiceFiles
             const std::vector<Row> &itsRows = standing == rows.end() ? none : standing->second;
             const std::optional<StandingRow> row
                 = itsRows.empty() ? std::nullopt : std::optional(itsRows.front().standing);
+            // The invoice as a notice names it.
+            const auto invoiceNamed = [&] {
+                PutBackInvoice i;
+                i.side = side.side;
+                i.year = year;
+                i.Ordre = number;
+                i.party = party;
+                i.partyName = inv.name;
+                i.wholeUnits = wholeUnits;
+                return i;
+            };
             // Its deletion undone by the copy, whatever the copy brings of it.
             const auto note = deleted.find(key);
             const bool deletedSince = note != deleted.end() && note->second.total == inv.total;
@@ -481,13 +492,7 @@ void setRowsOf(store::YearDatabases &dbs, OtherYears &others, const InvoiceFiles
                     const bool untracked
                         = !deletedSince && (note != deleted.end() || !untreasured || untreasured->count(key) == 0);
                     if (identity && untracked && !inv.total.isZero()) {
-                        PutBackInvoice unsure;
-                        unsure.side = side.side;
-                        unsure.year = year;
-                        unsure.Ordre = number;
-                        unsure.party = party;
-                        unsure.partyName = inv.name;
-                        unsure.wholeUnits = wholeUnits;
+                        PutBackInvoice unsure = invoiceNamed();
                         unsure.total = inv.total;
                         told.unknown.push_back(std::move(unsure));
                     }
@@ -496,13 +501,7 @@ void setRowsOf(store::YearDatabases &dbs, OtherYears &others, const InvoiceFiles
             }
             const Currency owed = inv.total - collected.value_or(Currency());
             const OwedRow outcome = row || collected || back ? rowFromOwed(row, inv.total, owed) : OwedRow {};
-            PutBackInvoice named;
-            named.side = side.side;
-            named.year = year;
-            named.Ordre = number;
-            named.party = party;
-            named.partyName = inv.name;
-            named.wholeUnits = wholeUnits;
+            PutBackInvoice named = invoiceNamed();
             if (row)
                 named.owedBefore = row->Total - row->Pendiente;
             if (got != settled.end())
