@@ -275,6 +275,9 @@ TEST_F(RealMessages, AfterEveryMessageTheKeyboardIsWhereTheUserWasInTheWindowTha
     const std::filesystem::path year = company.yearDir();
     addClient(QStringLiteral("CLIENTE ALFA"));
     addClient(QStringLiteral("GARCÍA E HIJOS"));
+    // Deleted by another program while the sales window asks, one for each language's rows.
+    addClient(QStringLiteral("PEÑA Y GARCÍA, S.L."));
+    addClient(QStringLiteral("MUÑOZ I FILLS, S.L."));
     testsupport::addSupplier(year, {.nom = QStringLiteral("ACME")});
     testsupport::addSupplier(year, {.nom = QStringLiteral("PEÑA HERMANOS")});
     {
@@ -330,10 +333,12 @@ TEST_F(RealMessages, AfterEveryMessageTheKeyboardIsWhereTheUserWasInTheWindowTha
     // The issued-invoice window, in Spanish and in Catalan: the breakdown's
     // question and refusal asked by Enter in the last slot lost the keyboard.
     forms::Form *sales = nullptr;
-    const auto salesEntry = [&](const char *total, QWidget *(*at)(forms::Form &)) {
-        return [&, total, at] {
+    const auto salesEntry = [&](const char *total, QWidget *(*at)(forms::Form &), QString client = {}) {
+        return [&, total, at, client] {
             sales = &front(shell::Obre_Vendes, "FormVendes");
             fillEntry(*sales, QLatin1String(total));
+            if (!client.isEmpty())
+                child<QLineEdit>(sales, "txtClient")->setText(client);
             focus(at(*sales));
             // After the total, left, broke itself down: 100 at 16 %, nothing else.
             for (int slot = 1; slot <= 3; ++slot) {
@@ -387,6 +392,32 @@ TEST_F(RealMessages, AfterEveryMessageTheKeyboardIsWhereTheUserWasInTheWindowTha
             },
             [&] { clickButton(*sales, "Toolbar1", "Guardar"); }, {forms::vbOK, forms::vbOK}, message(638),
             inSales("txtClient"), entryDropped});
+        // The client deleted by another program while the question is up: the
+        // save refuses it, names it, and the entry stays with the keyboard where it was.
+        const QString gone = QLatin1String(language) == QLatin1String("es") ? QStringLiteral("PEÑA Y GARCÍA, S.L.")
+                                                                            : QStringLiteral("MUÑOZ I FILLS, S.L.");
+        rows.push_back({"sales: 644 answered Yes, the client deleted meanwhile: 9831 naming it" + in, "FormVendes",
+            salesEntry("120,00", lastSlot, gone),
+            [this, gone] {
+                auto *watch = new QTimer(mdi);
+                watch->setInterval(5);
+                QObject::connect(watch, &QTimer::timeout, [this, watch, gone] {
+                    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                    if (!box || !box->text().startsWith(str(644)))
+                        return;
+                    dao::Database::open(company.yearDir() / "gest.mdb")
+                        .execute(QStringLiteral("DELETE FROM Clients WHERE nom = ?"), {gone});
+                    watch->stop();
+                    watch->deleteLater();
+                });
+                watch->start();
+                key(QStringLiteral("Return"));
+            },
+            {forms::vbYes, forms::vbOK}, message(9831), [&] { return editOf(*sales, "txtBase", 3); }, entryDropped,
+            [&, saved, gone] {
+                EXPECT_EQ(storedRows("FrasOUT.mdb", "FrasOut"), saved);
+                EXPECT_EQ(child<QLineEdit>(sales, "txtClient")->text(), gone);
+            }});
         rows.push_back({"sales: 644 answered Yes, Enter in the last slot: saved, the next entry's day" + in,
             "FormVendes", salesEntry("120,00", lastSlot), [] { key(QStringLiteral("Return")); }, {forms::vbYes},
             message(644), inSales("txtDia"), entryDropped,
