@@ -216,6 +216,7 @@ const Road kRoads[] = {
 TEST_F(PartyRace, APartysDeletionAndASaveNamingItNeverBothSucceed)
 {
     const int rounds = roundsAsked(8);
+    int deletedFirst = 0, savedFirst = 0;
     for (const Road &road : kRoads) {
         SCOPED_TRACE(road.name);
         int deletions = 0, saves = 0;
@@ -284,6 +285,13 @@ TEST_F(PartyRace, APartysDeletionAndASaveNamingItNeverBothSucceed)
             EXPECT_EQ(count(road.file, road.rowsOf, party), wasSaved ? 1 : 0);
         }
         std::printf("%s: %d deleted first, %d saved first\n", road.name, deletions, saves);
+        deletedFirst += deletions;
+        savedFirst += saves;
+    }
+    // The race was run both ways: some deletions won, some saves.
+    if (rounds >= 2) {
+        EXPECT_GT(deletedFirst, 0);
+        EXPECT_GT(savedFirst, 0);
     }
 }
 
