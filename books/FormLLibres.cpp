@@ -26,6 +26,7 @@
 #include "shell/common/routine_registry.h"
 #include "shell/common/state.h"
 #include "shell/common/window_registry.h"
+#include "shell/companies/closes_carried.h"
 #include "shell/settings/no_printer.h"
 #include "shell/settings/report_setup.h"
 
@@ -616,6 +617,17 @@ void FormLLibres::printExtract(const ExtractRequest &request)
     ExtractRequest full = request;
     full.printDate = data_fecha_impresion->value();
     const BookYear year = openBookYear();
+    // A ledger opens each party at what the year before closes: what that
+    // leaves to nobody is told first; a year it cannot read stops it.
+    if ((full.kind == ExtractKind::Clients || full.kind == ExtractKind::Suppliers) && year.year.TresoreriaActiva) {
+        try {
+            if (const QStringList told = shell::carryClosesOf(year.year); !told.isEmpty())
+                forms::MsgBox(told.join(QStringLiteral("\n\n")), forms::vbInformation);
+        } catch (const shell::SaveRefused &e) {
+            forms::MsgBox(e.message(), forms::vbCritical);
+            return;
+        }
+    }
 
     // The ledger is rebuilt inside the frame: a failure is told and nothing prints.
     Command command;

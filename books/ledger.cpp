@@ -2,6 +2,7 @@
 
 #include "platform/dao/database.h"
 #include "platform/text/date.h"
+#include "shell/companies/closes_carried.h"
 #include "shell/companies/year_parties.h"
 #include "store/invoice_rows.h"
 #include "store/treasury_db.h"
@@ -50,6 +51,8 @@ const Side kSuppliers {DbFile::FrasIN, "Proveidors", "proveidor",
 
 void rebuild(const store::YearContext &year, int exercici, Party party, const Side &side)
 {
+    // Each party opens at what the year before closes, whatever was entered there since.
+    shell::carryClosesOf(year);
     (void)store::Crea_Mayor(year); // a missing table fails below, with its own words
     // Other years' registers, each read once: who their movements' parties are.
     shell::YearParties parties(

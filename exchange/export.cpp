@@ -4,6 +4,7 @@
 
 #include "platform/dao/database.h"
 #include "platform/text/cp1252.h"
+#include "shell/companies/closes_carried.h"
 #include "store/year_databases.h"
 
 #include <cerrno>
@@ -390,6 +391,10 @@ fs::path temporaryBeside(const fs::path &target)
 void exportYear(const store::YearContext &ctx, const fs::path &target, const HeaderFacts &facts,
     const ExportChoice &choice, const Progress &progress)
 {
+    // The registers go with each party's opening balance, at what the year
+    // before closes whatever was entered there since.
+    if (choice.everything || choice.customers || choice.suppliers)
+        shell::carryClosesOf(ctx);
     const fs::path temporary = temporaryBeside(target);
     try {
         LineSink sink(temporary);

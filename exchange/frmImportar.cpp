@@ -19,6 +19,7 @@
 #include "shell/common/help.h"
 #include "shell/common/state.h"
 #include "shell/common/window_registry.h"
+#include "shell/companies/closes_carried.h"
 #include "shell/companies/company_hold.h"
 
 #include <QAction>
@@ -488,6 +489,17 @@ void frmImportar::btn_Exporta_Click()
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     const HeaderFacts facts {QDateTime::currentDateTime(), app.company.NomEmpresa, folder, app.company.NIFEmpresa};
+    // The openings it writes are first brought to what the year before
+    // closes: what that leaves to nobody is told, a year it cannot read stops it.
+    if (choice.everything || choice.customers || choice.suppliers) {
+        try {
+            if (const QStringList told = shell::carryClosesOf(shell::yearContext()); !told.isEmpty())
+                MsgBox(told.join(QStringLiteral("\n\n")), vbInformation);
+        } catch (const std::exception &e) {
+            MsgBox(str(6604) + shell::errorText(e), vbCritical);
+            return;
+        }
+    }
     QString failure;
     {
         BusyPointer busy;

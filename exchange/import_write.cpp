@@ -13,6 +13,7 @@
 #include "shell/companies/named_party.h"
 #include "shell/companies/other_years.h"
 #include "shell/settings/settings_files.h"
+#include "store/closes_moved.h"
 #include "store/invoice_rows.h"
 #include "store/movement_holders.h"
 #include "store/year_databases.h"
@@ -114,8 +115,11 @@ public:
     {
         if (plan.choice.everything) {
             empty(DbFile::gest, "Clients");
-            if (!customersOnly(plan.choice))
+            rebaseCarried("Out");
+            if (!customersOnly(plan.choice)) {
+                rebaseCarried("In");
                 emptyTheRestOfTheYear();
+            }
         }
         // Only the tables the year has: an older account database lacks Otras.
         if (plan.emptiesAccounts)
@@ -271,6 +275,20 @@ private:
     {
         inFile(file,
             [&] { m_db.execute(QStringLiteral("DELETE FROM %1").arg(m_dbs.table(file, QString::fromLatin1(table)))); });
+    }
+
+    // The register the file brings opens each party as carried: what the
+    // year before was carried at goes with whichever party of it it is now
+    // (shell/companies/closes_carried.h), so later work there moves it.
+    void rebaseCarried(const char *side)
+    {
+        if (!m_dbs.tableExists(DbFile::gest, store::kCarriedTable.toString()))
+            return;
+        inFile(DbFile::gest, [&] {
+            m_db.execute(QStringLiteral("UPDATE %1 SET Destino = -1 WHERE In_Out = ? AND Origen <> 0")
+                             .arg(m_dbs.table(DbFile::gest, store::kCarriedTable)),
+                {QString::fromLatin1(side)});
+        });
     }
 
     void emptyTheRestOfTheYear()

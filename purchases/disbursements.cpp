@@ -95,7 +95,9 @@ DisbursementSave saveDisbursement(
         needed.push_back(DbFile::tesorer);
     // Its counterpart is confirmed in the register, which the save holds as a deletion does.
     shell::addRegister(needed, e.Proveidor);
-    store::YearDatabases dbs = store::YearDatabases::open(ctx, needed);
+    // Its movement moves its party's close: the company notes it in the same commit.
+    const std::vector<DbFile> optional = treasury ? std::vector<DbFile> {DbFile::cartera} : std::vector<DbFile> {};
+    store::YearDatabases dbs = store::YearDatabases::open(ctx, needed, optional);
     dao::Database &db = dbs.db();
     const QString suplidos = dbs.table(DbFile::Supl, u"Suplidos");
     const QString name = kindName(e.kind);

@@ -70,7 +70,8 @@ QStringList disbursementTypeNames()
 
 void deleteDisbursement(const store::YearContext &ctx, qint32 ordre)
 {
-    store::YearDatabases dbs = store::YearDatabases::open(ctx, {DbFile::Supl}, {DbFile::tesorer});
+    // Its movement goes from its party's close: the company notes it in the same commit.
+    store::YearDatabases dbs = store::YearDatabases::open(ctx, {DbFile::Supl}, {DbFile::tesorer, DbFile::cartera});
     dao::Database &db = dbs.db();
     dao::Transaction t(db);
     db.execute(QStringLiteral("delete from %1 where Ordre = ?").arg(dbs.table(DbFile::Supl, u"Suplidos")), {ordre});

@@ -44,25 +44,26 @@ const PartyTable &partyTable(PartyKind kind)
 }
 
 // The columns a save writes, in the order of values().
-QStringList columns(const PartyTable &t, PartyKind kind, bool treasury)
+QStringList columns(const PartyTable &t, PartyKind kind, bool balance)
 {
     QStringList c {QStringLiteral("nom"), QStringLiteral("direccio"), QStringLiteral("poblacio"),
         QStringLiteral("provincia"), QStringLiteral("cp"), t.nifColumn, QStringLiteral("telefon"),
         QStringLiteral("fax"), QStringLiteral("email"), QStringLiteral("web")};
     if (kind == PartyKind::Customer)
         c << QStringLiteral("RE");
-    // Without the treasury module the balance is left as it is (or at its default).
-    if (treasury)
+    // Without the treasury module the balance is left as it is (or at its
+    // default); a change moves it on its own (saveParty()).
+    if (balance)
         c << QStringLiteral("saldo");
     return c;
 }
 
-dao::Params values(const PartyRecord &r, PartyKind kind, bool treasury)
+dao::Params values(const PartyRecord &r, PartyKind kind, bool balance)
 {
     dao::Params v {r.nom, r.direccio, r.poblacio, r.provincia, r.cp, r.NIF, r.telefon, r.fax, r.email, r.web};
     if (kind == PartyKind::Customer)
         v.emplace_back(r.RE);
-    if (treasury)
+    if (balance)
         v.emplace_back(r.saldo);
     return v;
 }
@@ -121,7 +122,7 @@ std::optional<PartyRecord> loadParty(const store::YearContext &ctx, PartyKind ki
     if (kind == PartyKind::Customer)
         r.RE = rs[QStringLiteral("RE")].toBool();
     if (ctx.TresoreriaActiva)
-        r.saldo = rs[QStringLiteral("saldo")].toCurrency();
+        r.saldo = r.saldoShown = rs[QStringLiteral("saldo")].toCurrency();
     if (kind == PartyKind::Customer && ctx.FacturacioActiva) {
         if (std::optional<dao::Database> fact = db::openIfExists(db::companyFile(ctx, "fact.mdb"))) {
             dao::Recordset terms
@@ -148,21 +149,30 @@ SaveResult saveParty(const store::YearContext &ctx, PartyKind kind, const PartyR
         files.needed.push_back(db::DbFile::fact);
     if (!isNew)
         files.optional = {t.invoiceFile, db::DbFile::Supl};
+    // Who the party is and what it opens at move what the year before
+    // carries into it: the company notes it in the same commit.
+    if (ctx.TresoreriaActiva)
+        files.optional.push_back(db::DbFile::cartera);
     return db::saveTogether(ctx, files, [&](store::YearDatabases &dbs, SaveResult &r) {
         const QString table = dbs.table(db::DbFile::gest, t.table);
         if (isNew && db::anyRow(dbs.db(), QStringLiteral("SELECT 1 FROM %1 WHERE nom = ?").arg(table), {record.nom})) {
             r = db::refusedSave(6843);
             return;
         }
-        const QStringList cols = columns(t, kind, ctx.TresoreriaActiva);
+        const bool balance = ctx.TresoreriaActiva && isNew;
+        const QStringList cols = columns(t, kind, balance);
         const QString marks = QStringList(cols.size(), QStringLiteral("?")).join(QStringLiteral(", "));
         db::writeRecord(dbs.db(), r, isNew,
             QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(QStringLiteral(", ")), marks),
             QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
                 .arg(table, cols.join(QStringLiteral(" = ?, ")), t.keyColumn),
-            values(record, kind, ctx.TresoreriaActiva), record.key);
+            values(record, kind, balance), record.key);
         if (!r.saved())
             return;
+        if (ctx.TresoreriaActiva && !isNew && record.saldo != record.saldoShown)
+            db::execute(dbs.db(),
+                QStringLiteral("UPDATE %1 SET saldo = coalesce(saldo, 0) + ? WHERE %2 = ?").arg(table, t.keyColumn),
+                {record.saldo - record.saldoShown, record.key});
         if (terms)
             writePaymentTerms(dbs, record, r.key);
         if (isNew)

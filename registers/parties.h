@@ -19,6 +19,9 @@ struct PartyRecord {
     QString nom, direccio, poblacio, provincia, cp, NIF, telefon, fax, email, web;
     bool RE = false; // customers: the equivalence surcharge applies
     text::Currency saldo; // opening balance: read and written with the treasury module only
+    // The opening balance as it was shown: a change writes what the clerk
+    // moved it by, so what a carry moved it by meanwhile stays.
+    text::Currency saldoShown;
     // Customers with the billing module: the payment terms (comercial_clientes).
     QString FormaPago, Entidad, ccc;
 };
@@ -36,7 +39,10 @@ std::optional<PartyRecord> loadParty(const store::YearContext &ctx, PartyKind ki
 // invoices and the provisions of funds, for suppliers the received invoices
 // and the disbursements (copies, in that order; a file the year lacks holds
 // none). A customer's payment terms need fact.mdb while billing is on. The
-// party, its terms and its copies are written together or not at all.
+// party, its terms and its copies are written together or not at all, with
+// the company's note that its closes may have moved (store/closes_moved.h).
+// A changed party's opening balance moves by what the clerk typed over the
+// one shown (saldo less saldoShown), whatever a carry wrote since.
 SaveResult saveParty(const store::YearContext &ctx, PartyKind kind, const PartyRecord &record, bool isNew);
 
 // Deletes the party unless a row still names it: the open year's invoices,

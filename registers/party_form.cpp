@@ -10,6 +10,7 @@
 #include "shell/common/amounts.h"
 #include "shell/common/general.h"
 #include "shell/common/state.h"
+#include "shell/companies/closes_carried.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -292,11 +293,28 @@ std::vector<shell::ListItem> PartyForm::readLines(const store::YearContext &ctx)
                                          : shell::supplierItems(ctx, shell::NameCase::Upper);
 }
 
+void PartyForm::carryBeforeShowing(const store::YearContext &ctx)
+{
+    try {
+        const QStringList told = shell::carryClosesOf(ctx);
+        m_lagTold.clear();
+        if (!told.isEmpty())
+            forms::MsgBox(told.join(QStringLiteral("\n\n")), forms::vbInformation);
+    } catch (const shell::CarryBlocked &e) {
+        // Shown as the register holds them, said once.
+        if (e.lagText() != m_lagTold)
+            forms::MsgBox(e.lagText(), forms::vbExclamation);
+        m_lagTold = e.lagText();
+    }
+}
+
 bool PartyForm::showRecord(const store::YearContext &ctx, qint32 key)
 {
+    carryBeforeShowing(ctx);
     const std::optional<PartyRecord> r = loadParty(ctx, m_kind, key);
     if (!r)
         return false;
+    m_saldoShown = r->saldo;
     txtKey->setText(QString::number(r->key));
     txtnom->setText(r->nom);
     txtdireccio->setText(r->direccio);
@@ -322,6 +340,7 @@ bool PartyForm::showRecord(const store::YearContext &ctx, qint32 key)
 
 void PartyForm::clearDetail()
 {
+    m_saldoShown = text::Currency();
     txtKey->clear();
     for (QLineEdit *field :
         {txtnom, txtdireccio, txtpoblacio, txtProvincia, txtCP, txtNIF, txttelefon, txtFax, txtEmail, txtWeb, txtsaldo})
@@ -354,6 +373,7 @@ std::optional<SaveResult> PartyForm::saveRecord(const store::YearContext &ctx, b
             return std::nullopt;
         }
         r.saldo = *saldo;
+        r.saldoShown = m_saldoShown;
     }
     if (chkRecEquiv)
         r.RE = chkRecEquiv->isChecked();

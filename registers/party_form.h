@@ -43,7 +43,13 @@ private:
     // The tab strip brings the customer data or the payment terms to the front.
     void Tabula_Click();
 
+    // The openings are brought up to what the years before close before
+    // one is shown; what cannot be carried is told, the same lag once.
+    void carryBeforeShowing(const store::YearContext &ctx);
+
     PartyKind m_kind;
+    text::Currency m_saldoShown; // the opening balance the shown party was read with
+    QString m_lagTold; // the last word on openings that may lag
     QLabel *lblTitle = nullptr; // lblClients, lblProveidors
     QLabel *lblinfo1 = nullptr;
     QLineEdit *txtBuscaNom = nullptr;

@@ -1,5 +1,7 @@
 #include "store/file_marks.h"
 
+#include "store/closes_moved.h"
+
 #include "platform/text/paths.h"
 
 #include <QRandomGenerator>
@@ -29,30 +31,12 @@ std::optional<QString> markedName(const fs::path &file)
 // Read by the opening with its header anyway.
 constexpr std::string_view kTreasury = "tesorer.mdb";
 
-bool yearFolderName(const QString &name)
-{
-    return name.size() == 4 && std::all_of(name.begin(), name.end(), [](QChar c) { return c.isDigit(); });
-}
-
 bool sameFolder(const fs::path &a, const fs::path &b)
 {
     if (a.lexically_normal() == b.lexically_normal())
         return true;
     std::error_code ec;
     return fs::equivalent(a, b, ec);
-}
-
-// The schema of db that is the company's cartera.mdb for companyDir, written by db.
-std::optional<QString> recordOf(const std::vector<dao::Database::FileOfConnection> &files, const fs::path &companyDir)
-{
-    for (const dao::Database::FileOfConnection &f : files)
-        if (!f.readOnly
-            && QString::fromStdString(f.file.filename().string())
-                    .compare(QLatin1String("cartera.mdb"), Qt::CaseInsensitive)
-                == 0
-            && sameFolder(f.file.parent_path(), companyDir))
-            return f.schema;
-    return std::nullopt;
 }
 
 // The name in listing that names, without regard to case, the file the
@@ -103,6 +87,23 @@ FileMarks marksAt(
 }
 
 } // namespace
+
+bool yearFolderName(const QString &name)
+{
+    return name.size() == 4 && std::all_of(name.begin(), name.end(), [](QChar c) { return c.isDigit(); });
+}
+
+std::optional<QString> recordOf(const std::vector<dao::Database::FileOfConnection> &files, const fs::path &companyDir)
+{
+    for (const dao::Database::FileOfConnection &f : files)
+        if (!f.readOnly
+            && QString::fromStdString(f.file.filename().string())
+                    .compare(QLatin1String("cartera.mdb"), Qt::CaseInsensitive)
+                == 0
+            && sameFolder(f.file.parent_path(), companyDir))
+            return f.schema;
+    return std::nullopt;
+}
 
 void createMarks(dao::Database &db, const QString &schema)
 {
@@ -260,9 +261,20 @@ void markWrittenFiles(dao::Database &db)
     }
 }
 
+namespace {
+
+// What every commit of the program notes in its company's record.
+void programCommitSteps(dao::Database &db)
+{
+    markWrittenFiles(db);
+    noteWrittenCloses(db);
+}
+
+} // namespace
+
 void keepFileMarks()
 {
-    dao::setBeforeCommit(&markWrittenFiles);
+    dao::setBeforeCommit(&programCommitSteps);
 }
 
 namespace {

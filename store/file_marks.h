@@ -45,6 +45,13 @@ inline constexpr std::array<const char *, 3> kMarkedFiles {"tesorer.mdb", "FrasO
 // 0 for a file that carries none (made by an older build, never written since).
 using FileMarks = std::map<QString, std::uint32_t>;
 
+// Whether a folder's name is a year's (four digits).
+bool yearFolderName(const QString &name);
+// The file of the connection that is the cartera.mdb of the company in
+// companyDir, written by it: its schema, where it is one.
+std::optional<QString> recordOf(
+    const std::vector<dao::Database::FileOfConnection> &files, const std::filesystem::path &companyDir);
+
 // Makes the record's table of marks in schema's cartera.mdb, where missing.
 void createMarks(dao::Database &db, const QString &schema);
 
@@ -102,7 +109,8 @@ std::uint32_t freshMark();
 // company's cartera.mdb and it keeps the table.
 void markWrittenFiles(dao::Database &db);
 
-// Has every commit of the program run markWrittenFiles(); taken again freely.
+// Has every commit of the program run markWrittenFiles(), then
+// noteWrittenCloses() (store/closes_moved.h); taken again freely.
 void keepFileMarks();
 
 // A year being made in folder (aside, not yet in its place): its marked

@@ -2,6 +2,9 @@
 // of the upgrade run.
 #include "store/treasury_db.h"
 
+#include "store/closes_moved.h"
+#include "store/invoice_rows.h"
+
 #include "store/table_steps.h"
 #include "store/upgrade.h"
 
@@ -88,17 +91,71 @@ Failures Crea_Otros_Movimientos(const YearContext &ctx)
     return createIn(ctx, u"otros_movimientos");
 }
 
+namespace {
+
+// A company's portfolio made now notes from the start what moves the
+// years' closes (store/closes_moved.h); one made by an older build starts
+// at its next opening, once every later year's openings are taken as carried.
+Failures startNotes(const YearContext &ctx)
+{
+    return detail::guarded(QStringLiteral("Crea_Cartera"), [&] {
+        dao::Database db = detail::openFile(cartera(ctx));
+        createClosesMoved(db, QStringLiteral("main"));
+    });
+}
+
+// A year whose registers never kept an opening balance (the treasury off
+// until now) was carried nothing from the year before it, whose closes were
+// nothing either: it takes them as carried, from nothing, so the first
+// change of the year before moves its openings.
+bool keepsNoBalance(const YearContext &ctx)
+{
+    const std::filesystem::path file = detail::fileIn(ctx.yearDir, QStringLiteral("gest.mdb"));
+    if (!detail::databaseExists(file))
+        return false;
+    dao::Database db = dao::Database::open(file, dao::OpenMode::ReadOnly);
+    return !registerKeepsBalance(db, QStringLiteral("main"), QStringLiteral("Clients"));
+}
+
+Failures carriedFromNothing(const YearContext &ctx)
+{
+    const QString year = ctx.year();
+    const QString previous = QString::number(year.toInt() - 1).rightJustified(4, u'0');
+    if (!detail::databaseExists(detail::fileIn(ctx.companyDir / previous.toStdString(), QStringLiteral("gest.mdb"))))
+        return {};
+    return detail::guarded(QStringLiteral("Actualiza_Clients_Saldo"), [&] {
+        dao::Database db = detail::openFile(detail::fileIn(ctx.yearDir, QStringLiteral("gest.mdb")));
+        dao::Transaction t(db);
+        createCarried(db, QStringLiteral("main"));
+        for (const char *side : {"Out", "In"})
+            db.execute(QStringLiteral("INSERT OR IGNORE INTO %1 (In_Out, Ejercicio, Origen, Cierre, Destino, Llevado, "
+                                      "Motivo) VALUES (?, ?, 0, 0, 0, 0, 0)")
+                           .arg(kCarriedTable),
+                {QString::fromLatin1(side), previous});
+        t.commit();
+    });
+}
+
+} // namespace
+
 Failures Crea_Tesoreria(const YearContext &ctx)
 {
     const KeptFiles kept;
+    const bool newPortfolio = !detail::databaseExists(cartera(ctx));
+    const bool noBalance = keepsNoBalance(ctx);
     using Step = Failures (*)(const YearContext &);
     for (Step step : {Crea_Entidades, Crea_Movimientos, Crea_Cartera, Crea_Otros_Movimientos, seedCashAccount,
              Actualiza_Clients_Saldo, Actualiza_Proveidors_Saldo, Crea_Otras, seedOtherAccounts}) {
         Failures f = step(ctx);
         if (!f.empty())
             return f;
+        if (step == Crea_Cartera && newPortfolio) {
+            f = startNotes(ctx);
+            if (!f.empty())
+                return f;
+        }
     }
-    return {};
+    return noBalance ? carriedFromNothing(ctx) : Failures {};
 }
 
 Failures Crea_Movimientos_Extracto(const YearContext &ctx)

@@ -526,6 +526,14 @@ bool goesAlone(const std::vector<GoingMovement> &going, qint32 id)
     return going.empty() || (going.size() == 1 && going.front().Id == id);
 }
 
+// A movement that goes moves its party's close: the company's cartera.mdb
+// takes the note in the same commit.
+std::vector<DbFile> withRecord(std::vector<DbFile> optional)
+{
+    optional.push_back(DbFile::cartera);
+    return optional;
+}
+
 // The step's connection with the files a movement's undo needs, its other
 // years' invoice files attached before any transaction begins.
 struct MovementStep {
@@ -534,7 +542,7 @@ struct MovementStep {
 
     MovementStep(const store::YearContext &ctx, const std::vector<InvoiceKey> &keys, const QString &Exercici,
         const std::vector<DbFile> &optional = {})
-        : dbs(store::YearDatabases::open(ctx, filesFor(keys), optional))
+        : dbs(store::YearDatabases::open(ctx, filesFor(keys), withRecord(optional)))
     {
         for (const InvoiceKey &k : keys)
             invoices.try_emplace(k.side, dbs, ctx, k.side, Exercici).first->second.prepare(k.year);

@@ -199,27 +199,19 @@ void carryOver(const fs::path &companyDir, const fs::path &fresh, const fs::path
         const BalanceYears balances {year, currency.wholeUnits(), previous};
         struct Side {
             CarriedBalances (*recompute)(const fs::path &, const fs::path &, const BalanceYears &);
-            int notCarriedText, nobodyText, closeText;
+            int notCarriedText;
             PartyKind kind;
         };
         // Both registers' balances read the previous year and write the
         // registers: each file opened once for the two.
         const store::KeptFiles kept;
-        for (const Side &side : {Side {&Recalcula_Saldos_Clients, ClientRowsNotCarried, ClientRowOfNobody,
-                                     ClientCloseOfNobody, PartyKind::Client},
-                 Side {&Recalcula_Saldos_Proveidors, SupplierRowsNotCarried, SupplierRowOfNobody, SupplierCloseOfNobody,
-                     PartyKind::Supplier}}) {
+        for (const Side &side : {Side {&Recalcula_Saldos_Clients, ClientRowsNotCarried, PartyKind::Client},
+                 Side {&Recalcula_Saldos_Proveidors, SupplierRowsNotCarried, PartyKind::Supplier}}) {
             CarriedBalances carried = side.recompute(companyDir, fresh, balances);
             madeOf(failures, year, yearDir, std::move(carried.failures), "gest.mdb");
             for (const QString &away : carried.notCarried)
                 notice << strings::str(side.notCarriedText).arg(away, text::pathText(lookedAtFor(companyDir, away)));
-            for (const LedgerCloses::Nobody &row : carried.nobodys) {
-                const QString amount = formatAmount(row.amount, balances.wholeUnits);
-                const QString why = nobodyWhyText(side.kind, row.why);
-                notice << (row.movement
-                        ? strings::str(side.nobodyText).arg(row.data.toDisplay(), row.concepto, amount, row.party, why)
-                        : strings::str(side.closeText).arg(previous, row.party, amount, why));
-            }
+            notice << nobodyNotice(side.kind, previous, carried.nobodys, balances.wholeUnits);
         }
     }
     copied(kCarriedAccounts);
@@ -262,8 +254,6 @@ void creationStep(CreationStep step)
 // One balance routine for both registers.
 struct Register {
     const char *routine;
-    const char *table;
-    const char *key;
     PartyKind kind;
 };
 
@@ -279,35 +269,11 @@ CarriedBalances recomputeBalances(
         const store::YearContext ctx = store::YearContext::forYear(yearDir);
         store::append(failures,
             r.kind == PartyKind::Client ? store::Actualiza_Clients_Saldo(ctx) : store::Actualiza_Proveidors_Saldo(ctx));
-
-        // What each party owed when the previous year closed, in that
-        // year's currency, converted once into the new year's.
-        YearCurrencies currencies(companyDir, years.year, years.wholeUnits);
-        const LedgerCloses closes = ledgerCloses(
-            store::YearContext::forYear(text::resolvePath(companyDir / years.from.toStdString())), r.kind);
-        out.notCarried = closes.unread;
-        for (LedgerCloses::Nobody n : closes.nobodys) {
-            n.amount = currencies.shown(n.amount, years.from);
-            out.nobodys.push_back(std::move(n));
-        }
-
-        dao::Database registers = store::openFile(fileIn(yearDir, "gest.mdb"));
-        const QString table = QString::fromLatin1(r.table), key = QString::fromLatin1(r.key);
-        dao::Recordset rows
-            = registers.openRecordset(QStringLiteral("SELECT %1, Saldo FROM %2 ORDER BY %1").arg(key, table));
-        dao::Transaction tx(registers);
-        dao::Statement update = registers.prepare(QStringLiteral("UPDATE %1 SET Saldo=? WHERE %2=?").arg(table, key));
-        const bool converts = currencies.converts(years.from);
-        for (; !rows.eof(); rows.moveNext()) {
-            const qint64 number = rows.field(key).toLong();
-            const auto close = closes.parties.find(number);
-            if (close != closes.parties.end() && close->second.hasRows)
-                update.bind({currencies.shown(close->second.amount, years.from), number}).execute();
-            else if (converts) // nothing in the previous year: its balance, in the new currency
-                update.bind({currencies.shown(rows.field(QStringLiteral("Saldo")).toCurrency(), years.from), number})
-                    .execute();
-        }
-        tx.commit();
+        // What each party owed when the previous year closed, converted
+        // once into the new year's currency.
+        CarriedInto carried = carryIntoNewYear(companyDir, years.from, years.year, years.wholeUnits, yearDir, r.kind);
+        out.notCarried = std::move(carried.unread);
+        out.nobodys = std::move(carried.nobodys);
     } catch (const std::exception &e) {
         failures.push_back(failure(routine, e));
     }
@@ -516,6 +482,17 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
         }
     }
 
+    // The year it is made from opens first at what its own year before
+    // closes, whatever was entered there since.
+    if (carried && text::pathExists(companyDir / "cartera.mdb")) {
+        try {
+            out.carriedLate = carryClosesUpTo(companyDir, previous);
+        } catch (const std::exception &e) {
+            out.creation.push_back(failure("Alta_Exercici", e));
+            return out;
+        }
+    }
+
     // Made where no program looks for a year, signed as the creation's
     // first: what a cut creation of it left there goes first.
     try {
@@ -636,6 +613,10 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
     }
     // In place the creation's sign is no file of the year's.
     fs::remove(yearDir / kSignFile, ec);
+    // Made in the gap before a listed year: that year keeps its openings,
+    // taken as carried from this one before any program works in it.
+    if (text::pathExists(companyDir / "cartera.mdb"))
+        establishCarries(companyDir, year.year);
     creationStep(CreationStep::InPlace);
     try {
         appendYear(companyDir, {year.year, year.currency});
@@ -700,15 +681,13 @@ Failures Copia_Plantilles_Exercici(const fs::path &yearDir, const TemplateFiles 
 
 CarriedBalances Recalcula_Saldos_Clients(const fs::path &companyDir, const fs::path &yearDir, const BalanceYears &years)
 {
-    return recomputeBalances(
-        companyDir, yearDir, years, {"Recalcula_Saldos_Clients", "Clients", "client", PartyKind::Client});
+    return recomputeBalances(companyDir, yearDir, years, {"Recalcula_Saldos_Clients", PartyKind::Client});
 }
 
 CarriedBalances Recalcula_Saldos_Proveidors(
     const fs::path &companyDir, const fs::path &yearDir, const BalanceYears &years)
 {
-    return recomputeBalances(
-        companyDir, yearDir, years, {"Recalcula_Saldos_Proveidors", "Proveidors", "proveidor", PartyKind::Supplier});
+    return recomputeBalances(companyDir, yearDir, years, {"Recalcula_Saldos_Proveidors", PartyKind::Supplier});
 }
 
 } // namespace shell

@@ -4,6 +4,7 @@
 // settings file with the VAT and surcharge rates, and its entry in the list.
 #pragma once
 
+#include "shell/companies/closes_carried.h"
 #include "shell/companies/ledger_close.h"
 #include "shell/companies/year_parties.h"
 #include "shell/settings/settings_files.h"
@@ -59,20 +60,6 @@ inline constexpr int PreviousYearMissing = 9920;
 inline constexpr int PreviousYearCutShort = 9921;
 // The line of a failure of the new year's file, %1 the year (its cause follows).
 inline constexpr int NewYearFailure = 9925;
-// What the carried balances do not count: %1 the year whose rows they leave
-// out, %2 where its folder was looked for.
-inline constexpr int ClientRowsNotCarried = 9505;
-inline constexpr int SupplierRowsNotCarried = 9506;
-// A movement of the previous year no balance counts, nobody of the new year
-// being its party: %1 its date, %2 its concept, %3 what it moves of the
-// balance, %4 its party as its invoice's year names it, %5 why it is
-// nobody's (nobodyWhyText()).
-inline constexpr int ClientRowOfNobody = 1410;
-inline constexpr int SupplierRowOfNobody = 1411;
-// What the previous year closes under a number its register lacks: %1 the
-// year, %2 the party by number (partyOfYearText()), %3 the amount, %4 why.
-inline constexpr int ClientCloseOfNobody = 1413;
-inline constexpr int SupplierCloseOfNobody = 1414;
 // The word of a year made whole whose balances leave rows out, %1 the year;
 // the rows follow, one a line.
 inline constexpr int CreatedLeavingRowsOut = 1412;
@@ -106,6 +93,10 @@ struct CreatedYear {
     // not count (its register unread), and each row of another year that no
     // party of the new year is, named with why. No failure: the year is made.
     QStringList notice;
+    // What the years before it were carried late, first, so the year it is
+    // made from opens at what its own year before closes: each later year's
+    // heading and what no party of it is (carryClosesUpTo()).
+    QStringList carriedLate;
     bool listed = false;
     bool carriedOver = false; // the previous year's registers, accounts and treasury were taken
 };

@@ -458,6 +458,16 @@ OpenedYear openFiscalYear(const QString &year, int weekday)
     store::append(out.upgrade, recordMovementHolders(yearContext(), headers, look, &invoiceMarks));
     // A treasury read again is checked against what the company holds of its year.
     store::append(out.upgrade, checkYearsPutBack(yearContext(), out.putBack));
+    // A company of an older build takes every later year's openings as
+    // carried, before it notes what moves them.
+    if (treasury) {
+        try {
+            startCarrying(companyDir);
+        } catch (const std::exception &e) {
+            out.upgrade.push_back(
+                {QStringLiteral("Saldos_Llevados"), QString::fromUtf8(e.what()), std::current_exception()});
+        }
+    }
     out.away = awayYears(look, year);
     return out;
 }

@@ -1,7 +1,13 @@
 #include "shell/companies/ledger_close.h"
 
 #include "platform/dao/database.h"
+#include "platform/strings/strings.h"
+#include "platform/text/paths.h"
+#include "shell/companies/fiscal_year.h"
+#include "shell/companies/other_years.h"
 #include "store/invoice_rows.h"
+#include "store/movement_holders.h"
+#include "store/portfolio_sides.h"
 #include "store/year_databases.h"
 
 #include <algorithm>
@@ -20,28 +26,112 @@ struct OtherYearMovement {
     Currency amount;
 };
 
+using Invoice = std::pair<qint64, qint64>; // its number, its party
+
+// Of the year's invoices without a portfolio row or a movement of its own
+// year, those whose collections (payments) another year's treasury holds:
+// the treasury followed them too. The years the company's record names as
+// holding movements of the year's invoices are read, every other listed year
+// where the record cannot tell; one away refuses.
+std::set<Invoice> collectedElsewhere(const store::YearContext &year, store::InvoiceSide side)
+{
+    const store::PortfolioSide &s = store::portfolioSide(side);
+    const QString openYear = year.year();
+    std::vector<QString> holders;
+    bool told = false;
+    const std::filesystem::path cartera = text::resolvePath(year.companyDir / "cartera.mdb");
+    if (text::pathExists(cartera)) {
+        dao::Database record = dao::Database::open(cartera, dao::OpenMode::ReadOnly);
+        if (store::holdersKept(record, QStringLiteral("main"))
+            && store::recordIsOwn(record, QStringLiteral("main"), cartera)) {
+            holders = store::holdersOf(record, store::holdersIn(QStringLiteral("main")), openYear);
+            told = true;
+        }
+    }
+    YearsInPlace look(year.companyDir);
+    if (!told)
+        holders = look.listed().value_or(std::vector<QString> {});
+    std::set<Invoice> out;
+    for (const QString &holder : holders) {
+        if (holder == openYear || !isYearText(holder))
+            continue;
+        if (!look.isListed(holder))
+            continue;
+        if (!look(holder))
+            throw CarryBlocked(holder, lookedAtFor(year.companyDir, holder), true);
+        const std::filesystem::path file = text::resolvePath(year.companyDir / holder.toStdString() / "tesorer.mdb");
+        try {
+            dao::Database db = dao::Database::open(file, dao::OpenMode::ReadOnly);
+            if (!store::movementsCarryYear(db, QStringLiteral("main")))
+                continue; // an older treasury holds its own year's movements only
+            dao::Statement st = db.prepare(QStringLiteral("SELECT DISTINCT %1, %2 FROM movimientos WHERE Ejercicio "
+                                                          "= ? AND %1 <> 0")
+                                               .arg(QLatin1String(s.invoiceField), QLatin1String(s.partyField)));
+            st.bind({openYear});
+            while (st.next())
+                out.emplace(st.column(0).toLong(), st.column(1).toLong());
+        } catch (const dao::Error &e) {
+            throw CarryBlocked(holder, file, false, e.message());
+        }
+    }
+    return out;
+}
+
+QString partyList(const std::set<qint64> &only)
+{
+    QStringList numbers;
+    for (const qint64 n : only)
+        numbers << QString::number(n);
+    return numbers.join(u',');
+}
+
 } // namespace
 
-LedgerCloses ledgerCloses(const store::YearContext &year, PartyKind kind)
+CarryBlocked::CarryBlocked(const QString &year, const std::filesystem::path &lookedAt, bool away, const QString &detail)
+    : SaveRefused(away ? strings::str(YearAwayForStep).arg(year, text::pathText(lookedAt))
+                       : strings::str(CarryUnreadRegister).arg(year, text::pathText(lookedAt), detail))
+    , m_year(year)
+    , m_lookedAt(lookedAt)
+    , m_away(away)
+    , m_detail(detail)
+{
+}
+
+QString CarryBlocked::lagText() const
+{
+    return m_away ? strings::str(OpeningsMayLagAway).arg(m_year, text::pathText(m_lookedAt))
+                  : strings::str(OpeningsMayLagUnread).arg(m_year, text::pathText(m_lookedAt), m_detail);
+}
+
+LedgerCloses ledgerCloses(const store::YearContext &year, PartyKind kind, const std::set<qint64> *only)
 {
     const bool clients = kind == PartyKind::Client;
-    const DbFile invoiceFile = clients ? DbFile::FrasOUT : DbFile::FrasIN;
+    const store::InvoiceSide side = clients ? store::InvoiceSide::Issued : store::InvoiceSide::Received;
+    const store::PortfolioSide &s = store::portfolioSide(side);
+    const DbFile invoiceFile = s.invoiceFile;
     const QString key = QLatin1String(clients ? "client" : "proveidor");
-    const QString invoiceParty = QLatin1String(clients ? "Client" : "Proveidor");
-    const QString movementParty = QLatin1String(clients ? "cliente" : "proveedor");
+    const QString invoiceParty = QLatin1String(s.invoiceParty);
+    const QString movementParty = QLatin1String(s.partyField);
     const QString openYear = year.year();
     // An invoice is the client's debit and the supplier's credit; a movement
     // into the bank (D) is either party's credit, out of it (H) its debit.
     const int invoiceSign = clients ? 1 : -1;
+    // The parties asked for, as a condition on column; the numbers are the
+    // program's own, never typed.
+    const auto onlyOwn = [&](const QString &column) {
+        return only ? QStringLiteral(" AND %1 IN (%2)").arg(column, partyList(*only)) : QString();
+    };
 
     YearParties parties(year, kind);
     LedgerCloses out;
     std::map<qint64, LedgerCloses::Close> own; // the year's own numbers
     std::map<std::pair<QString, qint64>, std::vector<OtherYearMovement>> others;
+    std::map<Invoice, Currency> unfollowed; // settled or marked, without a row or a movement of the year
     {
         const std::vector<DbFile> needed {DbFile::gest, invoiceFile};
+        const std::vector<DbFile> readOnly {DbFile::gest, invoiceFile, DbFile::tesorer, DbFile::cartera};
         store::YearDatabases files
-            = store::YearDatabases::open(year, needed, {DbFile::tesorer}, {DbFile::gest, invoiceFile, DbFile::tesorer});
+            = store::YearDatabases::open(year, needed, {DbFile::tesorer, DbFile::cartera}, readOnly);
         dao::Database &db = files.db();
         const QString registerTable = files.table(DbFile::gest, clients ? u"Clients" : u"Proveidors");
         dao::ReadTransaction read(db);
@@ -51,24 +141,59 @@ LedgerCloses ledgerCloses(const store::YearContext &year, PartyKind kind)
         const bool hasBalance = store::registerKeepsBalance(
             db, files.schema(DbFile::gest), QString::fromLatin1(clients ? "Clients" : "Proveidors"));
         {
-            dao::Statement st = db.prepare(
-                QStringLiteral("SELECT %1, %2 FROM %3")
-                    .arg(key, hasBalance ? QStringLiteral("coalesce(saldo, 0)") : QStringLiteral("0"), registerTable));
+            dao::Statement st
+                = db.prepare(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 <> 0%4")
+                                 .arg(key, hasBalance ? QStringLiteral("coalesce(saldo, 0)") : QStringLiteral("0"),
+                                     registerTable, onlyOwn(key)));
             while (st.next())
                 out.parties.try_emplace(st.column(0).toLong(), LedgerCloses::Close {st.column(1).toCurrency()});
         }
-        {
+        // A treasury being made holds no movements yet; a company without
+        // the treasury follows no invoice.
+        const bool treasury
+            = files.has(DbFile::tesorer) && files.tableExists(DbFile::tesorer, QStringLiteral("movimientos"));
+        const bool portfolio
+            = files.has(DbFile::cartera) && files.tableExists(DbFile::cartera, QStringLiteral("cartera"));
+        if (treasury || portfolio) {
+            const QString invoices = files.table(invoiceFile, QString::fromLatin1(s.invoiceTable));
+            const store::InvoiceKey invoice {
+                QStringLiteral("f.Ordre"), QStringLiteral("f.") + invoiceParty, QStringLiteral("?1")};
+            QStringList followed;
+            if (portfolio)
+                followed << QStringLiteral("EXISTS (SELECT 1 FROM %1 c WHERE %2)")
+                                .arg(files.table(DbFile::cartera, u"cartera"),
+                                    store::portfolioRowsOfInvoice(side, QStringLiteral("c"), invoice));
+            if (treasury)
+                followed << QStringLiteral("EXISTS (SELECT 1 FROM %1 m WHERE m.%2 = f.Ordre AND m.%2 <> 0 AND +m.%3 "
+                                           "= f.%4 AND %5 = ?1)")
+                                .arg(files.table(DbFile::tesorer, u"movimientos"), QLatin1String(s.invoiceField),
+                                    movementParty, invoiceParty,
+                                    store::movementYear(
+                                        db, files.schema(DbFile::tesorer), QStringLiteral("m"), openYear));
+            const QString isFollowed = QLatin1Char('(') + followed.join(QLatin1String(" OR ")) + QLatin1Char(')');
+            const QString ofYear = QStringLiteral("f.%1 <> 0 AND f.Ordre <> 0%2")
+                                       .arg(invoiceParty, onlyOwn(QStringLiteral("f.") + invoiceParty));
             dao::Statement st
-                = db.prepare(QStringLiteral("SELECT %1, sum(coalesce(TOTAL, 0)) FROM %2 GROUP BY %1")
-                                 .arg(invoiceParty, files.table(invoiceFile, clients ? u"FrasOut" : u"FrasIn")));
+                = db.prepare(QStringLiteral("SELECT f.%1, sum(coalesce(f.TOTAL, 0)) FROM %2 f WHERE %3 AND %4 "
+                                            "GROUP BY f.%1")
+                                 .arg(invoiceParty, invoices, ofYear, isFollowed));
+            st.bind({openYear});
             while (st.next()) {
                 LedgerCloses::Close &c = own[st.column(0).toLong()];
                 c.amount += invoiceSign == 1 ? st.column(1).toCurrency() : -st.column(1).toCurrency();
                 c.hasRows = true;
             }
+            // Settled or marked without a row or a movement of its own
+            // year: followed only where another year collected it.
+            dao::Statement settled
+                = db.prepare(QStringLiteral("SELECT f.Ordre, f.%1, coalesce(f.TOTAL, 0) FROM %2 f WHERE %3 AND "
+                                            "(coalesce(f.%4, 0) <> 0 OR coalesce(f.Marca, 0) <> 0) AND NOT %5")
+                                 .arg(invoiceParty, invoices, ofYear, QLatin1String(s.settledFlag), isFollowed));
+            settled.bind({openYear});
+            while (settled.next())
+                unfollowed[{settled.column(0).toLong(), settled.column(1).toLong()}] = settled.column(2).toCurrency();
         }
-        // A treasury being made holds no movements yet.
-        if (files.has(DbFile::tesorer) && files.tableExists(DbFile::tesorer, QStringLiteral("movimientos"))) {
+        if (treasury) {
             const QString movements = files.table(DbFile::tesorer, u"movimientos");
             const QString movementYear
                 = store::movementYear(db, files.schema(DbFile::tesorer), QStringLiteral("m"), openYear);
@@ -76,8 +201,8 @@ LedgerCloses ledgerCloses(const store::YearContext &year, PartyKind kind)
             // one by one, to be named should nobody of the year be theirs.
             dao::Statement st = db.prepare(
                 QStringLiteral("SELECT y, %1, sum(coalesce(H, 0) - coalesce(D, 0)) FROM (SELECT %2 AS y, m.* FROM "
-                               "%3 m WHERE m.%1 <> 0) WHERE y = ?1 GROUP BY %1")
-                    .arg(movementParty, movementYear, movements));
+                               "%3 m WHERE m.%1 <> 0%4) WHERE y = ?1 GROUP BY %1")
+                    .arg(movementParty, movementYear, movements, onlyOwn(QStringLiteral("m.") + movementParty)));
             st.bind({openYear});
             while (st.next()) {
                 LedgerCloses::Close &c = own[st.column(1).toLong()];
@@ -96,6 +221,19 @@ LedgerCloses ledgerCloses(const store::YearContext &year, PartyKind kind)
         read.end();
     }
 
+    // An invoice another year collected in full was followed: owed here,
+    // taken off where it was collected.
+    if (!unfollowed.empty()) {
+        const std::set<Invoice> elsewhere = collectedElsewhere(year, side);
+        for (const auto &[invoice, total] : unfollowed) {
+            if (!elsewhere.count(invoice))
+                continue;
+            LedgerCloses::Close &c = own[invoice.second];
+            c.amount += invoiceSign == 1 ? total : -total;
+            c.hasRows = true;
+        }
+    }
+
     // The year's own rows are its register's by number.
     for (const auto &[number, rows] : own) {
         const auto party = out.parties.find(number);
@@ -104,6 +242,8 @@ LedgerCloses ledgerCloses(const store::YearContext &year, PartyKind kind)
             party->second.hasRows = true;
             continue;
         }
+        if (only)
+            continue;
         LedgerCloses::Nobody n;
         n.movement = false;
         n.year = openYear;
@@ -126,10 +266,14 @@ LedgerCloses ledgerCloses(const store::YearContext &year, PartyKind kind)
                 party->second.hasRows = true;
                 continue;
             }
+            if (only && !only->count(*owner.party))
+                continue;
         }
         if (owner.why == NobodyWhy::Unread
             && std::find(out.unread.begin(), out.unread.end(), invoiceYear) == out.unread.end())
             out.unread.push_back(invoiceYear);
+        if (only)
+            continue;
         const QString told = parties.toldName(invoiceYear, number);
         for (const OtherYearMovement &m : movements)
             out.nobodys.push_back({true, invoiceYear, number, m.data, m.concepto, m.amount, told,

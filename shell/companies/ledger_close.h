@@ -1,9 +1,13 @@
 // What each client or supplier of a year owed when the year closed, as its
 // ledger closes it: the opening balance its register keeps, plus (clients)
-// or less (suppliers) the year's invoices, less what its treasury collected
-// (paid) of that party, a return counted back. A new year opens at it, so a
-// debt is counted once however many years it stays unpaid, and a collection
-// taken off once whatever year it was made in.
+// or less (suppliers) the year's invoices the treasury followed, less what
+// its treasury collected (paid) of that party, a return counted back. A new
+// year opens at it, so a debt is counted once however many years it stays
+// unpaid, and a collection taken off once whatever year it was made in.
+//
+// Only what the treasury followed is owed: an invoice saved with the
+// treasury off (no portfolio row, and no movement of any year) is nobody's
+// debt, and neither is a counter ticket of client 0.
 //
 // A movement of the year that settles another year's invoice carries that
 // year's number for its party: it is the party of the year that its own
@@ -13,12 +17,15 @@
 
 #include "platform/text/currency.h"
 #include "platform/text/date.h"
+#include "shell/common/save_refused.h"
 #include "shell/companies/year_parties.h"
 #include "store/store_context.h"
 
 #include <QString>
 
+#include <filesystem>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace shell {
@@ -51,10 +58,40 @@ struct LedgerCloses {
     std::vector<QString> unread;
 };
 
+// Text numbers.
+inline constexpr int CarriedLateHeading = 1490; // %1 the later year, %2 the year before
+inline constexpr int CarryUnreadRegister = 1491; // %1 the year, %2 its file, %3 what went wrong
+inline constexpr int OpeningsMayLagAway = 1492; // %1 the year away, %2 where it was looked for
+inline constexpr int OpeningsMayLagUnread = 1493; // %1 the year, %2 its file, %3 what went wrong
+
+// A close, or a carry of closes, that cannot read a year it needs: a listed
+// year away, or a file of one that cannot be read (damaged, held by another
+// program). Nothing of the step was written; the message is the step's
+// refusal, in the interface language.
+class CarryBlocked : public SaveRefused {
+public:
+    CarryBlocked(const QString &year, const std::filesystem::path &lookedAt, bool away, const QString &detail = {});
+    const QString &year() const { return m_year; }
+    // Where the year's folder (away) or its file was looked for.
+    const std::filesystem::path &lookedAt() const { return m_lookedAt; }
+    bool away() const { return m_away; }
+    // For a window that only shows the openings: they may lag, and why.
+    QString lagText() const;
+
+private:
+    QString m_year;
+    std::filesystem::path m_lookedAt;
+    bool m_away;
+    QString m_detail;
+};
+
 // The closes of the year's clients (suppliers) from its files in
 // year.yearDir, all read at one moment and only read; the other years'
-// registers are read before. Throws dao::Error when the year's own files
-// cannot be read.
-LedgerCloses ledgerCloses(const store::YearContext &year, PartyKind kind);
+// registers are read before. Those of the parties of only alone, where
+// given (no nobodys then: they are a whole year's word). Throws dao::Error
+// when the year's own files cannot be read, and CarryBlocked when a year
+// whose treasury collected the year's invoices cannot be read: without it,
+// what the treasury followed cannot be told.
+LedgerCloses ledgerCloses(const store::YearContext &year, PartyKind kind, const std::set<qint64> *only = nullptr);
 
 } // namespace shell

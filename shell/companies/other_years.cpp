@@ -6,6 +6,7 @@
 #include "shell/common/save_refused.h"
 #include "shell/companies/fiscal_year.h"
 #include "shell/companies/year_currencies.h"
+#include "store/closes_moved.h"
 #include "store/file_marks.h"
 #include "store/invoice_rows.h"
 #include "store/movement_holders.h"
@@ -734,8 +735,15 @@ store::Failures recordMovementHolders(const store::YearContext &ctx, const std::
                 company, year, {{QStringLiteral("tesorer.mdb"), store::markOf(treasuries[i], QStringLiteral("main"))}});
             // What the company holds of its year is checked against it
             // (years_put_back.h), put in place by hand as its files stand now.
+            const bool byHand = whole || putInPlaceByHand(year, found, keptNow, toRead[i].stamp);
             if (!whole)
-                store::noteToCheck(portfolio, main, year, putInPlaceByHand(year, found, keptNow, toRead[i].stamp));
+                store::noteToCheck(portfolio, main, year, byHand);
+            // Files no step of the program wrote: what the year closes, and
+            // what the year before carries into it, are carried again.
+            if (byHand) {
+                store::noteClosesMoved(portfolio, main, year);
+                store::noteClosesMoved(portfolio, main, QString::number(year.toInt() - 1));
+            }
             // The files as they are now are those the record knows.
             for (const auto &[name, mark] : found)
                 store::keepMark(portfolio, main, year, name, mark);

@@ -2,6 +2,7 @@
 
 #include "platform/dao/database.h"
 #include "platform/strings/strings.h"
+#include "platform/text/item_file.h"
 #include "platform/text/paths.h"
 
 #include <algorithm>
@@ -207,11 +208,36 @@ std::optional<YearParties::UnreadYear> YearParties::readOtherYears()
     return std::nullopt;
 }
 
+std::optional<QString> YearParties::standIn(const QString &year)
+{
+    if (year == m_openYear || !isYearText(year))
+        return std::nullopt;
+    if (!m_listed) {
+        try {
+            m_listed = listedYears(m_companyDir);
+        } catch (const text::ItemFileError &) {
+            m_listed.emplace(); // a list that cannot be read stands in for nobody
+        }
+        m_listed->push_back(m_openYear);
+        std::sort(m_listed->begin(), m_listed->end());
+        m_onDisk = yearsOnDisk(m_companyDir);
+    }
+    if (std::binary_search(m_listed->begin(), m_listed->end(), year)
+        || std::find(m_onDisk->begin(), m_onDisk->end(), year) != m_onDisk->end())
+        return std::nullopt;
+    const auto after = std::upper_bound(m_listed->begin(), m_listed->end(), year);
+    if (after == m_listed->end())
+        return std::nullopt;
+    return *after;
+}
+
 const YearParties::Register *YearParties::registerOf(const QString &year)
 {
     const QString &y = yearOf(year);
     auto it = m_registers.find(y);
     if (it == m_registers.end()) {
+        if (const std::optional<QString> by = standIn(y))
+            return registerOf(*by);
         // What a step read before its transaction is all there is to read.
         std::optional<Register> entries;
         const bool readable = !m_readsNoFile && (y == m_openYear || (isYearText(y) && !m_away(y)));

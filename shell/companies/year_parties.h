@@ -10,10 +10,13 @@
 // several of that name, the one that writes it alike (accents and eñe
 // kept). The number alone never decides, and a row is never two parties'.
 // The open year's own rows (and those without a year) are its register's by
-// number. A year whose register cannot be read (away, being deleted, never
-// in the company's folder) tells nobody's name: its rows are named by
-// number and year, and are left out of any party's rows, which the caller
-// tells, with why each row is nobody's (RowOwner).
+// number. A year the company never had (neither listed nor in its folder:
+// an import of everything brought its rows) names its parties as the first
+// year after it that the company lists, whose register was carried from
+// it. A year whose register cannot be read (away, being deleted) tells
+// nobody's name: its rows are named by number and year, and are left out of
+// any party's rows, which the caller tells, with why each row is nobody's
+// (RowOwner).
 #pragma once
 
 #include "platform/dao/database.h"
@@ -166,6 +169,9 @@ public:
 
 private:
     const QString &yearOf(const QString &year) const { return year.isEmpty() ? m_openYear : year; }
+    // The year whose register names the parties of a year the company never
+    // had; nullopt for any other year, or none after it.
+    std::optional<QString> standIn(const QString &year);
     std::optional<Register> read(const std::filesystem::path &file) const;
     RowOwner decide(const QString &year, qint64 number);
     // The open year's register by NIF and by name, for owner().
@@ -178,6 +184,7 @@ private:
     YearsAway m_away;
     std::map<QString, std::optional<Register>> m_registers;
     bool m_readsNoFile = false; // readOtherYears() read what there is to read
+    std::optional<std::vector<QString>> m_listed, m_onDisk; // read once, for standIn()
     bool m_indexed = false;
     std::unordered_map<QString, qint64> m_byNif;
     std::unordered_multimap<QString, qint64> m_byName;

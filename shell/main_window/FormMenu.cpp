@@ -409,6 +409,7 @@ void FormMenu::Alta_Exercici()
         // A year made whole is told so; what its balances leave to be
         // carried by hand is a notice, apart from what it lacks.
         QStringList words;
+        words << created.carriedLate;
         if (!created.completion.empty())
             words << str(7604) + QLatin1Char('\n') + failuresText(created.completion);
         if (!created.notice.empty())

@@ -16,6 +16,7 @@
 #include "store/years_let_go.h"
 #include "tests/support/test_rows.h"
 
+#include "store/closes_moved.h"
 #include "store/file_marks.h"
 
 #include <gtest/gtest.h>
@@ -477,11 +478,12 @@ TEST_F(YearLetGoTest, TheUndoOfACollectionOfAYearLetGoTakesTheMovementAlone)
             for (const auto &[name, bytes] : filesOf(companyDir()))
                 if (!name.starts_with("2010") && name != "cartera.mdb")
                     files[name] = std::hash<std::string> {}(bytes);
-            // The portfolio by its rows: the record keeps the mark of 2010's treasury as written.
+            // The portfolio by its rows: the record keeps the mark of 2010's
+            // treasury as written, and notes that 2010's closes moved.
             dao::Database car = dao::Database::open(testCompany.companyFile("cartera.mdb"));
             std::string rows;
             for (const QString &table : car.tableNames()) {
-                if (table == store::kMarksTable)
+                if (table == store::kMarksTable || table == store::kClosesMovedTable)
                     continue;
                 dao::Statement st
                     = car.prepare(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(dao::sqlName(table)));

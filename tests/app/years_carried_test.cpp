@@ -211,9 +211,18 @@ TEST_F(YearsCarriedTest, EveryYearOpensAtWhatTheYearBeforeClosed)
     const shell::CreatedYear made = shell::createFiscalYear(companyDir(), next, shell::programTemplates());
     ASSERT_TRUE(made.listed && made.creation.empty()) << testsupport::describe(made.creation);
     ASSERT_TRUE(store::Actualiza_Bases(ctxOf(y2004)).empty());
+    // Ferretería Sol of 2002 is no client of 2003's now: what 2002 closed
+    // for it leaves 2003's opening, told when 2004 is made.
     EXPECT_EQ(
-        openings(y2004, true), (std::map<qint64, Currency> {{a, cents(116061)}, {b, Currency()}, {c, units(500)}}));
+        openings(y2004, true), (std::map<qint64, Currency> {{a, cents(116061)}, {b, Currency()}, {c, Currency()}}));
     expectOpensAtTheClose(y2004);
+    EXPECT_EQ(made.carriedLate,
+        QStringList {QStringLiteral("Los saldos iniciales del ejercicio 2003 se han puesto al día con lo que cierra el "
+                                    "ejercicio 2002, pero no cuentan lo siguiente:\n- ningún saldo de cliente cuenta "
+                                    "lo que el ejercicio 2002 cierra para el Ferretería Sol  (cliente nº %1 del "
+                                    "ejercicio 2002) (500,00): su NIF no es el del cliente de su nombre en este "
+                                    "ejercicio. Cuéntelo a mano en el saldo del cliente que corresponda.")
+                         .arg(c)});
     EXPECT_EQ(made.notice,
         QStringList {QStringLiteral(
             "ningún saldo de cliente cuenta el apunte del 02/05/2003 «N/Fra. %1» (-500,00 en el saldo), de una "

@@ -221,6 +221,7 @@ TEST_F(FiscalYearWindow, AWholeYearWhoseBalancesLeaveARowOutSaysItWasMadeAndName
                                        "'2008-05-01', 'F-7', 7, ?)"),
             {amount("50")});
     }
+    owed("2008", true, 1, 7, "50");
     FormMenu &w = shown();
     messages.answer(vbYes);
     save(w, "2009");

@@ -177,6 +177,18 @@ protected:
         ASSERT_TRUE(f.empty()) << (f.empty() ? std::string() : f.front().message.toStdString());
     }
 
+    // An invoice of the year saved with the treasury on, still owed: its row
+    // in the company's portfolio (issued: a receivable; else a payable).
+    void owed(const char *year, bool issued, int ordre, int party, const char *total)
+    {
+        dao::Database cartera = dao::Database::open(companyDir / "cartera.mdb");
+        cartera.execute(QStringLiteral("INSERT INTO cartera (data, cliente, proveedor, In_Out, Ejercicio, Factura, "
+                                       "Total, Pendiente, FrasIn, FrasOut) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, ?)"),
+            {text::Date(QString::fromLatin1(year).toInt(), 11, 5), issued ? party : 0, issued ? 0 : party,
+                QString::fromLatin1(issued ? "Out" : "In"), QString::fromLatin1(year), QString::number(ordre),
+                amount(total), issued ? 0 : ordre, issued ? ordre : 0});
+    }
+
     // The stand-ins of the main window, the quick view and the company selection.
     static void registerStandIns()
     {

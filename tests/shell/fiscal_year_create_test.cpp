@@ -97,8 +97,15 @@ TEST_F(CreateYear, TheNextYearCarriesOverRegistersAccountsAndTreasury)
         sale(3, 2, "10,5");
         dao::Database frasin = dao::Database::open(yearFile("2007", "FrasIN.mdb"));
         for (const auto &[ordre, total] : {std::pair {1, "50"}, std::pair {2, "30"}})
-            frasin.execute(QStringLiteral("INSERT INTO FrasIN (Ordre, Proveidor, data, TOTAL) VALUES (?, 1, ?, ?)"),
+            frasin.execute(
+                QStringLiteral("INSERT INTO FrasIN (Ordre, Proveidor, data, TOTAL, Pagada) VALUES (?, 1, ?, ?, 0)"),
                 {ordre, text::Date(2007, 11, 5), amount(total)});
+        // Saved with the treasury on: each owed in the portfolio.
+        for (const auto &[ordre, client, total] :
+            {std::tuple {1, 1, "50"}, std::tuple {2, 1, "30"}, std::tuple {3, 2, "10,5"}})
+            owed("2007", true, ordre, client, total);
+        for (const auto &[ordre, total] : {std::pair {1, "50"}, std::pair {2, "30"}})
+            owed("2007", false, ordre, 1, total);
         dao::Database tesorer = dao::Database::open(yearFile("2007", "tesorer.mdb"));
         tesorer.execute(QStringLiteral("UPDATE entidades SET Saldo=?"), {amount("500")});
         tesorer.execute(QStringLiteral("INSERT INTO movimientos (data, entidad, cliente, D) VALUES (?, 1, 1, ?)"),
@@ -151,10 +158,11 @@ TEST_F(CreateYear, TheNextYearCarriesOverRegistersAccountsAndTreasury)
     EXPECT_EQ(listedYears(), (QStringList {QStringLiteral("2007"), QStringLiteral("2008")}));
 }
 
-TEST_F(CreateYear, RegistersWithoutBalancesOpenAtTheYearsInvoices)
+TEST_F(CreateYear, AYearWorkedWithoutTheTreasuryCarriesNoDebt)
 {
     // 2007 was worked in without the treasury; the company's portfolio came
-    // later. Its registers have no balances, its invoices no movements.
+    // later. Its registers have no balances, its invoices no movements nor
+    // rows: the treasury never followed them, and nobody owes them.
     ASSERT_TRUE(create("2007").listed);
     {
         dao::Database gest = dao::Database::open(yearFile("2007", "gest.mdb"));
@@ -169,7 +177,7 @@ TEST_F(CreateYear, RegistersWithoutBalancesOpenAtTheYearsInvoices)
     const shell::CreatedYear created = create("2008");
     EXPECT_TRUE(created.completion.empty()) << created.completion.front().message.toStdString();
     EXPECT_EQ(rows(yearFile("2008", "gest.mdb"), QStringLiteral("SELECT client, saldo FROM Clients")),
-        (std::vector<std::string> {"1|80"}));
+        (std::vector<std::string> {"1|0"}));
 }
 
 // 2024 numbered its clients Martí 1 and Àngels 2, its suppliers Núria 1 and
@@ -211,8 +219,12 @@ TEST_F(CreateYear, EachBalanceCountsTheMovementsOfOtherYearsByWhoTheyAre)
                                        "(2, 2, ?, ?)"),
             {text::Date(2025, 6, 1), amount("30"), text::Date(2025, 6, 1), amount("40")});
         dao::Database frasin = dao::Database::open(yearFile("2025", "FrasIN.mdb"));
-        frasin.execute(QStringLiteral("INSERT INTO FrasIN (Ordre, Proveidor, data, TOTAL) VALUES (1, 1, ?, ?)"),
+        frasin.execute(
+            QStringLiteral("INSERT INTO FrasIN (Ordre, Proveidor, data, TOTAL, Pagada) VALUES (1, 1, ?, ?, 0)"),
             {text::Date(2025, 6, 1), amount("60")});
+        owed("2025", true, 1, 1, "30");
+        owed("2025", true, 2, 2, "40");
+        owed("2025", false, 1, 1, "60");
         dao::Database tesorer = dao::Database::open(yearFile("2025", "tesorer.mdb"));
         const auto movement = [&](const char *year, int client, int supplier, const char *d, const char *h) {
             tesorer.execute(QStringLiteral("INSERT INTO movimientos (data, entidad, cliente, proveedor, FrasOut, "
@@ -228,7 +240,7 @@ TEST_F(CreateYear, EachBalanceCountsTheMovementsOfOtherYearsByWhoTheyAre)
     fs::rename(yearDir("2023"), companyDir / "2023 fuera");
 
     const shell::CreatedYear created = create("2026");
-    ASSERT_TRUE(created.listed);
+    ASSERT_TRUE(created.listed) << testsupport::describe(created.creation);
     EXPECT_TRUE(created.creation.empty());
     EXPECT_EQ(
         rows(yearFile("2026", "gest.mdb"), QStringLiteral("SELECT client, nom, saldo FROM Clients ORDER BY client")),
@@ -262,9 +274,11 @@ TEST_F(CreateYear, APesetaYearsCloseIsCarriedConvertedOnce)
         gest.execute(QStringLiteral("INSERT INTO Clients (nom, saldo) VALUES ('Alba', ?), ('Bernat', ?)"),
             {amount("166"), amount("1000")});
         dao::Database frasout = dao::Database::open(yearFile("2001", "FrasOUT.mdb"));
-        for (int i = 1; i <= 3; ++i)
+        for (int i = 1; i <= 3; ++i) {
             frasout.execute(QStringLiteral("INSERT INTO FrasOut (Ordre, Client, data, TOTAL) VALUES (?, 1, ?, ?)"),
                 {i, text::Date(2001, 6, 1), amount("1")});
+            owed("2001", true, i, 1, "1");
+        }
     }
     const shell::CreatedYear created = create("2002");
     ASSERT_TRUE(created.listed);

@@ -42,7 +42,8 @@ TEST_F(StoreTreasuryTest, SetUpMakesTheFilesAndSeedsTheAccounts)
     dao::Database tesorer = dao::Database::open(yearFile("tesorer.mdb"));
     EXPECT_EQ(storetest::tableNames(tesorer).join(u' '), QStringLiteral("entidades movimientos otros_movimientos"));
     dao::Database cartera = dao::Database::open(companyFile("cartera.mdb"));
-    EXPECT_EQ(storetest::tableNames(cartera), QStringList {QStringLiteral("cartera")});
+    // A portfolio made now notes from the start what moves the years' closes.
+    EXPECT_EQ(storetest::tableNames(cartera).join(u' '), QStringLiteral("cartera saldos_por_llevar"));
 
     EXPECT_EQ(rows(yearFile("tesorer.mdb"),
                   QStringLiteral("SELECT Id, Grup, entidad, Debe, Haber, Saldo, ccc FROM entidades")),

@@ -9,6 +9,8 @@
 // in 2009, as a clerk would say, or why nobody, is in kClerkCases.
 #pragma once
 
+#include "store/closes_moved.h"
+
 #include "platform/dao/database.h"
 #include "platform/text/currency.h"
 #include "platform/text/date.h"
@@ -104,6 +106,9 @@ template <std::size_t N> void writeClerkRegister(const std::filesystem::path &ye
     for (const ClerkEntry &e : entries)
         gest.execute(QStringLiteral("INSERT INTO Clients (client, nom, NIF) VALUES (?, ?, ?)"),
             {e.number, QString::fromUtf8(e.nom), QString::fromUtf8(e.nif)});
+    // A register typed anew: nothing of the year before is carried into it
+    // yet, and its first carry takes its openings as they stand.
+    gest.execute(QStringLiteral("DROP TABLE IF EXISTS ") + store::kCarriedTable.toString());
     t.commit();
 }
 

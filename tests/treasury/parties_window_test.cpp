@@ -26,6 +26,8 @@
 #include <QAbstractItemModel>
 #include <QLabel>
 
+#include <fstream>
+
 #include <utility>
 
 namespace {
@@ -94,7 +96,9 @@ TEST_F(PartiesWindowTest, TheCollectionsAndPaymentsWindowsListAPartysRowsOfBothY
     pick(comboOf(w, "CmbProveidors"), QStringLiteral("JOAN PUIG"));
     EXPECT_EQ(cells(gridOf(w, "DbGrid1"), {2}), (std::vector<std::string> {"P-2/25", "P-1/26"}));
 
-    // A payable of a year the company never had: nobody knows whose, and the window says so.
+    // A payable of a year the company never had (an import of everything
+    // brought it): its supplier is the one its number names in the first
+    // year after it the company has, 2025's Núria.
     testsupport::PortfolioRow old;
     old.data = Date(1999, 5, 1);
     old.proveedor = 1;
@@ -103,13 +107,23 @@ TEST_F(PartiesWindowTest, TheCollectionsAndPaymentsWindowsListAPartysRowsOfBothY
     old.Factura = QStringLiteral("P-9/99");
     old.Total = amount("10");
     testsupport::addPortfolioRow(dir("2026"), old);
+    // One of a year whose register cannot be read (its folder there, the
+    // register damaged): nobody knows whose, and the window says so.
+    std::filesystem::create_directory(dir("1998"));
+    std::ofstream(dir("1998") / "gest.mdb") << "no es una base de datos";
+    old.data = Date(1998, 5, 1);
+    old.Ejercicio = QStringLiteral("1998");
+    old.Factura = QStringLiteral("P-8/98");
+    testsupport::addPortfolioRow(dir("2026"), old);
     reactivate<treasury::FormCarteraPagar, treasury::FormCarteraCobrar>(w);
     EXPECT_EQ(cells(gridOf(w, "DbGrid1"), {2}),
-        (std::vector<std::string> {"P-9/99", "P-1/25", "P-2/25", "P-1/26", "P-2/26"}));
+        (std::vector<std::string> {"P-8/98", "P-9/99", "P-1/25", "P-2/25", "P-1/26", "P-2/26"}));
+    pick(comboOf(w, "CmbProveidors"), QStringLiteral("NÚRIA"));
+    EXPECT_EQ(cells(gridOf(w, "DbGrid1"), {2}), (std::vector<std::string> {"P-9/99", "P-1/25", "P-2/26"}));
     pick(comboOf(w, "CmbProveidors"), QStringLiteral("JOAN PUIG"));
     EXPECT_EQ(cells(gridOf(w, "DbGrid1"), {2}), (std::vector<std::string> {"P-2/25", "P-1/26"}));
     EXPECT_EQ(labelOf(w, "lblAway")->text(),
-        str(treasury::PartyRowsUnreadSuppliers).arg(QStringLiteral("1999"), lookedAt("1999")));
+        str(treasury::PartyRowsUnreadSuppliers).arg(QStringLiteral("1998"), lookedAt("1998")));
 }
 
 TEST_F(PartiesWindowTest, TheOverviewNamesEachRowFromItsOwnYearAndNarrowsToAPartysRows)

@@ -13,6 +13,7 @@
 #include "treasury_fixture.h"
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 namespace {
@@ -81,13 +82,19 @@ TEST_F(PortfolioOverview, EachSideWithItsNamesFilterAndOrder)
     const qint32 p = row("In", 1, Date(2008, 2, 1), Date(2008, 3, 1), "80");
     const qint32 staged = row("In", 1, Date(2008, 2, 1), {}, "30");
     treasury::stageRow(ctx(), staged, Currency());
+    // 2006's folder is there, its register damaged.
+    std::filesystem::create_directory(testCompany.companyDir() / "2006");
+    std::ofstream(testCompany.companyDir() / "2006" / "gest.mdb") << "no es una base de datos";
+    const qint32 unread = row("Out", 2, Date(2006, 10, 1), {}, "9", "0", "2006");
     const auto id = [](qint32 n) { return std::to_string(n) + "|"; };
 
-    // 2007 is no year of the company's: its register tells nobody's name.
+    // 2007 is no year of the company's: an import brought its row, numbered
+    // as the year after it that the company has numbers its parties (Abad).
+    // 2006's register tells nobody's name.
     EXPECT_EQ(lines(Side::Receivables),
-        (std::vector<std::string> {id(old) + "05/11/2007|05/01/2008|cliente nº 2 del ejercicio 2007|F-4|70|0",
-            id(b) + "01/03/2008||Abad|F-2|50|20", id(c) + "01/04/2008|30/06/2008||F-3|10|0",
-            id(a) + "01/05/2008|30/06/2008|Zurita|F-1|100|0"}));
+        (std::vector<std::string> {id(unread) + "01/10/2006||cliente nº 2 del ejercicio 2006|F-7|9|0",
+            id(old) + "05/11/2007|05/01/2008|Abad|F-4|70|0", id(b) + "01/03/2008||Abad|F-2|50|20",
+            id(c) + "01/04/2008|30/06/2008||F-3|10|0", id(a) + "01/05/2008|30/06/2008|Zurita|F-1|100|0"}));
     // By due date: no due date first, the same due date by Id.
     const auto ids = [&](Side side, std::optional<qint32> party, OverviewOrder order) {
         std::vector<qint32> out;
@@ -95,11 +102,12 @@ TEST_F(PortfolioOverview, EachSideWithItsNamesFilterAndOrder)
             out.push_back(l.Id);
         return out;
     };
-    EXPECT_EQ(ids(Side::Receivables, std::nullopt, OverviewOrder::DueDate), (std::vector<qint32> {b, old, a, c}));
-    EXPECT_EQ(ids(Side::Receivables, 2, OverviewOrder::Date), (std::vector<qint32> {b}));
+    EXPECT_EQ(
+        ids(Side::Receivables, std::nullopt, OverviewOrder::DueDate), (std::vector<qint32> {b, unread, old, a, c}));
+    EXPECT_EQ(ids(Side::Receivables, 2, OverviewOrder::Date), (std::vector<qint32> {old, b}));
     treasury::PartyRows rows(ctx(), Side::Receivables, 2);
     treasury::overviewLines(ctx(), Side::Receivables, &rows, OverviewOrder::Date);
-    EXPECT_EQ(rows.unread(), std::vector<QString> {QStringLiteral("2007")});
+    EXPECT_EQ(rows.unread(), std::vector<QString> {QStringLiteral("2006")});
     EXPECT_EQ(ids(Side::Receivables, 5, OverviewOrder::Date), std::vector<qint32> {});
     // The payables, staged rows listed like the others.
     EXPECT_EQ(lines(Side::Payables),

@@ -1,0 +1,453 @@
+#include "shell/companies/closes_carried.h"
+
+#include "platform/dao/database.h"
+#include "platform/strings/strings.h"
+#include "platform/text/paths.h"
+#include "shell/common/amounts.h"
+#include "shell/companies/fiscal_year.h"
+#include "shell/companies/year_currencies.h"
+#include "store/closes_moved.h"
+#include "store/invoice_rows.h"
+#include "store/portfolio_sides.h"
+
+#include <map>
+#include <set>
+
+namespace shell {
+
+namespace fs = std::filesystem;
+using store::InvoiceSide;
+using text::Currency;
+
+namespace {
+
+// A company whose years keep changing under a carry stops carrying after
+// so many years carried; the next read carries what is left.
+constexpr int kMaxCarries = 10000;
+
+constexpr PartyKind kKinds[] {PartyKind::Client, PartyKind::Supplier};
+
+InvoiceSide sideOf(PartyKind kind)
+{
+    return kind == PartyKind::Client ? InvoiceSide::Issued : InvoiceSide::Received;
+}
+
+QString inOut(PartyKind kind)
+{
+    return QString::fromLatin1(store::portfolioSide(sideOf(kind)).In_Out);
+}
+
+QString registerTable(PartyKind kind)
+{
+    return QLatin1String(kind == PartyKind::Client ? "Clients" : "Proveidors");
+}
+
+QString registerKey(PartyKind kind)
+{
+    return QLatin1String(kind == PartyKind::Client ? "client" : "proveidor");
+}
+
+QString nextYear(const QString &year)
+{
+    return QString::number(year.toInt() + 1).rightJustified(4, u'0');
+}
+
+// What one party of the year before (or one bucket of what nobody of it is)
+// was carried into the later year.
+struct Carried {
+    Currency cierre; // what it closed at, in the year before's currency
+    qint64 destino = 0; // the later year's party it went to: 0 nobody, kRebase to be found again
+    Currency llevado; // what it was carried at, in the later year's currency
+    int motivo = 0; // NobodyWhy, for nobody
+    friend bool operator==(const Carried &, const Carried &) = default;
+};
+constexpr qint64 kRebase = -1;
+// (Ejercicio, Origen): the year whose number Origen is, and the number.
+using CarryKey = std::pair<QString, qint64>;
+using CarryRows = std::map<CarryKey, Carried>;
+
+QString carriedTable(const QString &schema)
+{
+    return dao::sqlName(schema) + u'.' + store::kCarriedTable.toString();
+}
+
+CarryRows readCarried(dao::Database &db, const QString &schema, PartyKind kind)
+{
+    CarryRows rows;
+    if (!db.tableExists(store::kCarriedTable.toString(), schema))
+        return rows;
+    dao::Statement st = db.prepare(QStringLiteral("SELECT Ejercicio, Origen, Cierre, Destino, Llevado, Motivo FROM %1 "
+                                                  "WHERE In_Out = ?")
+                                       .arg(carriedTable(schema)));
+    st.bind({inOut(kind)});
+    while (st.next())
+        rows[{st.column(0).toString(), st.column(1).toLong()}]
+            = {st.column(2).toCurrency(), st.column(3).toLong(), st.column(4).toCurrency(),
+                static_cast<int>(st.column(5).toLong())};
+    return rows;
+}
+
+// The row that says the later year took its openings as carried from the
+// year before (Origen 0: no party's number).
+CarryKey markerOf(const QString &from)
+{
+    return {from, 0};
+}
+
+bool takesCarriesFrom(const fs::path &gest, PartyKind kind, const QString &from)
+{
+    dao::Database db = dao::Database::open(gest, dao::OpenMode::ReadOnly);
+    if (!db.tableExists(store::kCarriedTable.toString(), QStringLiteral("main")))
+        return false;
+    return !db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE In_Out = ? AND Ejercicio = ? AND Origen = 0")
+                          .arg(carriedTable(QStringLiteral("main"))),
+                  {inOut(kind), from})
+                .isNull();
+}
+
+// What the closes of the year `from` come to in the later year: each party
+// of it into the later year's party it is, as the ledger takes it today;
+// what nobody of it is (whole: a whole year's closes) in buckets of its own.
+CarryRows carriedNow(const LedgerCloses &closes, const QString &from, YearParties &parties,
+    YearCurrencies &currencies, bool whole)
+{
+    CarryRows rows;
+    for (const auto &[number, close] : closes.parties) {
+        if (close.amount == Currency())
+            continue;
+        const RowOwner owner = parties.owner(from, number);
+        rows[{from, number}] = {close.amount, owner.party.value_or(0), currencies.shown(close.amount, from),
+            static_cast<int>(owner.why)};
+    }
+    if (whole)
+        for (const LedgerCloses::Nobody &n : closes.nobodys) {
+            Carried &r = rows[{n.year, n.number}];
+            r.cierre += n.amount;
+            r.llevado = currencies.shown(r.cierre, from);
+            r.motivo = static_cast<int>(n.why);
+        }
+    return rows;
+}
+
+struct Applied {
+    std::map<qint64, Currency> moved; // what each party's opening moved, by its number
+    std::vector<LedgerCloses::Nobody> told; // what nobody of the later year is, in its currency
+};
+
+// Writes into the later year's register (gest, as db names it) what the
+// closes of `from` carry now, against what it was carried before: each
+// party's opening moves by what it is carried now less what it was carried
+// then, so a change a clerk typed stays. Establishing, the openings stay as
+// they are and are taken as carried. With only, those parties of `from`
+// alone; else every one, and what nobody is.
+Applied apply(dao::Database &db, const QString &gest, PartyKind kind, const QString &from, const LedgerCloses &closes,
+    const CarryRows &now, const std::set<qint64> *only, YearParties &parties, YearCurrencies &currencies,
+    bool establish)
+{
+    store::createCarried(db, gest);
+    const CarryRows old = readCarried(db, gest, kind);
+    const CarryKey marker = markerOf(from);
+    std::set<CarryKey> keys;
+    for (const auto &[key, row] : now)
+        keys.insert(key);
+    if (only) {
+        for (const qint64 party : *only)
+            keys.insert({from, party});
+    } else {
+        for (const auto &[key, row] : old)
+            keys.insert(key);
+    }
+    keys.erase(marker);
+
+    const QString table = carriedTable(gest);
+    dao::Statement write
+        = db.prepare(QStringLiteral("INSERT OR REPLACE INTO %1 (In_Out, Ejercicio, Origen, Cierre, Destino, Llevado, "
+                                    "Motivo) VALUES (?, ?, ?, ?, ?, ?, ?)")
+                         .arg(table));
+    dao::Statement drop
+        = db.prepare(QStringLiteral("DELETE FROM %1 WHERE In_Out = ? AND Ejercicio = ? AND Origen = ?").arg(table));
+    const QString side = inOut(kind);
+    Applied out;
+    for (const CarryKey &key : keys) {
+        const auto o = old.find(key);
+        Carried was = o == old.end() ? Carried {} : o->second;
+        const auto n = now.find(key);
+        const Carried is = n == now.end() ? Carried {} : n->second;
+        // An import of everything brought the register with its openings as
+        // carried: what it was carried goes with the party it is now.
+        const bool rebased = was.destino == kRebase;
+        if (rebased) {
+            was.destino = is.destino;
+            was.llevado = currencies.shown(was.cierre, from);
+        }
+        if (was == is && !rebased)
+            continue;
+        if (!establish) {
+            if (was.destino > 0)
+                out.moved[was.destino] -= was.llevado;
+            if (is.destino > 0)
+                out.moved[is.destino] += is.llevado;
+            if (is.destino == 0 && is.cierre != Currency() && !(was == is)) {
+                if (key.first == from) {
+                    LedgerCloses::Nobody told;
+                    told.movement = false;
+                    told.year = from;
+                    told.number = key.second;
+                    told.amount = is.llevado;
+                    told.party = parties.toldName(from, key.second);
+                    told.why = static_cast<NobodyWhy>(is.motivo);
+                    out.told.push_back(std::move(told));
+                } else {
+                    for (const LedgerCloses::Nobody &m : closes.nobodys)
+                        if (m.movement && m.year == key.first && m.number == key.second) {
+                            LedgerCloses::Nobody told = m;
+                            told.amount = currencies.shown(m.amount, from);
+                            out.told.push_back(std::move(told));
+                        }
+                }
+            }
+        }
+        if (is == Carried {})
+            drop.bind({side, key.first, key.second}).execute();
+        else
+            write.bind({side, key.first, key.second, is.cierre, is.destino, is.llevado, is.motivo}).execute();
+    }
+    if (!old.count(marker))
+        write.bind({side, from, qint64(0), Currency(), qint64(0), Currency(), 0}).execute();
+
+    if (store::registerKeepsBalance(db, gest, registerTable(kind))) {
+        dao::Statement update
+            = db.prepare(QStringLiteral("UPDATE %1.%2 SET saldo = coalesce(saldo, 0) + ? WHERE %3 = ?")
+                             .arg(dao::sqlName(gest), registerTable(kind), registerKey(kind)));
+        for (const auto &[party, amount] : out.moved)
+            if (amount != Currency())
+                update.bind({amount, party}).execute();
+    }
+    return out;
+}
+
+// The closes of `from`, a year whose files the carry needs: what cannot be
+// read refuses, naming it.
+LedgerCloses closesOf(const fs::path &companyDir, const QString &from, PartyKind kind, const std::set<qint64> *only)
+{
+    const fs::path dir = lookedAtFor(companyDir, from);
+    try {
+        LedgerCloses closes = ledgerCloses(store::YearContext::forYear(dir), kind, only);
+        if (!closes.unread.empty()) {
+            YearsInPlace look(companyDir);
+            for (const QString &year : closes.unread)
+                if (look.isListed(year))
+                    throw CarryBlocked(year, lookedAtFor(companyDir, year), !look(year));
+        }
+        return closes;
+    } catch (const dao::Error &e) {
+        throw CarryBlocked(from, e.file().empty() ? dir : e.file(), false, e.message());
+    }
+}
+
+bool keepsWholeUnits(const fs::path &companyDir, const QString &year)
+{
+    return YearCurrencies(companyDir).wholeUnits(year).value_or(false);
+}
+
+// Carries the noted closes of `from` into the year after it, which both are
+// in place. What nobody of the later year is, is told.
+QString carryYear(const fs::path &companyDir, const QString &from, const std::vector<store::MovedClose> &notes)
+{
+    const QString to = nextYear(from);
+    const fs::path toDir = lookedAtFor(companyDir, to);
+    const fs::path toGest = text::resolvePath(toDir / "gest.mdb");
+    const fs::path cartera = text::resolvePath(companyDir / "cartera.mdb");
+    const bool toWholeUnits = keepsWholeUnits(companyDir, to);
+    YearCurrencies currencies(companyDir, to, toWholeUnits);
+    QStringList lines;
+    for (const PartyKind kind : kKinds) {
+        std::vector<store::MovedClose> ofSide;
+        std::set<qint64> only;
+        bool whole = false;
+        for (const store::MovedClose &n : notes)
+            if (n.side == sideOf(kind)) {
+                ofSide.push_back(n);
+                whole = whole || n.party == 0;
+                only.insert(n.party);
+            }
+        if (ofSide.empty())
+            continue;
+        // A later year that never took its openings as carried from this
+        // one takes them so now, as they stand.
+        bool establish = false;
+        try {
+            establish = !takesCarriesFrom(toGest, kind, from);
+        } catch (const dao::Error &e) {
+            throw CarryBlocked(to, toGest, false, e.message());
+        }
+        whole = whole || establish;
+        const LedgerCloses closes = closesOf(companyDir, from, kind, whole ? nullptr : &only);
+        YearParties parties(companyDir, to, toDir, kind);
+        if (!parties.registerOf(to) || !parties.registerOf(from))
+            throw CarryBlocked(parties.registerOf(to) ? from : to,
+                text::resolvePath(lookedAtFor(companyDir, parties.registerOf(to) ? from : to) / "gest.mdb"), false);
+        const CarryRows now = carriedNow(closes, from, parties, currencies, whole);
+
+        dao::Database db = dao::Database::open(cartera);
+        db.attach(toGest, QStringLiteral("llevado"));
+        const store::ClosesCarrying quiet;
+        dao::Transaction t(db);
+        const Applied applied = apply(db, QStringLiteral("llevado"), kind, from, closes, now,
+            whole ? nullptr : &only, parties, currencies, establish);
+        for (const auto &[party, amount] : applied.moved)
+            if (amount != Currency())
+                store::noteClosesMoved(db, QStringLiteral("main"), sideOf(kind), to, party);
+        store::closesCarried(db, QStringLiteral("main"), ofSide);
+        t.commit();
+        lines << nobodyNotice(kind, from, applied.told, toWholeUnits);
+    }
+    if (lines.isEmpty())
+        return {};
+    return strings::str(CarriedLateHeading).arg(to, from) + QStringLiteral("\n- ") + lines.join(QStringLiteral("\n- "));
+}
+
+// Takes the openings of `to` as carried from what `from` closes now, where
+// it does not yet, each side on its own.
+void establishPair(const fs::path &companyDir, const QString &from, const QString &to)
+{
+    const fs::path toDir = lookedAtFor(companyDir, to);
+    const fs::path toGest = text::resolvePath(toDir / "gest.mdb");
+    YearCurrencies currencies(companyDir, to, keepsWholeUnits(companyDir, to));
+    for (const PartyKind kind : kKinds) {
+        if (takesCarriesFrom(toGest, kind, from))
+            continue;
+        const LedgerCloses closes = closesOf(companyDir, from, kind, nullptr);
+        YearParties parties(companyDir, to, toDir, kind);
+        const CarryRows now = carriedNow(closes, from, parties, currencies, true);
+        dao::Database db = dao::Database::open(toGest);
+        const store::ClosesCarrying quiet;
+        dao::Transaction t(db);
+        // Another program may have taken them meanwhile.
+        if (readCarried(db, QStringLiteral("main"), kind).count(markerOf(from)) == 0)
+            apply(db, QStringLiteral("main"), kind, from, closes, now, nullptr, parties, currencies, true);
+        t.commit();
+    }
+}
+
+} // namespace
+
+QStringList nobodyNotice(
+    PartyKind kind, const QString &from, const std::vector<LedgerCloses::Nobody> &rows, bool wholeUnits)
+{
+    const bool clients = kind == PartyKind::Client;
+    QStringList out;
+    for (const LedgerCloses::Nobody &row : rows) {
+        const QString amount = formatAmount(row.amount, wholeUnits);
+        const QString why = nobodyWhyText(kind, row.why);
+        out << (row.movement ? strings::str(clients ? ClientRowOfNobody : SupplierRowOfNobody)
+                                   .arg(row.data.toDisplay(), row.concepto, amount, row.party, why)
+                             : strings::str(clients ? ClientCloseOfNobody : SupplierCloseOfNobody)
+                                   .arg(from, row.party, amount, why));
+    }
+    return out;
+}
+
+QStringList carryClosesUpTo(const fs::path &companyDir, const QString &upTo)
+{
+    const fs::path cartera = text::resolvePath(companyDir / "cartera.mdb");
+    QStringList told;
+    if (!text::pathExists(cartera))
+        return told;
+    for (int carried = 0; carried < kMaxCarries; ++carried) {
+        std::vector<store::MovedClose> notes;
+        {
+            dao::Database db = dao::Database::open(cartera, dao::OpenMode::ReadOnly);
+            notes = store::closesMoved(db, QStringLiteral("main"), upTo);
+        }
+        if (notes.empty())
+            break;
+        // The earliest year noted whose next year the company lists: a year
+        // after a gap carries into nothing until the gap is made.
+        YearsInPlace look(companyDir);
+        std::optional<QString> from;
+        for (const store::MovedClose &n : notes)
+            if (look.isListed(n.year) && look.isListed(nextYear(n.year))) {
+                from = n.year;
+                break;
+            }
+        if (!from)
+            break;
+        for (const QString &year : {*from, nextYear(*from)})
+            if (!look(year))
+                throw CarryBlocked(year, lookedAtFor(companyDir, year), true);
+        std::vector<store::MovedClose> ofYear;
+        for (const store::MovedClose &n : notes)
+            if (n.year == *from)
+                ofYear.push_back(n);
+        if (const QString paragraph = carryYear(companyDir, *from, ofYear); !paragraph.isEmpty())
+            told << paragraph;
+    }
+    return told;
+}
+
+QStringList carryClosesOf(const store::YearContext &ctx)
+{
+    if (!ctx.TresoreriaActiva)
+        return {};
+    return carryClosesUpTo(ctx.companyDir, ctx.year());
+}
+
+CarriedInto carryIntoNewYear(const fs::path &companyDir, const QString &from, const QString &to, bool toWholeUnits,
+    const fs::path &toDir, PartyKind kind)
+{
+    CarriedInto out;
+    const LedgerCloses closes = ledgerCloses(store::YearContext::forYear(lookedAtFor(companyDir, from)), kind);
+    out.unread = closes.unread;
+    YearParties parties(companyDir, to, toDir, kind);
+    YearCurrencies currencies(companyDir, to, toWholeUnits);
+    const CarryRows now = carriedNow(closes, from, parties, currencies, true);
+    dao::Database db = dao::Database::open(text::resolvePath(toDir / "gest.mdb"));
+    dao::Transaction t(db);
+    // The register copied from the year before keeps what that year was
+    // carried: the new one is carried from nothing.
+    if (db.tableExists(store::kCarriedTable.toString()))
+        db.execute(QStringLiteral("DELETE FROM %1 WHERE In_Out = ?").arg(carriedTable(QStringLiteral("main"))),
+            {inOut(kind)});
+    if (store::registerKeepsBalance(db, QStringLiteral("main"), registerTable(kind)))
+        db.execute(QStringLiteral("UPDATE %1 SET saldo = 0").arg(registerTable(kind)));
+    out.nobodys = apply(db, QStringLiteral("main"), kind, from, closes, now, nullptr, parties, currencies, false).told;
+    t.commit();
+    return out;
+}
+
+void establishCarries(const fs::path &companyDir, const std::optional<QString> &from)
+{
+    YearsInPlace look(companyDir);
+    const std::vector<QString> years = from ? std::vector<QString> {*from} : look.listed().value_or(std::vector<QString> {});
+    for (const QString &year : years) {
+        const QString next = nextYear(year);
+        if (!look.isListed(next) || !look(year) || !look(next))
+            continue;
+        try {
+            establishPair(companyDir, year, next);
+        } catch (const SaveRefused &) {
+            // A year it needs cannot be read: its first carry takes it.
+        } catch (const dao::Error &) {
+        }
+    }
+}
+
+void startCarrying(const fs::path &companyDir)
+{
+    const fs::path cartera = text::resolvePath(companyDir / "cartera.mdb");
+    if (!text::pathExists(cartera))
+        return;
+    {
+        dao::Database db = dao::Database::open(cartera, dao::OpenMode::ReadOnly);
+        if (store::closesMovedKept(db, QStringLiteral("main")))
+            return;
+    }
+    establishCarries(companyDir);
+    dao::Database db = dao::Database::open(cartera);
+    dao::Transaction t(db);
+    store::createClosesMoved(db, QStringLiteral("main"));
+    t.commit();
+}
+
+} // namespace shell

@@ -1,0 +1,86 @@
+// Every year opens at what the year before closes, whenever the earlier
+// year's work is entered. A new year's register is carried the previous
+// year's closes (ledger_close.h) at its creation, each into the party of the
+// new year that the ledger takes it for (year_parties.h), converted once into
+// the new year's currency; the register keeps what it was carried
+// (store::kCarriedTable). Every change of a close after that is noted in the
+// company's cartera.mdb (store/closes_moved.h), and whoever reads a year's
+// openings first carries what is noted into every year up to it, earliest
+// first: what a party's opening was carried moves by what its close moved,
+// so an opening balance a clerk typed over keeps the clerk's change.
+//
+// A carry reads the year before (its closes) in a transaction of its own,
+// then writes the later year's register and takes the notes it read away in
+// one short transaction over cartera.mdb and that register: a note made
+// again meanwhile stays, and the next carry counts what it moved.
+#pragma once
+
+#include "shell/companies/ledger_close.h"
+#include "shell/companies/year_parties.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace shell {
+
+// What the carried balances do not count: %1 the year whose rows they leave
+// out, %2 where its folder was looked for.
+inline constexpr int ClientRowsNotCarried = 9505;
+inline constexpr int SupplierRowsNotCarried = 9506;
+// A movement of the previous year no balance counts, nobody of the new year
+// being its party: %1 its date, %2 its concept, %3 what it moves of the
+// balance, %4 its party as its invoice's year names it, %5 why it is
+// nobody's (nobodyWhyText()).
+inline constexpr int ClientRowOfNobody = 1410;
+inline constexpr int SupplierRowOfNobody = 1411;
+// What the previous year closes under a number its register lacks: %1 the
+// year, %2 the party by number (partyOfYearText()), %3 the amount, %4 why.
+inline constexpr int ClientCloseOfNobody = 1413;
+inline constexpr int SupplierCloseOfNobody = 1414;
+// The lines that tell what the closes of `from` carry to nobody (rows,
+// amounts in the later year's currency), one a row, in the interface language.
+QStringList nobodyNotice(
+    PartyKind kind, const QString &from, const std::vector<LedgerCloses::Nobody> &rows, bool wholeUnits);
+
+// Brings the opening balances of every listed year up to `upTo` (itself
+// included) to what the year before closes: what the company's notes say
+// moved, earliest year first. What no party of a later year is, is told:
+// one paragraph a later year, its heading and a line a row, in the
+// interface language.
+// Throws CarryBlocked, and dao::Error for a file that cannot be written.
+QStringList carryClosesUpTo(const std::filesystem::path &companyDir, const QString &upTo);
+
+// The same for the open year of a step that reads its openings, telling
+// nothing where the company keeps no portfolio.
+QStringList carryClosesOf(const store::YearContext &ctx);
+
+// What the previous year closes, carried into a new year's register being
+// made in toDir (not yet in its place): every party's balance is what it is
+// carried, from nothing. Throws CarryBlocked, dao::Error.
+struct CarriedInto {
+    std::vector<QString> unread; // years whose register could not be read: their movements are nobody's
+    std::vector<LedgerCloses::Nobody> nobodys; // in the new year's currency
+};
+CarriedInto carryIntoNewYear(const std::filesystem::path &companyDir, const QString &from, const QString &to,
+    bool toWholeUnits, const std::filesystem::path &toDir, PartyKind kind);
+
+// A year that has a later year, but whose openings that year never took as
+// carried from it (a year put in the gap before it, a company of an older
+// build, the treasury switched on): the later year keeps its openings as
+// they are, and takes them as carried from what the year closes now. For
+// the year `from` alone (in place, listed or not yet), where given; for
+// every listed year else. A year that cannot be read is left to the first
+// carry from it.
+void establishCarries(const std::filesystem::path &companyDir, const std::optional<QString> &from = std::nullopt);
+
+// At an opening: a company whose cartera.mdb keeps no notes yet (of an older
+// build) has every later year's openings taken as carried first, then keeps
+// notes from now on.
+void startCarrying(const std::filesystem::path &companyDir);
+
+} // namespace shell

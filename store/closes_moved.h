@@ -1,0 +1,88 @@
+// What each year opens at follows what the year before closes, whenever the
+// earlier year's work is entered. The company keeps in cartera.mdb a note of
+// every year whose closes may have moved since they were last carried into
+// the next year's opening balances: every commit that writes a year's
+// invoices, treasury or register together with cartera.mdb notes it in that
+// same commit (noteWrittenCloses(), run before every commit of the program),
+// so no change goes unseen and a kill leaves both or neither. Whoever reads
+// a later year's openings (the register, the ledger, a new year, an export)
+// carries what is noted first (shell/companies/closes_carried.h) and takes
+// the notes it carried away.
+//
+// A note names the year and the side (clients "Out", suppliers "In") and
+// either every party of the year (Parte 0) or one party of its register,
+// whose close the carry itself moved. Vez changes with every note of the
+// same row, so a carry takes away only what it read: a note made again
+// meanwhile stays for the next one.
+//
+// The table's presence in cartera.mdb says that every later year of the
+// company keeps what it was carried (gest.mdb's kCarriedTable): a company of
+// an older build gets both at its next opening, before any note is taken.
+#pragma once
+
+#include "platform/dao/database.h"
+#include "store/invoice_rows.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <vector>
+
+namespace store {
+
+// (In_Out, Ejercicio, Parte, Vez).
+inline constexpr QStringView kClosesMovedTable = u"saldos_por_llevar";
+
+// Whether schema's cartera.mdb keeps the notes.
+bool closesMovedKept(dao::Database &db, const QString &schema);
+// Makes the table in schema, where missing.
+void createClosesMoved(dao::Database &db, const QString &schema);
+
+// Notes that year's closes on side may have moved: every party's (party 0),
+// or that one party's of its register. Nothing where schema keeps no notes.
+void noteClosesMoved(dao::Database &db, const QString &schema, InvoiceSide side, const QString &year, qint64 party = 0);
+// The same on both sides.
+void noteClosesMoved(dao::Database &db, const QString &schema, const QString &year);
+
+struct MovedClose {
+    InvoiceSide side = InvoiceSide::Issued;
+    QString year;
+    qint64 party = 0; // 0: every party of the year
+    qint64 vez = 0;
+};
+// The notes of years before `before` (every year where empty), earliest
+// year first; none where schema keeps no notes.
+std::vector<MovedClose> closesMoved(dao::Database &db, const QString &schema, const QString &before = {});
+// The notes carried: each goes unless it was made again since it was read.
+void closesCarried(dao::Database &db, const QString &schema, const std::vector<MovedClose> &carried);
+
+// Before a commit on db: each year whose invoices, treasury or register the
+// transaction wrote gets its note, in the record of its company where db
+// writes that company's cartera.mdb and it keeps the notes. A register
+// written notes the year before too (its parties are those the year before
+// carries into) and the years holding movements of its invoices (its
+// parties name them).
+void noteWrittenCloses(dao::Database &db);
+
+// While one lives on a thread, its commits note nothing: the carry's own
+// writes into a later year's register are notes of their own.
+class ClosesCarrying {
+public:
+    ClosesCarrying();
+    ~ClosesCarrying();
+    ClosesCarrying(const ClosesCarrying &) = delete;
+    ClosesCarrying &operator=(const ClosesCarrying &) = delete;
+};
+
+// What a later year's register keeps of what was carried into it, in its
+// gest.mdb: (In_Out; Ejercicio, the year Origen is a party of: the year
+// before, or the year of an invoice whose movements nobody of it is; Origen,
+// that party's number there; Cierre, what it closed at, in that year's
+// currency; Destino, the party of this year it went to, 0 for nobody, -1
+// for one to be found again (an import of everything brought the register);
+// Llevado, what it was carried at, in this year's currency; Motivo, why
+// nobody of this year is it).
+inline constexpr QStringView kCarriedTable = u"saldos_llevados";
+void createCarried(dao::Database &db, const QString &schema);
+
+} // namespace store
