@@ -66,9 +66,9 @@ std::vector<MovedClose> closesMoved(dao::Database &db, const QString &schema, co
     if (!before.isEmpty())
         st.bind({before});
     while (st.next())
-        out.push_back({st.column(0).toString() == inOut(InvoiceSide::Received) ? InvoiceSide::Received
-                                                                                 : InvoiceSide::Issued,
-            st.column(1).toString(), st.column(2).toLong(), st.column(3).toLong()});
+        out.push_back(
+            {st.column(0).toString() == inOut(InvoiceSide::Received) ? InvoiceSide::Received : InvoiceSide::Issued,
+                st.column(1).toString(), st.column(2).toLong(), st.column(3).toLong()});
     return out;
 }
 
@@ -76,9 +76,9 @@ void closesCarried(dao::Database &db, const QString &schema, const std::vector<M
 {
     if (carried.empty() || !closesMovedKept(db, schema))
         return;
-    dao::Statement st = db.prepare(
-        QStringLiteral("DELETE FROM %1 WHERE Ejercicio = ? AND In_Out = ? AND Parte = ? AND Vez = ?")
-            .arg(tableIn(schema, kClosesMovedTable)));
+    dao::Statement st
+        = db.prepare(QStringLiteral("DELETE FROM %1 WHERE Ejercicio = ? AND In_Out = ? AND Parte = ? AND Vez = ?")
+                         .arg(tableIn(schema, kClosesMovedTable)));
     for (const MovedClose &c : carried)
         st.bind({c.year, inOut(c.side), c.party, c.vez}).execute();
 }

@@ -81,9 +81,8 @@ CarryRows readCarried(dao::Database &db, const QString &schema, PartyKind kind)
                                        .arg(carriedTable(schema)));
     st.bind({inOut(kind)});
     while (st.next())
-        rows[{st.column(0).toString(), st.column(1).toLong()}]
-            = {st.column(2).toCurrency(), st.column(3).toLong(), st.column(4).toCurrency(),
-                static_cast<int>(st.column(5).toLong())};
+        rows[{st.column(0).toString(), st.column(1).toLong()}] = {st.column(2).toCurrency(), st.column(3).toLong(),
+            st.column(4).toCurrency(), static_cast<int>(st.column(5).toLong())};
     return rows;
 }
 
@@ -108,16 +107,16 @@ bool takesCarriesFrom(const fs::path &gest, PartyKind kind, const QString &from)
 // What the closes of the year `from` come to in the later year: each party
 // of it into the later year's party it is, as the ledger takes it today;
 // what nobody of it is (whole: a whole year's closes) in buckets of its own.
-CarryRows carriedNow(const LedgerCloses &closes, const QString &from, YearParties &parties,
-    YearCurrencies &currencies, bool whole)
+CarryRows carriedNow(
+    const LedgerCloses &closes, const QString &from, YearParties &parties, YearCurrencies &currencies, bool whole)
 {
     CarryRows rows;
     for (const auto &[number, close] : closes.parties) {
         if (close.amount == Currency())
             continue;
         const RowOwner owner = parties.owner(from, number);
-        rows[{from, number}] = {close.amount, owner.party.value_or(0), currencies.shown(close.amount, from),
-            static_cast<int>(owner.why)};
+        rows[{from, number}] = {
+            close.amount, owner.party.value_or(0), currencies.shown(close.amount, from), static_cast<int>(owner.why)};
     }
     if (whole)
         for (const LedgerCloses::Nobody &n : closes.nobodys) {
@@ -293,8 +292,8 @@ QString carryYear(const fs::path &companyDir, const QString &from, const std::ve
         db.attach(toGest, QStringLiteral("llevado"));
         const store::ClosesCarrying quiet;
         dao::Transaction t(db);
-        const Applied applied = apply(db, QStringLiteral("llevado"), kind, from, closes, now,
-            whole ? nullptr : &only, parties, currencies, establish);
+        const Applied applied = apply(db, QStringLiteral("llevado"), kind, from, closes, now, whole ? nullptr : &only,
+            parties, currencies, establish);
         for (const auto &[party, amount] : applied.moved)
             if (amount != Currency())
                 store::noteClosesMoved(db, QStringLiteral("main"), sideOf(kind), to, party);
@@ -407,8 +406,8 @@ CarriedInto carryIntoNewYear(const fs::path &companyDir, const QString &from, co
     // The register copied from the year before keeps what that year was
     // carried: the new one is carried from nothing.
     if (db.tableExists(store::kCarriedTable.toString()))
-        db.execute(QStringLiteral("DELETE FROM %1 WHERE In_Out = ?").arg(carriedTable(QStringLiteral("main"))),
-            {inOut(kind)});
+        db.execute(
+            QStringLiteral("DELETE FROM %1 WHERE In_Out = ?").arg(carriedTable(QStringLiteral("main"))), {inOut(kind)});
     if (store::registerKeepsBalance(db, QStringLiteral("main"), registerTable(kind)))
         db.execute(QStringLiteral("UPDATE %1 SET saldo = 0").arg(registerTable(kind)));
     out.nobodys = apply(db, QStringLiteral("main"), kind, from, closes, now, nullptr, parties, currencies, false).told;
@@ -419,7 +418,8 @@ CarriedInto carryIntoNewYear(const fs::path &companyDir, const QString &from, co
 void establishCarries(const fs::path &companyDir, const std::optional<QString> &from)
 {
     YearsInPlace look(companyDir);
-    const std::vector<QString> years = from ? std::vector<QString> {*from} : look.listed().value_or(std::vector<QString> {});
+    const std::vector<QString> years
+        = from ? std::vector<QString> {*from} : look.listed().value_or(std::vector<QString> {});
     for (const QString &year : years) {
         const QString next = nextYear(year);
         if (!look.isListed(next) || !look(year) || !look(next))

@@ -6,8 +6,11 @@
 #include "tests/app/company_steps.h"
 
 #include "books/ledger.h"
+#include "purchases/disbursements.h"
 #include "purchases/purchase_save.h"
+#include "queries/invoice_deletion.h"
 #include "shell/common/amounts.h"
+#include "shell/companies/closes_carried.h"
 #include "shell/companies/year_currencies.h"
 
 #include <gtest/gtest.h>
@@ -230,6 +233,303 @@ TEST_F(YearsCarriedTest, EveryYearOpensAtWhatTheYearBeforeClosed)
             "nombre en este ejercicio. Cuéntelo a mano en el saldo del cliente que corresponda.")
                          .arg(c1)
                          .arg(c)});
+}
+
+// What a clerk adds up, year by year: each step's own sum for each party, in
+// the currency of the year it is entered in. A year opens at what every
+// earlier year added, the peseta years' sum converted once into euros.
+class Clerk {
+public:
+    void add(const QString &year, bool clients, qint64 party, const Currency &amount)
+    {
+        m_sums[year][{clients, party}] += amount;
+    }
+    // A correction typed over what the year opens a party at, in its currency.
+    void correct(const QString &year, bool clients, qint64 party, const Currency &amount)
+    {
+        m_corrected[year][{clients, party}] += amount;
+        add(year, clients, party, amount);
+    }
+    Currency correction(const QString &year, bool clients, qint64 party) const
+    {
+        const auto y = m_corrected.find(year);
+        if (y == m_corrected.end())
+            return {};
+        const auto it = y->second.find({clients, party});
+        return it == y->second.end() ? Currency() : it->second;
+    }
+    // Each party of parties (a year's register) at what it opens year at.
+    std::map<qint64, Currency> opening(
+        const QString &year, bool clients, const std::map<qint64, Currency> &parties, const QString &lastPesetas) const
+    {
+        std::map<qint64, Currency> out;
+        for (const auto &[party, any] : parties) {
+            Currency pesetas, euros;
+            for (const auto &[y, sums] : m_sums) {
+                if (y >= year)
+                    continue;
+                const auto it = sums.find({clients, party});
+                if (it != sums.end())
+                    (y <= lastPesetas ? pesetas : euros) += it->second;
+            }
+            out[party] = euros + toEuros(pesetas) + correction(year, clients, party);
+        }
+        return out;
+    }
+
+private:
+    // 166,386 pesetas a euro, to the cent, half away from zero.
+    static Currency toEuros(const Currency &pesetas)
+    {
+        const qint64 units = pesetas.raw() / 10000;
+        const qint64 cents = (std::abs(units) * 100000 + 83193) / 166386;
+        return Currency::fromRaw((units < 0 ? -cents : cents) * 100);
+    }
+    std::map<QString, std::map<std::pair<bool, qint64>, Currency>> m_sums, m_corrected;
+};
+
+// 2001 in pesetas, the later years in euros: Àngels and José owe, Muñoz
+// Hermanos is owed. Each late step entered in 2001 or 2002 after the later
+// years exist reaches every later year's register and ledger.
+class LateWorkTest : public YearsCarriedTest, public ::testing::WithParamInterface<int> {
+protected:
+    const QString y2001 = QStringLiteral("2001"), y2002 = QStringLiteral("2002");
+    QString lastYear() const { return QString::number(2000 + GetParam()); }
+
+    void SetUp() override
+    {
+        YearsCarriedTest::SetUp();
+        using registers::PartyKind;
+        a = party(y2001, PartyKind::Customer, angels, QStringLiteral("38123456-T"), units(10000));
+        b = party(y2001, PartyKind::Customer, jose, QString());
+        s = party(y2001, PartyKind::Supplier, QStringLiteral("Muñoz Hermanos"), QStringLiteral("B-1616161"));
+        clerk.add(y2001, true, a, units(10000));
+        a1 = sale(y2001, a, angels, units(100000));
+        clerk.add(y2001, true, a, units(100000));
+        b1 = sale(y2001, b, jose, units(20000));
+        clerk.add(y2001, true, b, units(20000));
+        s1 = purchase(y2001, s, units(40000));
+        clerk.add(y2001, false, s, -units(40000));
+        for (int y = 2002; y <= 2000 + GetParam(); ++y)
+            makeYear(QString::number(y));
+    }
+
+    // Every year after 2001 opens, in its register and its ledger, where
+    // the year before closes and where the clerk's sum says.
+    void expectEveryLaterYear(const char *step) const
+    {
+        SCOPED_TRACE(step);
+        for (int y = 2002; y <= 2000 + GetParam(); ++y) {
+            const QString year = QString::number(y);
+            SCOPED_TRACE(year.toStdString());
+            for (const bool clients : {true, false}) {
+                // The ledger is read first: it opens each party as the year stands now.
+                const Ledger opened = ledger(year, clients);
+                const std::map<qint64, Currency> register_ = openings(year, clients);
+                EXPECT_EQ(register_, clerk.opening(year, clients, register_, y2001))
+                    << (clients ? "clients" : "suppliers");
+                EXPECT_EQ(opened.opening, register_) << (clients ? "clients" : "suppliers");
+                const QString before = QString::number(y - 1);
+                shell::YearCurrencies currencies(ctx(year));
+                // What a clerk typed over the opening stays over the close.
+                std::map<qint64, Currency> closed;
+                for (const auto &[party, close] : ledger(before, clients).close)
+                    closed[party] = currencies.shown(close, before) + clerk.correction(year, clients, party);
+                EXPECT_EQ(register_, closed) << (clients ? "clients" : "suppliers");
+            }
+        }
+    }
+
+    qint32 provision(const QString &year, qint32 client, const Currency &total) const
+    {
+        purchases::Disbursement d;
+        d.data = Date(year.toInt(), 9, 1);
+        d.Proveidor = client;
+        d.NomProveidor = angels;
+        d.TOTAL = total;
+        d.descripcio = QStringLiteral("Provisión");
+        d.kind = purchases::DisbursementKind::Provision;
+        d.entidad = 1;
+        return purchases::saveDisbursement(ctx(year), d, true, std::nullopt).number;
+    }
+    void typeOpening(const QString &year, qint32 client, const Currency &more) const
+    {
+        std::optional<registers::PartyRecord> r
+            = registers::loadParty(ctx(year), registers::PartyKind::Customer, client);
+        ASSERT_TRUE(r);
+        r->saldo = r->saldoShown + more;
+        ASSERT_EQ(registers::saveParty(ctx(year), registers::PartyKind::Customer, *r, false).status,
+            registers::SaveResult::Saved);
+    }
+    void undo(const QString &year, qint32 movement) const
+    {
+        // As the statement asks: the invoice goes back into the portfolio.
+        treasury::MovementDeletion d;
+        d.id = movement;
+        d.receivableBack = true;
+        ASSERT_TRUE(treasury::deleteMovement(ctx(year), d, year).found);
+    }
+
+    const QString angels = QStringLiteral("Àngels Ribas"), jose = QStringLiteral("José Peña");
+    qint32 a = 0, b = 0, s = 0, a1 = 0, b1 = 0, s1 = 0;
+    Clerk clerk;
+};
+
+TEST_P(LateWorkTest, EveryLateStepReachesEveryLaterYear)
+{
+    expectEveryLaterYear("the years as made");
+
+    const qint32 late = sale(y2001, b, jose, units(41597));
+    clerk.add(y2001, true, b, units(41597));
+    expectEveryLaterYear("an invoice typed late");
+
+    const qint32 collected = settle(y2001, Side::Receivables, y2001, a1, units(30000));
+    clerk.add(y2001, true, a, -units(30000));
+    expectEveryLaterYear("a collection posted late");
+
+    undo(y2001, collected);
+    clerk.add(y2001, true, a, units(30000));
+    expectEveryLaterYear("that collection undone");
+
+    ASSERT_EQ(queries::deleteInvoice(ctx(y2001), queries::InvoiceKind::Issued, late, y2001).outcome,
+        queries::InvoiceDeletion::Deleted);
+    clerk.add(y2001, true, b, -units(41597));
+    expectEveryLaterYear("an owed invoice deleted");
+
+    settle(y2001, Side::Payables, y2001, s1);
+    clerk.add(y2001, false, s, units(40000));
+    expectEveryLaterYear("the supplier paid");
+
+    purchase(y2001, s, units(15000));
+    clerk.add(y2001, false, s, -units(15000));
+    expectEveryLaterYear("a purchase typed late");
+
+    provision(y2001, a, units(5000));
+    clerk.add(y2001, true, a, -units(5000));
+    expectEveryLaterYear("a provision of funds");
+
+    typeOpening(y2001, b, units(2500));
+    clerk.add(y2001, true, b, units(2500));
+    expectEveryLaterYear("an opening balance typed");
+
+    settle(y2001, Side::Receivables, y2001, b1);
+    clerk.add(y2001, true, b, -units(20000));
+    ASSERT_EQ(
+        treasury::invoiceBackToPortfolio(ctx(y2001), Side::Receivables, b1, y2001).outcome, treasury::BackResult::Done);
+    clerk.add(y2001, true, b, units(20000));
+    expectEveryLaterYear("a collected invoice put back in the portfolio");
+
+    const std::optional<sales::StoredInvoice> read = sales::readIssuedInvoice(ctx(y2001), y2001, a1, true);
+    ASSERT_TRUE(read);
+    sales::IssuedInvoice reopened = read->inv;
+    reopened.treasury = true;
+    reopened.marca = read->marca;
+    reopened.total = reopened.base[0] = units(110000);
+    sales::saveSalesEntry(ctx(y2001), y2001, reopened, std::nullopt);
+    clerk.add(y2001, true, a, units(10000));
+    expectEveryLaterYear("an invoice reopened and changed");
+
+    // 2001's invoice collected from 2002, in euros, then returned.
+    const qint32 a2 = sale(y2001, a, angels, units(12000));
+    clerk.add(y2001, true, a, units(12000));
+    const qint32 fromLater = settle(y2002, Side::Receivables, y2001, a2);
+    clerk.add(y2002, true, a, -cents(7212));
+    expectEveryLaterYear("an invoice collected from the year after");
+    ASSERT_EQ(
+        treasury::returnMovement(ctx(y2002), fromLater, Date(2002, 6, 1), y2002), treasury::ReturnOutcome::Returned);
+    clerk.add(y2002, true, a, cents(7212));
+    expectEveryLaterYear("that collection returned");
+
+    sale(y2002, a, angels, units(58));
+    clerk.add(y2002, true, a, units(58));
+    expectEveryLaterYear("an invoice of 2002 typed late");
+}
+
+INSTANTIATE_TEST_SUITE_P(Years, LateWorkTest, ::testing::Values(3, 4),
+    [](const ::testing::TestParamInfo<int> &years) { return "Of" + std::to_string(years.param) + "Years"; });
+
+// A clerk corrects 2002's opening of Àngels by hand; later work in 2001
+// moves it by what 2001's close moved, the correction kept, and 2003 with it.
+TEST_P(LateWorkTest, AnOpeningTypedByHandKeepsItsCorrection)
+{
+    typeOpening(y2002, a, units(100));
+    clerk.correct(y2002, true, a, units(100)); // 2002's close moves with it, 2003 opens there
+    expectEveryLaterYear("the correction typed");
+
+    sale(y2001, a, angels, units(16639)); // 100,00 euros
+    clerk.add(y2001, true, a, units(16639));
+    expectEveryLaterYear("late work before the correction");
+}
+
+// Two programs: one has the last year open and its ledger read; the other
+// posts into 2001 meanwhile. The first program's next read is right.
+TEST_P(LateWorkTest, AnotherProgramsLateWorkReachesAYearOpenHere)
+{
+    expectEveryLaterYear("before");
+    companysteps::OtherProgram other([&] {
+        settle(y2001, Side::Receivables, y2001, a1, units(40000));
+        purchase(y2001, s, units(7000));
+    });
+    ASSERT_TRUE(other.ready());
+    ASSERT_TRUE(other.finish());
+    clerk.add(y2001, true, a, -units(40000));
+    clerk.add(y2001, false, s, -units(7000));
+    expectEveryLaterYear("after the other program's work");
+}
+
+// Only what the treasury followed is owed: 2001 invoiced 100.000 pesetas
+// with the treasury off (no row, no movement) and 50.000 with it on.
+TEST_F(YearsCarriedTest, AnInvoiceTheTreasuryNeverFollowedIsNobodysDebt)
+{
+    const QString y2001 = QStringLiteral("2001");
+    const QString name = QStringLiteral("Àngels Ribas");
+    const qint32 a = party(y2001, registers::PartyKind::Customer, name, QStringLiteral("38123456-T"));
+    sales::IssuedInvoice off = invoice(y2001, 0, false);
+    off.client = a;
+    off.nomClient = name;
+    off.total = off.base[0] = units(100000);
+    off.treasury = false;
+    sales::saveIssuedInvoice(ctx(y2001), y2001, off);
+    sale(y2001, a, name, units(50000));
+    makeYear(QStringLiteral("2002"));
+    EXPECT_EQ(openings(QStringLiteral("2002"), true), (std::map<qint64, Currency> {{a, cents(30051)}}));
+    EXPECT_EQ(ledger(QStringLiteral("2002"), true).opening, (std::map<qint64, Currency> {{a, cents(30051)}}));
+}
+
+// A year carried from another installation: 2001's collection of 1999's
+// invoice, a year this company never had (an import of everything brought
+// its rows), is the client its row names in the first year after it the
+// company has, and the next year opens at what is owed.
+TEST_F(YearsCarriedTest, ACollectionOfAYearNeverHadIsTheClientItsRowNames)
+{
+    const QString y2001 = QStringLiteral("2001");
+    // 2001 opens her at what 1999 left owed: 26.084 and 58.000 pesetas.
+    const qint32 a = party(y2001, registers::PartyKind::Customer, QStringLiteral("Àngels Ribas"),
+        QStringLiteral("38123456-T"), units(84084));
+    testsupport::PortfolioRow row;
+    row.data = Date(1999, 5, 2);
+    row.cliente = a;
+    row.Ejercicio = QStringLiteral("1999");
+    row.Factura = QStringLiteral("F-1/99");
+    row.Total = units(26084);
+    row.FrasOut = 1;
+    testsupport::addPortfolioRow(yearDir(y2001), row);
+    testsupport::Movement m;
+    m.data = Date(2001, 4, 1);
+    m.cliente = a;
+    m.FrasOut = 2;
+    m.Ejercicio = QStringLiteral("1999");
+    m.concepto = QStringLiteral("N/Fra. F-2/99");
+    m.D = units(58000);
+    testsupport::addMovement(yearDir(y2001), m);
+
+    shell::NewYear next;
+    next.year = QStringLiteral("2002");
+    const shell::CreatedYear made = shell::createFiscalYear(companyDir(), next, shell::programTemplates());
+    ASSERT_TRUE(made.listed && made.creation.empty()) << testsupport::describe(made.creation);
+    EXPECT_TRUE(made.notice.isEmpty()) << made.notice.join(u'\n').toStdString();
+    // 26.084 pesetas.
+    EXPECT_EQ(openings(QStringLiteral("2002"), true), (std::map<qint64, Currency> {{a, cents(15677)}}));
 }
 
 } // namespace
