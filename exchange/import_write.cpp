@@ -374,7 +374,7 @@ ImportOutcome writePlan(const store::YearContext &ctx, const ImportPlan &plan, c
     std::optional<detail::YearRows> rows;
     std::vector<dao::Database *> alsoRead;
     if (everyYear) {
-        rows.emplace(ctx, dbs, plan.checked->facts);
+        rows.emplace(ctx, dbs, plan.checked->facts, plan.inPesetas);
         if (dbs.has(DbFile::tesorer)) {
             // Attached before the transaction begins, as SQLite attaches.
             rows->attachChangedYears();

@@ -2185,7 +2185,7 @@ TEST_F(ImportOneYearOfSeveralTest, RowsOfAYearTheCompanyDoesNotHaveComeInAsTheFi
     const QString closing = closingMessage(outcome, 0);
     EXPECT_EQ(closing,
         strings::str(6611) + QStringLiteral("\n\n") + strings::str(9996).arg(QStringLiteral("2009")).arg(7)
-            + QStringLiteral("\n\n") + strings::str(9997).arg(QStringLiteral("2005")).arg(3));
+            + QStringLiteral("\n\n") + strings::str(9997).arg(QStringLiteral("2005")).arg(3).arg(strings::str(1477)));
 }
 
 // While a listed year is away (its folder not where the list says) an import
