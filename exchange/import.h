@@ -210,7 +210,8 @@ struct ImportOutcome {
 // any of them open, the year imported into among them; and YearAway while a
 // listed year is away (being deleted, or its folder not where the list
 // says). It reads the other years' files in its transaction, at the same
-// moment as its own. The due date does not travel: a portfolio row it brings
+// moment as its own, and begins again, nothing written, where a year was
+// made or listed since this program last read them. The due date does not travel: a portfolio row it brings
 // back keeps the date of the row it replaced when both are the same debt
 // (side, year, party, invoice, its date and total, a missing value matching
 // a missing one); every other row has none.

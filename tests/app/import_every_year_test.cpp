@@ -210,12 +210,10 @@ protected:
         testCompany.build(o);
         keepOurParties(testCompany.yearDir());
     }
-    // A received invoice of year from Muñoz Hermanos, owed: its number.
-    qint32 owedPurchase(const QString &year, int total) const
+    // A received invoice of year from Muñoz Hermanos, as the purchases window
+    // takes it, and how it saves it with the treasury.
+    static purchases::PurchaseRecord bought(const QString &year, int total)
     {
-        purchases::SaveSettings settings;
-        settings.treasury = true;
-        settings.Exercici = year;
         purchases::PurchaseRecord r;
         r.data = Date(year.toInt(), 11, 5);
         r.Proveidor = 1;
@@ -223,7 +221,19 @@ protected:
         r.number = QStringLiteral("B-%1").arg(total);
         r.TOTAL = r.Base[0] = Currency::fromUnits(total);
         r.Vencimiento = Date(year.toInt(), 12, 5);
-        return purchases::savePurchase(yearCtx(year), settings, r).Ordre;
+        return r;
+    }
+    static purchases::SaveSettings purchaseSettings(const QString &year)
+    {
+        purchases::SaveSettings settings;
+        settings.treasury = true;
+        settings.Exercici = year;
+        return settings;
+    }
+    // Such an invoice, owed: its number.
+    qint32 owedPurchase(const QString &year, int total) const
+    {
+        return purchases::savePurchase(yearCtx(year), purchaseSettings(year), bought(year, total)).Ordre;
     }
     // The year opened as the fiscal-year window opens it: its currency the program's.
     store::YearContext opened(const QString &year) const
@@ -626,19 +636,7 @@ TEST_F(ImportEveryYearTest, ACollectionInFullAcrossCurrenciesStaysSettledThrough
     const QString y2001 = QStringLiteral("2001"), y2002 = QStringLiteral("2002");
     shell::app().company.yearInUse.reset(); // at the fiscal-year window: 2001 may be deleted
     const store::YearContext c2001 = yearCtx(y2001), c2002 = yearCtx(y2002);
-    purchases::SaveSettings settings;
-    settings.treasury = true;
-    settings.Exercici = y2001;
-    const auto bought = [](const Case &k) {
-        purchases::PurchaseRecord r;
-        r.data = Date(2001, 11, 5);
-        r.Proveidor = 1;
-        r.NomProveidor = QStringLiteral("Muñoz Hermanos");
-        r.number = QStringLiteral("B-%1").arg(k.total);
-        r.TOTAL = r.Base[0] = Currency::fromUnits(k.total);
-        r.Vencimiento = Date(2001, 12, 5);
-        return r;
-    };
+    const purchases::SaveSettings settings = purchaseSettings(y2001);
     const auto issued = [](const Case &k) { return k.side == Side::Receivables; };
     const auto field = [&](const Case &k) { return QLatin1String(issued(k) ? "FrasOut" : "FrasIn"); };
     const auto rows = [&](const Case &k) {
@@ -676,7 +674,8 @@ TEST_F(ImportEveryYearTest, ACollectionInFullAcrossCurrenciesStaysSettledThrough
     };
 
     for (Case &k : cases) {
-        k.number = issued(k) ? owedInvoice(y2001, k.total) : purchases::savePurchase(c2001, settings, bought(k)).Ordre;
+        k.number = issued(k) ? owedInvoice(y2001, k.total)
+                             : purchases::savePurchase(c2001, settings, bought(y2001, k.total)).Ordre;
         const qint32 row = static_cast<qint32>(count(testCompany.companyFile("cartera.mdb"),
             QStringLiteral("SELECT Id FROM cartera WHERE Ejercicio = '2001' AND %1 = ? AND In_Out = ?").arg(field(k)),
             {k.number, QString(QLatin1String(issued(k) ? "Out" : "In"))}));
@@ -715,7 +714,7 @@ TEST_F(ImportEveryYearTest, ACollectionInFullAcrossCurrenciesStaysSettledThrough
             } else {
                 const auto read = purchases::readStoredPurchase(c2001, settings, QString::number(k.number));
                 ASSERT_TRUE(read && read->Marca == -1);
-                purchases::PurchaseRecord again = bought(k);
+                purchases::PurchaseRecord again = bought(y2001, k.total);
                 again.Ordre = k.number;
                 again.payment = purchases::Payment::FromPortfolio;
                 again.asRead = read->asRead;
@@ -807,26 +806,14 @@ TEST_F(ImportEveryYearTest, APesetaInvoiceCollectedInEurosWithoutItsFiguresSaves
     pesetasThenEuros();
     const QString y2001 = QStringLiteral("2001"), y2002 = QStringLiteral("2002");
     const store::YearContext c2001 = yearCtx(y2001), c2002 = yearCtx(y2002);
-    purchases::SaveSettings settings;
-    settings.treasury = true;
-    settings.Exercici = y2001;
-    const auto bought = [](int total) {
-        purchases::PurchaseRecord r;
-        r.data = Date(2001, 11, 5);
-        r.Proveidor = 1;
-        r.NomProveidor = QStringLiteral("Muñoz Hermanos");
-        r.number = QStringLiteral("B-%1").arg(total);
-        r.TOTAL = r.Base[0] = Currency::fromUnits(total);
-        r.Vencimiento = Date(2001, 12, 5);
-        return r;
-    };
+    const purchases::SaveSettings settings = purchaseSettings(y2001);
     for (const auto &k : cases) {
         SCOPED_TRACE(k.name);
         const bool issued = k.side == Side::Receivables;
         const QLatin1String field(issued ? "FrasOut" : "FrasIn");
         const QString In_Out = QLatin1String(issued ? "Out" : "In");
-        const qint32 number
-            = issued ? owedInvoice(y2001, k.total) : purchases::savePurchase(c2001, settings, bought(k.total)).Ordre;
+        const qint32 number = issued ? owedInvoice(y2001, k.total)
+                                     : purchases::savePurchase(c2001, settings, bought(y2001, k.total)).Ordre;
         const fs::path cartera = testCompany.companyFile("cartera.mdb");
         const auto post = [&](Currency typed) {
             const auto row = static_cast<qint32>(count(cartera,
@@ -853,7 +840,7 @@ TEST_F(ImportEveryYearTest, APesetaInvoiceCollectedInEurosWithoutItsFiguresSaves
         } else {
             const auto read = purchases::readStoredPurchase(c2001, settings, QString::number(number));
             ASSERT_TRUE(read && read->Marca == -1);
-            purchases::PurchaseRecord again = bought(k.total);
+            purchases::PurchaseRecord again = bought(y2001, k.total);
             again.Ordre = number;
             again.payment = purchases::Payment::FromPortfolio;
             again.asRead = read->asRead;
@@ -1047,7 +1034,7 @@ TEST_F(ImportEveryYearTest, ImportsBesideAnotherProgramCollectingNeverLeaveAColl
 // and sent back to the pending list; after each step every window's figure
 // (the amounts to collect and to pay, the draft list, the overview, the
 // quick view, both ledgers, the opening balances) is the first
-// installation's.
+// installation's. The file imported again asks nothing.
 TEST_F(ImportEveryYearTest, AYearCarriedToAnotherInstallationReadsInItsOwnCurrencyEverywhere)
 {
     const struct {
@@ -1130,6 +1117,20 @@ TEST_F(ImportEveryYearTest, AYearCarriedToAnotherInstallationReadsInItsOwnCurren
             EXPECT_EQ(here[i], there[i]) << "after step " << i;
         EXPECT_NE(std::find(here.front().begin(), here.front().end(), std::string("quick view: ") + k.quick),
             here.front().end());
+
+        // The file imported again asks nothing, the company telling the
+        // year's currency now; its safety copy of cartera.mdb holds the
+        // note with the rows as they stood, and the year reads as before.
+        opened(third);
+        std::vector<QString> again;
+        EXPECT_EQ(importInto(third, file, {}, &again).currencies, (std::map<QString, bool> {{first, pesetas}}));
+        EXPECT_TRUE(again.empty());
+        {
+            dao::Database copy = dao::Database::open(companyDir() / "_cartera.bck", dao::OpenMode::ReadOnly);
+            EXPECT_EQ(store::carriedCurrency(copy, QStringLiteral("main"), first), QString::fromLatin1(k.currency));
+        }
+        opened(fourth);
+        EXPECT_EQ(figures(), here.back());
     }
 }
 

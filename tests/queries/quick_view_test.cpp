@@ -193,24 +193,30 @@ TEST(QuickViewFigures, TableOfYears)
     }
 }
 
+// A company of 2025 in euros with the treasury, and 2001 in pesetas, open.
+void eurosAndThenPesetas(TestCompany &company)
+{
+    testsupport::CompanyOptions options;
+    options.treasury = true;
+    options.year = QStringLiteral("2025");
+    company.build(options);
+    shell::NewYear pesetas;
+    pesetas.year = QStringLiteral("2001");
+    pesetas.currency = QStringLiteral("Ptes.");
+    company.openAnotherYear(pesetas);
+}
+
 // A company that kept pesetas in 2001 and keeps euros in 2025: what is owed
 // over both years reads in the open year's currency, each amount of the other
 // year converted at 166,386 pesetas a euro and rounded as the open year rounds.
 TEST(QuickViewFigures, EveryYearsPortfolioInTheOpenYearsCurrency)
 {
     TestCompany company;
-    testsupport::CompanyOptions options;
-    options.treasury = true;
-    options.year = QStringLiteral("2025");
-    company.build(options);
+    eurosAndThenPesetas(company);
     addOwed(company, false, "2025", "900", "53"); // 847 euros owed to a supplier
     addOwed(company, true, "2025", "100,5", "0");
     addOwed(company, true, "2025", "0,01", "0"); // 1,66386 pesetas
     addOwed(company, true, "2025", "0,01", "0");
-    shell::NewYear pesetas;
-    pesetas.year = QStringLiteral("2001");
-    pesetas.currency = QStringLiteral("Ptes.");
-    company.openAnotherYear(pesetas);
     addOwed(company, true, "2001", "10000", "1000");
     addOwed(company, false, "2001", "1000,6", "0"); // 6,0137 euros
     addOwed(company, false, "2001", "1", "0"); // 0,006 euros
@@ -237,14 +243,7 @@ TEST(QuickViewFigures, EveryYearsPortfolioInTheOpenYearsCurrency)
 TEST(QuickViewFigures, AYearsDebtInTheOtherCurrencyIsConvertedOnce)
 {
     TestCompany company;
-    testsupport::CompanyOptions options;
-    options.treasury = true;
-    options.year = QStringLiteral("2025");
-    company.build(options);
-    shell::NewYear pesetas;
-    pesetas.year = QStringLiteral("2001");
-    pesetas.currency = QStringLiteral("Ptes.");
-    company.openAnotherYear(pesetas);
+    eurosAndThenPesetas(company);
     addOwed(company, true, "2001", "1009", "0");
     addOwed(company, true, "2001", "1009", "0");
     addOwed(company, true, "2001", "2000", "991");
