@@ -223,13 +223,6 @@ protected:
         r.Vencimiento = Date(year.toInt(), 12, 5);
         return r;
     }
-    static purchases::SaveSettings purchaseSettings(const QString &year)
-    {
-        purchases::SaveSettings settings;
-        settings.treasury = true;
-        settings.Exercici = year;
-        return settings;
-    }
     // Such an invoice, owed: its number.
     qint32 owedPurchase(const QString &year, int total) const
     {
