@@ -4,10 +4,12 @@
 #include "platform/strings/strings.h"
 #include "platform/text/paths.h"
 #include "shell/common/amounts.h"
+#include "shell/companies/carried_years.h"
 #include "shell/companies/fiscal_year.h"
 #include "shell/companies/invoice_portfolio.h"
 #include "shell/companies/other_years.h"
 #include "shell/settings/settings_files.h"
+#include "store/carried_currencies.h"
 #include "store/portfolio_sides.h"
 #include "store/treasury_db.h"
 #include "store/year_databases.h"
@@ -27,6 +29,9 @@ using strings::str;
 using text::Currency;
 
 namespace {
+
+// The import refused for a year the company does not have whose currency nothing tells, %1 the year.
+constexpr int CurrencyNotTold = 1478;
 
 QString sideText(const PortfolioSide &s)
 {
@@ -185,7 +190,32 @@ QString dueDateOf(const QString &number, const QString &party, const QString &In
         .arg(number, party, In_Out, year, data, total);
 }
 
-YearRows::YearRows(const store::YearContext &ctx, store::YearDatabases &dbs, const FileFacts &facts)
+std::set<QString> yearsNotHad(const store::YearContext &ctx, const FileFacts &facts)
+{
+    std::set<QString> out = facts.years;
+    for (const auto &[invoice, amount] : facts.otherYears)
+        out.insert(invoice.year);
+    out.erase(ctx.year());
+    for (const QString &year : shell::listedYears(ctx.companyDir))
+        out.erase(year);
+    std::erase_if(out, [](const QString &year) { return !shell::isYearText(year); });
+    return out;
+}
+
+std::optional<bool> currencyOfYearNotHad(const QString &year, const FileFacts &facts, shell::YearCurrencies &currencies,
+    const std::map<QString, bool> &answers)
+{
+    if (const std::optional<bool> told = shell::carriedWholeUnitsTold(year, facts.withCents.count(year) > 0))
+        return told;
+    if (const std::optional<bool> known = currencies.wholeUnits(year))
+        return known;
+    if (const auto answer = answers.find(year); answer != answers.end())
+        return answer->second;
+    return std::nullopt;
+}
+
+YearRows::YearRows(const store::YearContext &ctx, store::YearDatabases &dbs, const FileFacts &facts,
+    const std::map<QString, bool> &answers)
     : m_dbs(dbs)
     , m_db(dbs.db())
     , m_facts(facts)
@@ -200,6 +230,19 @@ YearRows::YearRows(const store::YearContext &ctx, store::YearDatabases &dbs, con
     for (const QString &year : facts.years)
         if (shell::isYearText(year) && !m_companyYears.count(year))
             m_carried.insert(year);
+    // Every amount of such a year is taken in its own currency: the import
+    // never goes on without knowing it. A company without a portfolio holds
+    // no amount of it.
+    if (!dbs.has(DbFile::cartera))
+        return;
+    for (const QString &year : yearsNotHad(ctx, facts)) {
+        const std::optional<bool> whole = currencyOfYearNotHad(year, facts, m_currencies, answers);
+        if (!whole)
+            throw ImportRefused(str(CurrencyNotTold).arg(year));
+        m_notHad[year] = *whole;
+        m_currencies.know(year, *whole);
+    }
+    m_outcome.currencies = m_notHad;
 }
 
 YearRows::~YearRows() = default;
@@ -520,6 +563,10 @@ void YearRows::finish(shell::OtherYears *others, OtherYearInvoices *invoices)
         for (const auto &[year, rows] : m_outcome.broughtIn)
             brought.push_back(year);
         store::forgetLetGo(m_db, m_dbs.schema(DbFile::cartera), brought);
+        // The currency of each year the company does not have, with its rows:
+        // every later step reads them in it.
+        for (const auto &[year, whole] : m_notHad)
+            store::noteCarriedCurrency(m_db, m_dbs.schema(DbFile::cartera), year, shell::currencyText(whole));
     }
 }
 

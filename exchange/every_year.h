@@ -94,7 +94,21 @@ struct FileFacts {
     std::map<qint32, QString> customers, suppliers;
     // The years of its portfolio and billing rows other than the year imported into.
     std::set<QString> years;
+    // Those of them with an amount that has cents: no peseta has any.
+    std::set<QString> withCents;
 };
+
+// The years the file brings rows of that the company does not have (neither
+// listed nor the year imported into): its portfolio and billing rows', and
+// those of the invoices its treasury settles.
+std::set<QString> yearsNotHad(const store::YearContext &ctx, const FileFacts &facts);
+// The currency of such a year, whole units for pesetas, as the import takes
+// it: euros where the file's amounts of it have cents or the calendar leaves
+// no doubt (shell::carriedWholeUnitsTold()), else as the company already
+// tells it (an earlier import noted it), else as the user answered (answers,
+// by year); none where nothing tells.
+std::optional<bool> currencyOfYearNotHad(const QString &year, const FileFacts &facts, shell::YearCurrencies &currencies,
+    const std::map<QString, bool> &answers);
 
 // The invoice files (FrasOUT.mdb, FrasIN.mdb) of the company's other year
 // folders, opened read-only, several on a connection; one look-up a year on
@@ -148,7 +162,11 @@ QString dueDateOf(const QString &number, const QString &party, const QString &In
 // dbs (the year's files and the company's attached).
 class YearRows {
 public:
-    YearRows(const store::YearContext &ctx, store::YearDatabases &dbs, const FileFacts &facts);
+    // answers: the user's word on the currency of the years the company does
+    // not have whose currency nothing else tells (currencyOfYearNotHad());
+    // throws ImportRefused (1478) for such a year without one.
+    YearRows(const store::YearContext &ctx, store::YearDatabases &dbs, const FileFacts &facts,
+        const std::map<QString, bool> &answers = {});
     ~YearRows();
     YearRows(const YearRows &) = delete;
     YearRows &operator=(const YearRows &) = delete;
@@ -201,7 +219,8 @@ public:
     // After each of them is in.
     void termsCame();
     // Once the file's rows are in: the movements without a year get it, and
-    // every invoice owes what it owes. Throws ImportRefused (9994) for a
+    // every invoice owes what it owes; the currency of each year the company
+    // does not have is noted with its rows. Throws ImportRefused (9994) for a
     // row it cannot write so.
     void finish(shell::OtherYears *others, OtherYearInvoices *invoices);
 
@@ -234,6 +253,7 @@ private:
     shell::YearCurrencies m_currencies;
     std::set<QString> m_companyYears; // every other year the company has
     std::set<QString> m_carried; // the years the file carries that the company does not have
+    std::map<QString, bool> m_notHad; // the years it brings rows of that the company does not have: their currency
     OtherYearInvoices::Tables m_attached;
     // The keys of each of the company's tables that stayed: none when it kept no row.
     std::map<QString, std::optional<std::pair<std::int64_t, std::int64_t>>> m_staying;

@@ -19,6 +19,7 @@
 #include "shell/common/help.h"
 #include "shell/common/state.h"
 #include "shell/common/window_registry.h"
+#include "shell/companies/carried_years.h"
 #include "shell/companies/closes_carried.h"
 #include "shell/companies/company_hold.h"
 
@@ -403,6 +404,44 @@ bool frmImportar::importFile(const QString &file, const ImportChoice &choice)
     std::vector<Fault> faults;
     int skipped = 0;
     ImportOutcome outcome;
+    const store::YearContext ctx = shell::yearContext();
+    ImportPlan plan;
+    std::vector<QString> questions;
+    {
+        BusyPointer busy;
+        setEnabled(false);
+        try {
+            plan = checkFile(ctx, std::filesystem::path(file.toStdString()), choice, KeepRows::No);
+            skipped = plan.skippedLines;
+            if (plan.clean())
+                questions = currencyQuestions(ctx, plan);
+            else
+                faults = plan.faults;
+        } catch (const std::exception &e) {
+            failure = shell::errorText(e);
+        }
+        setEnabled(true);
+    }
+    if (!faults.empty()) {
+        MsgBox(faultsMessage(faults), vbCritical);
+        return false;
+    }
+    if (!failure.isNull()) {
+        MsgBox(str(9100) + QStringLiteral("\n\n") + failure, vbCritical);
+        return false;
+    }
+    // A year the file brings that the company does not have, whose currency
+    // nothing tells: the user says, the calendar's answer offered first; a
+    // Cancel imports nothing.
+    for (const QString &year : questions) {
+        const int likely = shell::likelyPesetas(year) ? vbDefaultButton1 : vbDefaultButton2;
+        const int answer
+            = MsgBox(currencyQuestionLead(year) + QStringLiteral("\n\n") + shell::carriedCurrencyQuestion(year),
+                vbYesNoCancel + vbQuestion + likely);
+        if (answer != vbYes && answer != vbNo)
+            return false;
+        plan.inPesetas[year] = answer == vbYes;
+    }
     {
         BusyPointer busy;
         setEnabled(false);
@@ -415,17 +454,11 @@ bool frmImportar::importFile(const QString &file, const ImportChoice &choice)
             doEvents();
         };
         try {
-            const store::YearContext ctx = shell::yearContext();
-            const ImportPlan plan = checkFile(ctx, std::filesystem::path(file.toStdString()), choice, KeepRows::No);
-            skipped = plan.skippedLines;
-            if (plan.clean())
-                outcome = writePlan(ctx, plan, [&](const QString &item) {
-                    pending << item;
-                    if (pending.size() >= 200)
-                        flush();
-                });
-            else
-                faults = plan.faults;
+            outcome = writePlan(ctx, plan, [&](const QString &item) {
+                pending << item;
+                if (pending.size() >= 200)
+                    flush();
+            });
         } catch (const shell::CompanyInUse &e) {
             refusal = QString::fromStdString(e.what());
         } catch (const YearAway &e) {
@@ -435,15 +468,11 @@ bool frmImportar::importFile(const QString &file, const ImportChoice &choice)
         } catch (const std::exception &e) {
             failure = shell::errorText(e);
         }
-        if (failure.isNull() && faults.empty() && refusal.isNull())
+        if (failure.isNull() && refusal.isNull())
             flush();
         else
             List1->clear(); // nothing of it was stored
         setEnabled(true);
-    }
-    if (!faults.empty()) {
-        MsgBox(faultsMessage(faults), vbCritical);
-        return false;
     }
     if (!refusal.isNull()) {
         MsgBox(refusal, vbCritical);

@@ -9,6 +9,8 @@
 #include "platform/text/cp1252.h"
 #include "platform/text/paths.h"
 #include "shell/common/general.h"
+#include "shell/companies/carried_years.h"
+#include "shell/companies/year_currencies.h"
 #include "store/table_layouts.h"
 #include "store/year_databases.h"
 
@@ -31,6 +33,11 @@ using store::DbFile;
 using strings::str;
 
 namespace {
+
+// Before the question on a year's currency, %1 the year.
+constexpr int CurrencyQuestionLead = 1472;
+// The closing box's word on a year the file brought collections or payments of alone: %1 the year, %2 its currency.
+constexpr int BroughtCollectionsOnly = 1479;
 
 // Blanks only, as the file pads with blanks: a TAB inside a field is its text.
 QStringView trimBlanks(QStringView s)
@@ -505,8 +512,18 @@ private:
         case Kind::Documents:
         case Kind::Numbering: {
             const dao::Value &year = valueOf(row, "Ejercicio");
-            if (!year.isNull() && year.toString() != m_year)
-                f.years.insert(year.toString());
+            if (year.isNull() || year.toString() == m_year)
+                break;
+            const QString text = year.toString();
+            f.years.insert(text);
+            // An amount with cents tells a year kept in euros.
+            if (!f.withCents.count(text))
+                for (const char *field :
+                    {"Total", "Pendiente", "Temporal", "pvp", "precio_neto", "importe", "BaseIRPF", "Retencio"})
+                    if (const dao::Value &v = valueOf(row, field); !v.isNull() && v.toCurrency().raw() % 10000 != 0) {
+                        f.withCents.insert(text);
+                        break;
+                    }
             break;
         }
         default:
@@ -921,15 +938,40 @@ ImportPlan checkFile(const store::YearContext &ctx, const fs::path &file, const 
 
 // ---- what is told
 
+std::vector<QString> currencyQuestions(const store::YearContext &ctx, const ImportPlan &plan)
+{
+    std::vector<QString> out;
+    if (!plan.checked || !plan.choice.everything || customersOnly(plan.choice) || !plan.checked->hasPortfolio)
+        return out;
+    shell::YearCurrencies currencies(ctx);
+    for (const QString &year : detail::yearsNotHad(ctx, plan.checked->facts))
+        if (!detail::currencyOfYearNotHad(year, plan.checked->facts, currencies, {}))
+            out.push_back(year);
+    return out;
+}
+
+QString currencyQuestionLead(const QString &year)
+{
+    return str(CurrencyQuestionLead).arg(year);
+}
+
 QString closingMessage(const ImportOutcome &outcome, int skippedLines)
 {
     // The process list goes with the window once the box is answered: the
-    // box says what the run did beyond its own year.
+    // box says what the run did beyond its own year, and the currency of
+    // each year the company does not have that it brought.
     QString out = str(6611);
+    const auto currencyOf = [&](const QString &year) {
+        const auto it = outcome.currencies.find(year);
+        return it == outcome.currencies.end() ? QString() : shell::currencyName(it->second);
+    };
     for (const auto &[year, rows] : outcome.keptOwn)
         out += QStringLiteral("\n\n") + str(9996).arg(year).arg(rows);
     for (const auto &[year, rows] : outcome.broughtIn)
-        out += QStringLiteral("\n\n") + str(9997).arg(year).arg(rows);
+        out += QStringLiteral("\n\n") + str(9997).arg(year).arg(rows).arg(currencyOf(year));
+    for (const auto &[year, whole] : outcome.currencies)
+        if (!outcome.broughtIn.count(year))
+            out += QStringLiteral("\n\n") + str(BroughtCollectionsOnly).arg(year, shell::currencyName(whole));
     if (skippedLines > 0)
         out += QStringLiteral("\n\n") + str(9975).arg(skippedLines);
     return out;

@@ -122,6 +122,8 @@ struct ImportPlan {
     int skippedLines = 0; // lines of no known tag, passed over
     std::filesystem::path file; // the file checked, which the write reads again
     std::shared_ptr<const CheckedFile> checked; // set when the file was read to its end
+    // The user's answers to currencyQuestions(), by year: true for pesetas.
+    std::map<QString, bool> inPesetas;
     bool clean() const { return faults.empty(); }
 };
 
@@ -153,12 +155,27 @@ QString faultsMessage(const std::vector<Fault> &faults);
 
 using ImportProgress = std::function<void(const QString &item)>;
 
+// The years of a clean plan of everything (its file's portfolio and billing
+// rows, and the invoices its treasury settles) that the company does not
+// have and whose currency neither the file nor the company tells: the user
+// says, each year's answer into the plan's inPesetas before it is written
+// (shell::carriedCurrencyQuestion(), pesetas the likely answer before
+// 2002). A year whose amounts have cents, or of 2002 or later, is in euros;
+// one the company already tells (an earlier import noted it) keeps it.
+// Earliest first. Throws what reading the company's files throws.
+std::vector<QString> currencyQuestions(const store::YearContext &ctx, const ImportPlan &plan);
+// What the window says before it asks about a year (1472).
+QString currencyQuestionLead(const QString &year);
+
 // What an import of everything did beyond its own year: the file's
 // portfolio and billing rows of other years, counted by year. Those of a
 // year the company has were left out (the year keeps its own); those of a
-// year it does not have were brought in, in place of any it held.
+// year it does not have were brought in, in place of any it held. The
+// currency of each year it brought rows of that the company does not have,
+// as noted with them (true for pesetas).
 struct ImportOutcome {
     std::map<QString, int> keptOwn, broughtIn;
+    std::map<QString, bool> currencies;
 };
 
 // The write phase, for a clean plan: one transaction over the attached
@@ -173,8 +190,11 @@ struct ImportOutcome {
 // one of the billing product's origin backs up gest and empties only the
 // customers. Runs under the company's lock.
 //
-// Any other import of everything replaces the year's own rows of the
-// company's portfolio and billing files, and those of the years the file
+// Any other import of everything takes the amounts of a year the company
+// does not have in that year's currency, noted with its rows: refused
+// (ImportRefused, 1478), nothing written, for such a year that neither the
+// file, the company nor plan.inPesetas tells. It replaces the year's own
+// rows of the company's portfolio and billing files, and those of the years the file
 // carries that the company does not have, and leaves every other year's:
 // the file's rows of another year the company has are left out, each told
 // in the progress as such (9979); a client's payment terms come from the
@@ -190,7 +210,8 @@ struct ImportOutcome {
 // any of them open, the year imported into among them; and YearAway while a
 // listed year is away (being deleted, or its folder not where the list
 // says). It reads the other years' files in its transaction, at the same
-// moment as its own. The due date does not travel: a portfolio row it brings
+// moment as its own, and begins again, nothing written, where a year was
+// made or listed since this program last read them. The due date does not travel: a portfolio row it brings
 // back keeps the date of the row it replaced when both are the same debt
 // (side, year, party, invoice, its date and total, a missing value matching
 // a missing one); every other row has none.
@@ -198,7 +219,9 @@ ImportOutcome writePlan(const store::YearContext &ctx, const ImportPlan &plan, c
 
 // The closing message of an import that went through, in the interface
 // language: "finished" (6611), then what it did beyond its own year, year by
-// year (9996, 9997), and the lines of no known kind it passed over (9975).
+// year (9996, 9997 with the year's currency; 1479 for a year it brought
+// only collections or payments of), and the lines of no known kind it
+// passed over (9975).
 QString closingMessage(const ImportOutcome &outcome, int skippedLines);
 
 // An import of everything refused before it changed anything: what() tells

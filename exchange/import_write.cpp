@@ -384,47 +384,52 @@ ImportOutcome writePlan(const store::YearContext &ctx, const ImportPlan &plan, c
     } else {
         company.emplace(ctx.companyDir);
     }
-    store::YearDatabases dbs = store::YearDatabases::open(ctx, f.files, f.optional);
     const QString year = ctx.year();
-    // The other years' treasuries and invoices, read with the run's own files.
-    std::optional<shell::OtherYears> others;
-    std::optional<detail::OtherYearInvoices> invoices;
-    std::optional<detail::YearRows> rows;
-    std::vector<dao::Database *> alsoRead;
-    if (everyYear) {
-        rows.emplace(ctx, dbs, plan.checked->facts);
-        if (dbs.has(DbFile::tesorer)) {
-            // Attached before the transaction begins, as SQLite attaches.
-            rows->attachChangedYears();
-            invoices.emplace(ctx.companyDir, year, dbs.db(), rows->attached());
-            alsoRead = invoices->connections();
-            others.emplace(ctx, year);
-            for (dao::Database *db : others->connections())
-                alsoRead.push_back(db);
-        }
-    }
-    dao::Transaction transaction(dbs.db(), alsoRead);
-    // Nothing is written, not even the copies, when the file would leave one
-    // year contradicting another.
-    if (rows)
-        rows->refuseContradictions(others ? &*others : nullptr, invoices ? &*invoices : nullptr);
-    backUp(ctx, f.emptied);
-    PlanWriter writer(ctx, dbs, *plan.checked, rows ? &*rows : nullptr);
-    writer.emptyTables(plan);
-    detail::readRowsAgain(ctx, plan, static_cast<bool>(progress), [&](ImportRow &&row) {
-        const QString otherYear = writer.insert(row);
-        if (progress)
-            progress(otherYear.isNull() ? row.progress : str(LeftOutOfAnotherYear).arg(row.progress, otherYear));
-    });
-    writer.confirmParties();
-    if (rows)
-        rows->finish(others ? &*others : nullptr, invoices ? &*invoices : nullptr);
-    // The company's record of the years whose invoices the year's treasury now settles.
-    if (dbs.has(DbFile::tesorer) && store::movementsCarryYear(dbs.db(), dbs.schema(DbFile::tesorer)))
-        store::noteHolders(
-            dbs, year, store::invoiceYearsIn(dbs.db(), dbs.table(DbFile::tesorer, u"movimientos"), year));
-    transaction.commit();
-    return rows ? rows->outcome() : ImportOutcome();
+    // The other years' treasuries and invoices, read with the run's own files;
+    // begun again, nothing written, where a year was made or listed since
+    // this program last read them.
+    return shell::withOtherYearsIf(
+        everyYear && hasFile(ctx, DbFile::tesorer), ctx, year, [&](shell::OtherYears *otherYears) {
+            store::YearDatabases dbs = store::YearDatabases::open(ctx, f.files, f.optional);
+            shell::OtherYears *others = dbs.has(DbFile::tesorer) ? otherYears : nullptr;
+            std::optional<detail::OtherYearInvoices> invoices;
+            std::optional<detail::YearRows> rows;
+            std::vector<dao::Database *> alsoRead;
+            if (everyYear) {
+                rows.emplace(ctx, dbs, plan.checked->facts, plan.inPesetas);
+                if (others) {
+                    // Attached before the transaction begins, as SQLite attaches.
+                    rows->attachChangedYears();
+                    invoices.emplace(ctx.companyDir, year, dbs.db(), rows->attached());
+                    alsoRead = invoices->connections();
+                    for (dao::Database *db : others->connections())
+                        alsoRead.push_back(db);
+                }
+            }
+            dao::Transaction transaction(dbs.db(), alsoRead);
+            // Nothing is written, not even the copies, when the file would leave one
+            // year contradicting another.
+            if (rows)
+                rows->refuseContradictions(others, invoices ? &*invoices : nullptr);
+            backUp(ctx, f.emptied);
+            PlanWriter writer(ctx, dbs, *plan.checked, rows ? &*rows : nullptr);
+            writer.emptyTables(plan);
+            detail::readRowsAgain(ctx, plan, static_cast<bool>(progress), [&](ImportRow &&row) {
+                const QString otherYear = writer.insert(row);
+                if (progress)
+                    progress(
+                        otherYear.isNull() ? row.progress : str(LeftOutOfAnotherYear).arg(row.progress, otherYear));
+            });
+            writer.confirmParties();
+            if (rows)
+                rows->finish(others, invoices ? &*invoices : nullptr);
+            // The company's record of the years whose invoices the year's treasury now settles.
+            if (dbs.has(DbFile::tesorer) && store::movementsCarryYear(dbs.db(), dbs.schema(DbFile::tesorer)))
+                store::noteHolders(
+                    dbs, year, store::invoiceYearsIn(dbs.db(), dbs.table(DbFile::tesorer, u"movimientos"), year));
+            transaction.commit();
+            return rows ? rows->outcome() : ImportOutcome();
+        });
 }
 
 } // namespace exchange

@@ -46,8 +46,9 @@ QuickFigure yearTotal(const store::YearContext &ctx, store::DbFile file, const Q
 }
 
 // Pendiente holds what was already collected or paid: the rest is still
-// owed. Every year's rows, each amount in the open year's currency (a year
-// kept in the other one converted row by row).
+// owed. Every year's rows, in the open year's currency: a year kept in the
+// other one summed in its own and converted once, as the portfolio
+// overview's totals take it.
 QuickFigure outstanding(const store::YearContext &ctx, const QString &party)
 {
     QuickFigure figure;
@@ -56,7 +57,7 @@ QuickFigure outstanding(const store::YearContext &ctx, const QString &party)
         shell::YearCurrencies currencies(ctx);
         const shell::PortfolioSums sums
             = shell::portfolioSums(db, QStringLiteral("cartera"), party + QStringLiteral(" <> 0"), {}, currencies);
-        figure.text = shell::Format_Import(sums.Total - sums.Pendiente);
+        figure.text = shell::Format_Import(sums.owed);
     } catch (const std::exception &e) {
         figure.error = shell::errorText(e);
     }

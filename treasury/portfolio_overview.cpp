@@ -11,6 +11,7 @@
 #include "store/year_databases.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <unordered_map>
 
@@ -45,12 +46,13 @@ std::vector<OverviewLine> overviewLines(
 
 namespace {
 
-// The side's rows read on dbs (cartera and gest attached), and the years
-// their rows carry, each once: the open year's where one carries it as it
-// stands.
+// The side's rows read on dbs (cartera and gest attached), the years their
+// rows carry, each once (the open year's where one carries it as it
+// stands), and what the rows listed owe, each year's in its own currency.
 struct LinesRead {
     std::vector<OverviewLine> lines;
     std::vector<QString> years;
+    std::map<QString, Currency> owedByYear;
 };
 
 LinesRead readLines(store::YearDatabases &dbs, const store::YearContext &ctx, Side side, PartyRows *party,
@@ -93,7 +95,8 @@ LinesRead readLines(store::YearDatabases &dbs, const store::YearContext &ctx, Si
     } catch (const dao::Error &) {
     }
     bool openYearSeen = false;
-    QString lastYear;
+    QString lastYear, owedYear;
+    Currency *owedHere = nullptr;
     while (st.next()) {
         const dao::Value rowYear = st.column(7);
         QString year = openYear;
@@ -119,26 +122,28 @@ LinesRead readLines(store::YearDatabases &dbs, const store::YearContext &ctx, Si
         if (!rowParty.isNull())
             l.name = names.nameOf(year, rowParty.toLong());
         l.Factura = st.column(3).toString();
-        l.Total = currencies.shown(st.column(4).toCurrency(), year);
-        l.Pendiente = currencies.shown(st.column(5).toCurrency(), year);
+        const Currency Total = st.column(4).toCurrency(), Pendiente = st.column(5).toCurrency();
+        l.Total = currencies.shown(Total, year);
+        l.Pendiente = currencies.shown(Pendiente, year);
+        // Rows come by date: a year is mostly the one of the row before.
+        if (!owedHere || year != owedYear) {
+            owedHere = &out.owedByYear[year];
+            owedYear = year;
+        }
+        *owedHere += Total - Pendiente;
     }
     if (openYearSeen)
         out.years.push_back(openYear);
     return out;
 }
 
-// The outstanding of a side's rows of every year: each amount as the totals
-// take it (YearCurrencies::shown, which the rows were read through), summed.
-std::optional<Currency> outstandingOf(const std::vector<OverviewLine> &lines)
+// The outstanding of a side's rows of every year as listed: each year's
+// sum converted once (shell::owedOver), as portfolioSums() takes it.
+std::optional<Currency> outstandingOf(const LinesRead &rows, shell::YearCurrencies &currencies)
 {
-    if (lines.empty())
+    if (rows.lines.empty())
         return std::nullopt;
-    Currency Total, Pendiente;
-    for (const OverviewLine &l : lines) {
-        Total += l.Total;
-        Pendiente += l.Pendiente;
-    }
-    return Total - Pendiente;
+    return shell::owedOver(rows.owedByYear, currencies);
 }
 
 std::optional<Currency> outstanding(dao::Database &db, Side side, shell::YearCurrencies &currencies)
@@ -147,7 +152,7 @@ std::optional<Currency> outstanding(dao::Database &db, Side side, shell::YearCur
         db, QStringLiteral("main.cartera"), QStringLiteral("In_Out = ?"), {sideText(side)}, currencies);
     if (sums.rows == 0)
         return std::nullopt;
-    return sums.Total - sums.Pendiente;
+    return sums.owed;
 }
 
 } // namespace
@@ -176,9 +181,10 @@ OverviewFill readOverview(const store::YearContext &ctx, Side side, PartyRows *p
     }
     shell::YearCurrencies currencies(ctx);
     LinesRead rows = readLines(dbs, ctx, side, party, order, currencies);
-    out.lines = std::move(rows.lines);
     // A party's rows are not the side's: both sides are summed over the portfolio.
-    const std::optional<Currency> sideTotal = party ? outstanding(db, side, currencies) : outstandingOf(out.lines);
+    const std::optional<Currency> sideTotal
+        = party ? outstanding(db, side, currencies) : outstandingOf(rows, currencies);
+    out.lines = std::move(rows.lines);
     const Side other = side == Side::Receivables ? Side::Payables : Side::Receivables;
     const std::optional<Currency> otherTotal = outstanding(db, other, currencies);
     out.totals.toCollect = side == Side::Receivables ? sideTotal : otherTotal;

@@ -53,9 +53,9 @@ std::vector<OverviewLine> overviewLines(
 std::vector<OverviewLine> overviewLines(
     const store::YearContext &ctx, Side side, PartyRows *party, OverviewOrder order);
 
-// Total - Pendiente summed over each side's rows of every year, each amount
-// in the open year's currency as the grid shows it (shell::portfolioSums);
-// nullopt for a side without rows.
+// Total - Pendiente summed over each side's rows of every year, in the open
+// year's currency: each year's sum converted once (shell::portfolioSums), as
+// the quick view takes it; nullopt for a side without rows.
 struct PortfolioTotals {
     std::optional<text::Currency> toCollect, toPay;
 };
@@ -71,7 +71,7 @@ struct OverviewFill {
     // The side's rows, as overviewLines() reads them.
     std::vector<OverviewLine> lines;
     // As portfolioTotals(): without a party, the side's summed from its rows
-    // as listed, whose amounts are already those the sums take.
+    // as listed, each year's in its own currency and converted once.
     PortfolioTotals totals;
     // Without a party, the years of the side's rows that are out of reach, as
     // yearsOutOfReach() tells them, earliest first.

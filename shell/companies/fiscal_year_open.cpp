@@ -1,5 +1,6 @@
 #include "shell/companies/fiscal_year_open.h"
 
+#include "shell/companies/carried_years.h"
 #include "shell/companies/fiscal_year.h"
 #include "shell/companies/fiscal_year_create.h"
 #include "shell/companies/other_years.h"
@@ -469,6 +470,13 @@ OpenedYear openFiscalYear(const QString &year, int weekday)
         }
     }
     out.away = awayYears(look, year);
+    // Rows an older build brought of a year it never had, their currency never noted.
+    try {
+        out.currenciesUnknown = carriedCurrenciesUnknown(yearContext());
+    } catch (const std::exception &e) {
+        out.upgrade.push_back(
+            {QStringLiteral("carriedCurrenciesUnknown"), QString::fromUtf8(e.what()), std::current_exception()});
+    }
     return out;
 }
 

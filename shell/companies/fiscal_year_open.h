@@ -85,6 +85,10 @@ struct OpenedYear {
     // Opened: the years put in place by hand that the check of the company's
     // record found (checkYearsPutBack()), told once.
     std::vector<YearPutBack> putBack;
+    // Opened: the years the company never had whose rows an import brought
+    // without noting their currency (carriedCurrenciesUnknown()), for the
+    // user to say, earliest first.
+    std::vector<QString> currenciesUnknown;
 };
 
 // The one message of an opening that names the years away, where each was
@@ -99,8 +103,9 @@ QString awayAtOpeningText(const std::vector<AwayYear> &away);
 // what killed copies and saves left (the import's copies completed,
 // super-journals no program uses removed), backup (on today's weekday unless
 // one is given), the open-year state with DirExercici the year folder, the
-// upgrade run, and the check of the years' treasuries read again against
-// what the company holds of their years.
+// upgrade run, the check of the years' treasuries read again against
+// what the company holds of their years, and the look for the years an
+// import brought whose currency nothing tells.
 OpenedYear openFiscalYear(const QString &year);
 OpenedYear openFiscalYear(const QString &year, int weekday);
 

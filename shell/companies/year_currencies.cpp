@@ -5,6 +5,7 @@
 #include "shell/common/amounts.h"
 #include "shell/companies/fiscal_year.h"
 #include "shell/settings/settings_files.h"
+#include "store/carried_currencies.h"
 
 #include <algorithm>
 #include <string>
@@ -40,6 +41,11 @@ YearCurrencies::YearCurrencies(const std::filesystem::path &companyDir)
     : m_companyDir(companyDir)
     , m_openWholeUnits(false)
 {
+}
+
+void YearCurrencies::know(const QString &year, bool wholeUnits)
+{
+    m_seen[year] = wholeUnits;
 }
 
 std::optional<bool> YearCurrencies::wholeUnits(const QString &year)
@@ -142,6 +148,17 @@ std::optional<bool> YearCurrencies::read(const QString &year)
                 return isPesetas(e.currency);
     } catch (const text::ItemFileError &) {
     }
+    // A year never made here: what the import that brought its rows noted.
+    if (!m_carried) {
+        try {
+            m_carried = store::carriedCurrencies(m_companyDir);
+        } catch (const dao::Error &) {
+            // An unreadable portfolio tells nothing, as a damaged settings file.
+            m_carried.emplace();
+        }
+    }
+    if (const auto noted = m_carried->find(year); noted != m_carried->end() && !noted->second.isEmpty())
+        return isPesetas(noted->second);
     return std::nullopt;
 }
 
@@ -196,48 +213,34 @@ std::map<qint64, PortfolioSums> portfolioSumsBy(dao::Database &db, const QString
     const QString &where, const dao::Params &params, YearCurrencies &currencies)
 {
     std::map<qint64, PortfolioSums> sums;
-    // A year of the open year's currency summed as it stands; one of the
-    // other's read row by row, to convert each amount.
-    std::vector<QString> converted;
-    {
-        // A constant key left out of the GROUP BY: with it the engine sorts
-        // every row, without it it walks the year's index.
-        const QString by
-            = group == QLatin1String("NULL") ? QStringLiteral("Ejercicio") : group + QStringLiteral(", Ejercicio");
-        dao::Statement years = db.prepare(QStringLiteral("SELECT %3, Ejercicio, count(*), sum(Total), sum(Pendiente) "
-                                                         "FROM %1 WHERE %2 GROUP BY %4")
-                                              .arg(table, where, group, by));
-        years.bind(params);
-        while (years.next()) {
-            const QString year = years.column(1).toString();
-            if (currencies.converts(year)) {
-                if (std::find(converted.begin(), converted.end(), year) == converted.end())
-                    converted.push_back(year);
-                continue;
-            }
-            PortfolioSums &s = sums[years.column(0).toLong()];
-            s.rows += years.column(2).toLong();
-            s.Total += years.column(3).toCurrency();
-            s.Pendiente += years.column(4).toCurrency();
-        }
+    std::map<qint64, std::map<QString, text::Currency>> byYear;
+    // A constant key left out of the GROUP BY: with it the engine sorts
+    // every row, without it it walks the year's index.
+    const QString by
+        = group == QLatin1String("NULL") ? QStringLiteral("Ejercicio") : group + QStringLiteral(", Ejercicio");
+    dao::Statement years = db.prepare(QStringLiteral("SELECT %3, Ejercicio, count(*), sum(Total), sum(Pendiente) "
+                                                     "FROM %1 WHERE %2 GROUP BY %4")
+                                          .arg(table, where, group, by));
+    years.bind(params);
+    while (years.next()) {
+        const qint64 key = years.column(0).toLong();
+        sums[key].rows += years.column(2).toLong();
+        // A sum over rows whose amounts are all missing is Null: nothing owed.
+        const auto amount
+            = [&](int c) { return years.column(c).isNull() ? text::Currency() : years.column(c).toCurrency(); };
+        byYear[key][years.column(1).toString()] += amount(3) - amount(4);
     }
-    if (converted.empty())
-        return sums;
-    dao::Statement rows = db.prepare(
-        QStringLiteral("SELECT %3, Total, Pendiente FROM %1 WHERE (%2) AND Ejercicio = ?").arg(table, where, group));
-    for (const QString &year : converted) {
-        dao::Params yearParams = params;
-        yearParams.emplace_back(year);
-        rows.bind(yearParams);
-        while (rows.next()) {
-            PortfolioSums &s = sums[rows.column(0).toLong()];
-            ++s.rows;
-            s.Total += currencies.shown(rows.column(1).toCurrency(), year);
-            s.Pendiente += currencies.shown(rows.column(2).toCurrency(), year);
-        }
-        rows.reset();
-    }
+    for (auto &[key, s] : sums)
+        s.owed = owedOver(byYear[key], currencies);
     return sums;
+}
+
+text::Currency owedOver(const std::map<QString, text::Currency> &byYear, YearCurrencies &currencies)
+{
+    text::Currency out;
+    for (const auto &[year, owed] : byYear)
+        out += currencies.shown(owed, year);
+    return out;
 }
 
 } // namespace shell

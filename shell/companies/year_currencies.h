@@ -29,11 +29,17 @@ public:
 
     // Whether the year keeps whole pesetas, read once a year: from its
     // settings file (<year>.DAT), else from its entry in the year list, both
-    // in the company folder, so a year whose folder is away still tells it.
-    // nullopt when neither does (no year, a year never listed, a damaged file).
-    // What a settings file said is kept between steps, for every
-    // YearCurrencies, while the file stands under the stamp it was read at.
+    // in the company folder, so a year whose folder is away still tells it;
+    // else, for a year the company never had whose rows an import brought,
+    // from what the import noted of it with them (store/carried_currencies.h).
+    // nullopt when none does (no year, a damaged file, a year brought by an
+    // older build that noted nothing). What a settings file said is kept
+    // between steps, for every YearCurrencies, while the file stands under
+    // the stamp it was read at.
     std::optional<bool> wholeUnits(const QString &year);
+    // The year's currency as a step has just decided it, before it is noted
+    // anywhere: an import that brings the year's rows.
+    void know(const QString &year, bool wholeUnits);
 
     // An amount of the year in the open year's currency: as it stands when the
     // year keeps the same one, or when its currency cannot be told (the open
@@ -71,6 +77,8 @@ private:
     std::optional<bool> read(const QString &year);
 
     std::filesystem::path m_companyDir;
+    // The currencies noted of the years brought by an import, read once.
+    std::optional<std::map<QString, QString>> m_carried;
     QString m_openYear;
     bool m_openWholeUnits;
     std::map<QString, std::optional<bool>> m_seen;
@@ -91,19 +99,23 @@ QString convertedCount(const QString &m, bool recorded, std::optional<bool> conv
 // Gives db's statements the conversion countedSum() writes, once a connection.
 void convertingIn(dao::Database &db);
 
-// Total and Pendiente of the portfolio rows that where selects (table: the
-// portfolio table as the connection names it), summed over every year, each
-// amount in the open year's currency: a year kept in the other currency has
-// each row's amounts converted, as a list of its rows shows them, and then
-// summed, so the sums are those of the amounts shown. Throws dao::Error.
+// What the portfolio rows that where selects still owe (Total - Pendiente;
+// table: the portfolio table as the connection names it) over every year,
+// in the open year's currency: each year's rows summed in its own currency,
+// and a year kept in the other one converted once, its sum as a whole, so a
+// year's debt reads as its own books add it up, never a cent off for
+// rounding each row apart. Throws dao::Error.
 struct PortfolioSums {
     qint64 rows = 0;
-    text::Currency Total, Pendiente;
+    text::Currency owed;
 };
 PortfolioSums portfolioSums(dao::Database &db, const QString &table, const QString &where, const dao::Params &params,
     YearCurrencies &currencies);
 // The same for each value of the field group (a party): one sum a value.
 std::map<qint64, PortfolioSums> portfolioSumsBy(dao::Database &db, const QString &table, const QString &group,
     const QString &where, const dao::Params &params, YearCurrencies &currencies);
+// What is owed of several years' rows, each year's own sum in its currency
+// (by year), in the open year's: each year's sum converted once, then added.
+text::Currency owedOver(const std::map<QString, text::Currency> &byYear, YearCurrencies &currencies);
 
 } // namespace shell

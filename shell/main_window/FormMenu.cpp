@@ -8,6 +8,7 @@
 #include "shell/common/state.h"
 #include "shell/common/window_registry.h"
 #include "shell/companies/blockmes.h"
+#include "shell/companies/carried_years.h"
 #include "shell/companies/fiscal_year.h"
 #include "shell/companies/fiscal_year_create.h"
 #include "shell/companies/fiscal_year_delete.h"
@@ -504,6 +505,26 @@ void FormMenu::Obre_Exercici()
         // Seen: no later opening tells it again.
         if (const store::Failures failures = putBackSeen(yearContext(), opened.putBack); !failures.empty())
             MsgBox(str(7606) + QLatin1Char('\n') + failuresText(failures), vbExclamation);
+    }
+    // And a year an import brought whose currency nothing tells: the user
+    // says, as the import asks it, and every step reads its rows in it.
+    for (const QString &unknown : opened.currenciesUnknown) {
+        const int likely = likelyPesetas(unknown) ? vbDefaultButton1 : vbDefaultButton2;
+        const bool pesetas
+            = MsgBox(currencyUnknownText(unknown) + QStringLiteral("\n\n") + carriedCurrencyQuestion(unknown),
+                  vbYesNo + vbQuestion + likely)
+            == vbYes;
+        try {
+            if (const QString told
+                = currencyAnsweredText(unknown, answerCarriedCurrency(yearContext(), unknown, pesetas));
+                !told.isEmpty())
+                MsgBox(told, vbInformation);
+        } catch (const std::exception &e) {
+            MsgBox(str(7606) + QLatin1Char('\n')
+                    + failuresText({{QStringLiteral("answerCarriedCurrency"), QString::fromUtf8(e.what()),
+                        std::current_exception()}}),
+                vbExclamation);
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "exchange/export.h"
 #include "exchange/import.h"
+#include "purchases/purchase_save.h"
 #include "queries/collection.h"
 #include "registers/cash_accounts.h"
 #include "registers/parties.h"
@@ -212,6 +213,14 @@ protected:
                 add(e.path(), {}, {});
         add(testCompany.companyFile("cartera.mdb"), QStringLiteral("WHERE Ejercicio = ?"), {year});
         return out;
+    }
+    // How the purchases window saves a received invoice of the year, the treasury on.
+    static purchases::SaveSettings purchaseSettings(const QString &year)
+    {
+        purchases::SaveSettings s;
+        s.treasury = true;
+        s.Exercici = year;
+        return s;
     }
     // Invoice i of the year for Núñez y Peña: collected into the cash account, or left receivable.
     static sales::IssuedInvoice invoice(const QString &year, int i, bool collected)

@@ -7,15 +7,21 @@
 // collections say, and save again.
 #include "tests/app/company_steps.h"
 
+#include "books/ledger.h"
 #include "platform/dao/database.h"
 #include "platform/text/cp1252.h"
 #include "purchases/purchase_reopen.h"
 #include "purchases/purchase_save.h"
 #include "queries/invoice_deletion.h"
+#include "queries/quick_view.h"
 #include "shell/common/amounts.h"
+#include "shell/common/general.h"
 #include "shell/common/save_refused.h"
+#include "shell/companies/carried_years.h"
+#include "store/carried_currencies.h"
 #include "store/years_let_go.h"
 #include "tests/support/test_rows.h"
+#include "treasury/portfolio_overview.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -86,12 +92,21 @@ protected:
 
     static exchange::ImportChoice everything() { return {true, false, false, false, QStringLiteral("-")}; }
 
-    exchange::ImportOutcome importInto(const QString &year, const fs::path &file) const
+    // The import of everything as the window runs it: the years whose
+    // currency it asks into asked, each answered from inPesetas where it has
+    // one (true for pesetas).
+    exchange::ImportOutcome importInto(const QString &year, const fs::path &file,
+        const std::map<QString, bool> &inPesetas = {}, std::vector<QString> *asked = nullptr) const
     {
-        const exchange::ImportPlan plan
-            = exchange::checkFile(yearCtx(year), file, everything(), exchange::KeepRows::No);
+        exchange::ImportPlan plan = exchange::checkFile(yearCtx(year), file, everything(), exchange::KeepRows::No);
         if (!plan.clean())
             throw std::runtime_error(exchange::faultsMessage(plan.faults).toStdString());
+        const std::vector<QString> questions = exchange::currencyQuestions(yearCtx(year), plan);
+        if (asked)
+            *asked = questions;
+        for (const QString &q : questions)
+            if (const auto answer = inPesetas.find(q); answer != inPesetas.end())
+                plan.inPesetas[q] = answer->second;
         return exchange::writePlan(yearCtx(year), plan, {});
     }
 
@@ -182,6 +197,111 @@ protected:
                     << holder << " holds a collection of an invoice of " << invoiceYear.toStdString()
                     << " no year holds";
             }
+    }
+
+    // An installation of its own: the company made again as year, kept in currency.
+    void installation(const QString &year, const QString &currency, const QString &language = QStringLiteral("esp"))
+    {
+        testCompany.tearDown();
+        testsupport::CompanyOptions o = companyOptions();
+        o.year = year;
+        o.newYear.currency = currency;
+        o.language = language;
+        testCompany.build(o);
+        keepOurParties(testCompany.yearDir());
+    }
+    // A received invoice of year from Muñoz Hermanos, as the purchases window
+    // takes it, and how it saves it with the treasury.
+    static purchases::PurchaseRecord bought(const QString &year, int total)
+    {
+        purchases::PurchaseRecord r;
+        r.data = Date(year.toInt(), 11, 5);
+        r.Proveidor = 1;
+        r.NomProveidor = QStringLiteral("Muñoz Hermanos");
+        r.number = QStringLiteral("B-%1").arg(total);
+        r.TOTAL = r.Base[0] = Currency::fromUnits(total);
+        r.Vencimiento = Date(year.toInt(), 12, 5);
+        return r;
+    }
+    // Such an invoice, owed: its number.
+    qint32 owedPurchase(const QString &year, int total) const
+    {
+        return purchases::savePurchase(yearCtx(year), purchaseSettings(year), bought(year, total)).Ordre;
+    }
+    // The year opened as the fiscal-year window opens it: its currency the program's.
+    store::YearContext opened(const QString &year) const
+    {
+        shell::app().company.yearInUse.reset();
+        EXPECT_EQ(shell::openFiscalYear(year, 1).outcome, shell::YearOpening::Opened);
+        return shell::yearContext();
+    }
+    // The open year collects amount (none: all it owes) of the receivable of
+    // the invoice of invoiceYear: the movement's Id.
+    qint32 collected(const QString &invoiceYear, qint32 number, Currency amount = {}) const
+    {
+        const store::YearContext ctx = shell::yearContext();
+        const QString year = ctx.year();
+        EXPECT_EQ(treasury::stageRow(ctx, rowOf(invoiceYear, number), amount).outcome, treasury::StageResult::Staged);
+        EXPECT_EQ(treasury::postDraft(ctx, {Side::Receivables, 1, Date(year.toInt(), 6, 1), year}).posted, 1);
+        return static_cast<qint32>(
+            count(ctx.yearDir / "tesorer.mdb", QStringLiteral("SELECT max(Id) FROM movimientos")));
+    }
+    // Every figure the open year's windows show of the portfolio, the bank and
+    // the ledgers, and the register's opening balances, as text.
+    std::vector<std::string> figures() const
+    {
+        const store::YearContext ctx = shell::yearContext();
+        std::vector<std::string> out;
+        const auto put = [&](const char *what, const QStringList &texts) {
+            out.push_back(std::string(what) + ": " + texts.join(QStringLiteral(", ")).toStdString());
+        };
+        const auto shown
+            = [](const std::optional<Currency> &a) { return a ? shell::Format_Import(*a) : QStringLiteral("-"); };
+        for (const Side side : {Side::Receivables, Side::Payables}) {
+            QStringList lines, staged, overview;
+            for (const treasury::PortfolioLine &l : treasury::pendingLines(ctx, side, std::nullopt))
+                lines << shell::Format_Import(l.amount);
+            for (const treasury::PortfolioLine &l : treasury::draftLines(ctx, side))
+                staged << shell::Format_Import(l.amount);
+            if (const std::optional<Currency> total = treasury::draftTotal(ctx, side))
+                staged << shell::Format_Import(*total);
+            const treasury::OverviewFill fill
+                = treasury::readOverview(ctx, side, nullptr, treasury::OverviewOrder::Date, false);
+            for (const treasury::OverviewLine &l : fill.lines)
+                overview << shell::Format_Import(l.Total) + u'/' + shell::Format_Import(l.Pendiente);
+            overview.sort();
+            overview << shown(fill.totals.toCollect) << shown(fill.totals.toPay);
+            lines.sort();
+            put(side == Side::Receivables ? "to collect" : "to pay", lines);
+            put("draft list", staged);
+            put("overview", overview);
+        }
+        const queries::QuickFigures q = queries::quickFigures(ctx, true);
+        put("quick view", {q.receivables.text, q.payables.text, q.cashAndBanks.text});
+        for (const bool clients : {true, false}) {
+            if (clients)
+                books::OMPLE_MAJOR_Clients(ctx, ctx.year().toInt(), {});
+            else
+                books::OMPLE_MAJOR_Proveidors(ctx, ctx.year().toInt(), {});
+            QStringList ledger;
+            dao::Database db = dao::Database::open(ctx.yearDir / "tesorer.mdb");
+            for (dao::Statement st = db.prepare(
+                     QStringLiteral("SELECT documento, coalesce(D, 0), coalesce(H, 0) FROM mayor ORDER BY data, Id"));
+                 st.next();)
+                ledger << st.column(0).toString() + u' ' + shell::Format_Import(st.column(1).toCurrency()) + u'/'
+                        + shell::Format_Import(st.column(2).toCurrency());
+            ledger.sort();
+            put(clients ? "clients' ledger" : "suppliers' ledger", ledger);
+            QStringList openings;
+            dao::Database gest = dao::Database::open(ctx.yearDir / "gest.mdb");
+            for (dao::Statement st = gest.prepare(QStringLiteral("SELECT %1, coalesce(saldo, 0) FROM %2 ORDER BY 1")
+                                                      .arg(QLatin1String(clients ? "client" : "proveidor"),
+                                                          QLatin1String(clients ? "Clients" : "Proveidors")));
+                 st.next();)
+                openings << st.column(0).toString() + u' ' + shell::Format_Import(st.column(1).toCurrency());
+            put("opening balances", openings);
+        }
+        return out;
     }
 };
 
@@ -509,19 +629,7 @@ TEST_F(ImportEveryYearTest, ACollectionInFullAcrossCurrenciesStaysSettledThrough
     const QString y2001 = QStringLiteral("2001"), y2002 = QStringLiteral("2002");
     shell::app().company.yearInUse.reset(); // at the fiscal-year window: 2001 may be deleted
     const store::YearContext c2001 = yearCtx(y2001), c2002 = yearCtx(y2002);
-    purchases::SaveSettings settings;
-    settings.treasury = true;
-    settings.Exercici = y2001;
-    const auto bought = [](const Case &k) {
-        purchases::PurchaseRecord r;
-        r.data = Date(2001, 11, 5);
-        r.Proveidor = 1;
-        r.NomProveidor = QStringLiteral("Muñoz Hermanos");
-        r.number = QStringLiteral("B-%1").arg(k.total);
-        r.TOTAL = r.Base[0] = Currency::fromUnits(k.total);
-        r.Vencimiento = Date(2001, 12, 5);
-        return r;
-    };
+    const purchases::SaveSettings settings = purchaseSettings(y2001);
     const auto issued = [](const Case &k) { return k.side == Side::Receivables; };
     const auto field = [&](const Case &k) { return QLatin1String(issued(k) ? "FrasOut" : "FrasIn"); };
     const auto rows = [&](const Case &k) {
@@ -559,7 +667,8 @@ TEST_F(ImportEveryYearTest, ACollectionInFullAcrossCurrenciesStaysSettledThrough
     };
 
     for (Case &k : cases) {
-        k.number = issued(k) ? owedInvoice(y2001, k.total) : purchases::savePurchase(c2001, settings, bought(k)).Ordre;
+        k.number = issued(k) ? owedInvoice(y2001, k.total)
+                             : purchases::savePurchase(c2001, settings, bought(y2001, k.total)).Ordre;
         const qint32 row = static_cast<qint32>(count(testCompany.companyFile("cartera.mdb"),
             QStringLiteral("SELECT Id FROM cartera WHERE Ejercicio = '2001' AND %1 = ? AND In_Out = ?").arg(field(k)),
             {k.number, QString(QLatin1String(issued(k) ? "Out" : "In"))}));
@@ -598,7 +707,7 @@ TEST_F(ImportEveryYearTest, ACollectionInFullAcrossCurrenciesStaysSettledThrough
             } else {
                 const auto read = purchases::readStoredPurchase(c2001, settings, QString::number(k.number));
                 ASSERT_TRUE(read && read->Marca == -1);
-                purchases::PurchaseRecord again = bought(k);
+                purchases::PurchaseRecord again = bought(y2001, k.total);
                 again.Ordre = k.number;
                 again.payment = purchases::Payment::FromPortfolio;
                 again.asRead = read->asRead;
@@ -690,26 +799,14 @@ TEST_F(ImportEveryYearTest, APesetaInvoiceCollectedInEurosWithoutItsFiguresSaves
     pesetasThenEuros();
     const QString y2001 = QStringLiteral("2001"), y2002 = QStringLiteral("2002");
     const store::YearContext c2001 = yearCtx(y2001), c2002 = yearCtx(y2002);
-    purchases::SaveSettings settings;
-    settings.treasury = true;
-    settings.Exercici = y2001;
-    const auto bought = [](int total) {
-        purchases::PurchaseRecord r;
-        r.data = Date(2001, 11, 5);
-        r.Proveidor = 1;
-        r.NomProveidor = QStringLiteral("Muñoz Hermanos");
-        r.number = QStringLiteral("B-%1").arg(total);
-        r.TOTAL = r.Base[0] = Currency::fromUnits(total);
-        r.Vencimiento = Date(2001, 12, 5);
-        return r;
-    };
+    const purchases::SaveSettings settings = purchaseSettings(y2001);
     for (const auto &k : cases) {
         SCOPED_TRACE(k.name);
         const bool issued = k.side == Side::Receivables;
         const QLatin1String field(issued ? "FrasOut" : "FrasIn");
         const QString In_Out = QLatin1String(issued ? "Out" : "In");
-        const qint32 number
-            = issued ? owedInvoice(y2001, k.total) : purchases::savePurchase(c2001, settings, bought(k.total)).Ordre;
+        const qint32 number = issued ? owedInvoice(y2001, k.total)
+                                     : purchases::savePurchase(c2001, settings, bought(y2001, k.total)).Ordre;
         const fs::path cartera = testCompany.companyFile("cartera.mdb");
         const auto post = [&](Currency typed) {
             const auto row = static_cast<qint32>(count(cartera,
@@ -736,7 +833,7 @@ TEST_F(ImportEveryYearTest, APesetaInvoiceCollectedInEurosWithoutItsFiguresSaves
         } else {
             const auto read = purchases::readStoredPurchase(c2001, settings, QString::number(number));
             ASSERT_TRUE(read && read->Marca == -1);
-            purchases::PurchaseRecord again = bought(k.total);
+            purchases::PurchaseRecord again = bought(y2001, k.total);
             again.Ordre = number;
             again.payment = purchases::Payment::FromPortfolio;
             again.asRead = read->asRead;
@@ -916,6 +1013,186 @@ TEST_F(ImportEveryYearTest, ImportsBesideAnotherProgramCollectingNeverLeaveAColl
     EXPECT_GT(inUse + refused + imported, 0);
     std::printf(
         "%d rounds refused while 2009 was open, %d naming the collection, %d imported\n", inUse, refused, imported);
+}
+
+// A first installation keeps a year (2001 in pesetas, 2001 in euros, or
+// 2005) whose invoices of 116.000 and 58.000 (697 and 349 euros) and a
+// purchase of 36.400 (219) stay owed; it makes the next two years, and the
+// third's file of everything carries those debts to another installation
+// that never had the first two years, kept in Catalan in one case. The
+// import asks 2001's currency, naming it (unless a year of 2002 or later),
+// and its closing box names the currency beside the rows it brought. Both
+// installations make the next year and walk it alike: a collection in full,
+// one of 50 euros, the first undone, the second returned, 100 euros staged
+// and sent back to the pending list; after each step every window's figure
+// (the amounts to collect and to pay, the draft list, the overview, the
+// quick view, both ledgers, the opening balances) is the first
+// installation's. The file imported again asks nothing.
+TEST_F(ImportEveryYearTest, AYearCarriedToAnotherInstallationReadsInItsOwnCurrencyEverywhere)
+{
+    const struct {
+        const char *name;
+        const char *first, *currency;
+        int big, small, bought;
+        const char *language;
+        std::optional<bool> answer; // the question's answer; none: no question
+        const char *quick, *banked; // the quick view's three figures before the walk; what the collection in full banks
+    } cases[] = {
+        {"2001 in pesetas", "2001", "Ptes.", 116'000, 58'000, 36'400, "cat", true, "1.171,76, 218,77, 0,00", "348,59"},
+        {"2001 in euros", "2001", "Euros", 697, 349, 219, "esp", false, "1.172,00, 219,00, 0,00", "349,00"},
+        {"2005", "2005", "Euros", 697, 349, 219, "esp", std::nullopt, "1.172,00, 219,00, 0,00", "349,00"},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        const QString first = QString::fromLatin1(k.first), second = QString::number(first.toInt() + 1),
+                      third = QString::number(first.toInt() + 2), fourth = QString::number(first.toInt() + 3);
+        // The steps of the fourth year, alike in both installations, and what each leaves shown.
+        const auto walk = [&](qint32 big, qint32 small) {
+            std::vector<std::vector<std::string>> seen;
+            const store::YearContext ctx = opened(fourth);
+            seen.push_back(figures());
+            const qint32 inFull = collected(first, small);
+            EXPECT_EQ(dao::Database::open(ctx.yearDir / "tesorer.mdb")
+                          .scalar(QStringLiteral("SELECT D FROM movimientos WHERE Id = ?"), {inFull})
+                          .toCurrency(),
+                Currency::parse(QString::fromLatin1(k.banked)));
+            seen.push_back(figures());
+            const qint32 part = collected(first, big, Currency::fromUnits(50));
+            seen.push_back(figures());
+            treasury::MovementDeletion undo;
+            undo.id = inFull;
+            undo.asked = treasury::movementsGoing(ctx, inFull, fourth);
+            EXPECT_TRUE(treasury::deleteMovement(ctx, undo, fourth).found);
+            seen.push_back(figures());
+            EXPECT_EQ(treasury::returnMovement(ctx, part, Date(fourth.toInt(), 7, 1), fourth),
+                treasury::ReturnOutcome::Returned);
+            seen.push_back(figures());
+            const qint32 row = rowOf(first, big);
+            EXPECT_EQ(treasury::stageRow(ctx, row, Currency::fromUnits(100)).outcome, treasury::StageResult::Staged);
+            seen.push_back(figures());
+            treasury::unstageRow(ctx, row);
+            seen.push_back(figures());
+            return seen;
+        };
+
+        installation(first, QString::fromLatin1(k.currency), QString::fromLatin1(k.language));
+        const qint32 big = owedInvoice(first, k.big), small = owedInvoice(first, k.small);
+        owedPurchase(first, k.bought);
+        makeYear(second);
+        makeYear(third);
+        owedInvoice(third, 126);
+        const QByteArray carried = readFile(exportOf(third, "llevado.dat"));
+        makeYear(fourth);
+        const std::vector<std::vector<std::string>> there = walk(big, small);
+
+        installation(third, QStringLiteral("Euros"), QString::fromLatin1(k.language));
+        const fs::path file = testCompany.root() / "llevado.dat";
+        writeFile(file, carried);
+        std::vector<QString> asked;
+        std::map<QString, bool> answers;
+        if (k.answer)
+            answers[first] = *k.answer;
+        const exchange::ImportOutcome outcome = importInto(third, file, answers, &asked);
+        EXPECT_EQ(asked, k.answer ? std::vector<QString> {first} : std::vector<QString> {});
+        const bool pesetas = QLatin1String(k.currency) == QLatin1String("Ptes.");
+        EXPECT_EQ(exchange::closingMessage(outcome, 0),
+            strings::str(6611) + QStringLiteral("\n\n")
+                + strings::str(9997).arg(first).arg(3).arg(shell::currencyName(pesetas)));
+        if (pesetas) {
+            EXPECT_EQ(shell::currencyName(true), QStringLiteral("pessetes"));
+        }
+        EXPECT_EQ(store::carriedCurrencies(companyDir()),
+            (std::map<QString, QString> {{first, QString::fromLatin1(k.currency)}}));
+        makeYear(fourth);
+        const std::vector<std::vector<std::string>> here = walk(big, small);
+        ASSERT_EQ(here.size(), there.size());
+        for (std::size_t i = 0; i < here.size(); ++i)
+            EXPECT_EQ(here[i], there[i]) << "after step " << i;
+        EXPECT_NE(std::find(here.front().begin(), here.front().end(), std::string("quick view: ") + k.quick),
+            here.front().end());
+
+        // The file imported again asks nothing, the company telling the
+        // year's currency now; its safety copy of cartera.mdb holds the
+        // note with the rows as they stood, and the year reads as before.
+        opened(third);
+        std::vector<QString> again;
+        EXPECT_EQ(importInto(third, file, {}, &again).currencies, (std::map<QString, bool> {{first, pesetas}}));
+        EXPECT_TRUE(again.empty());
+        {
+            dao::Database copy = dao::Database::open(companyDir() / "_cartera.bck", dao::OpenMode::ReadOnly);
+            EXPECT_EQ(store::carriedCurrency(copy, QStringLiteral("main"), first), QString::fromLatin1(k.currency));
+        }
+        opened(fourth);
+        EXPECT_EQ(figures(), here.back());
+    }
+}
+
+// An installation whose import, by an older build, brought 2001's debts of
+// 116.000 and 58.000 pesetas without noting 2001's currency: the overview
+// reads them as 174.000 euros. Another program opens 2003 (its opening finds
+// 2001's currency unknown, and its user has not answered yet) and stages 50
+// of the 58.000; this one opens 2003 and answers pesetas: noted, that staged
+// row back in the pending list. The other program then reads 348,59 owed,
+// finds nothing to post, and its user's later answer of euros changes
+// nothing, told that pesetas stand. The next opening asks nothing.
+TEST_F(ImportEveryYearTest, AnAnswerOnACarriedYearsCurrencyReachesAnotherProgramWithTheYearOpen)
+{
+    const QString y2001 = QStringLiteral("2001"), y2003 = QStringLiteral("2003");
+    installation(y2001, QStringLiteral("Ptes."));
+    const qint32 big = owedInvoice(y2001, 116'000), small = owedInvoice(y2001, 58'000);
+    makeYear(QStringLiteral("2002"));
+    makeYear(y2003);
+    const QByteArray carried = readFile(exportOf(y2003, "llevado.dat"));
+    installation(y2003, QStringLiteral("Euros"));
+    const fs::path file = testCompany.root() / "llevado.dat";
+    writeFile(file, carried);
+    importInto(y2003, file, {{y2001, true}});
+    // As an older build left it.
+    dao::Database::open(testCompany.companyFile("cartera.mdb"))
+        .execute(QStringLiteral("DROP TABLE %1").arg(store::kCarriedCurrencyTable));
+    const auto toCollect
+        = [&] { return treasury::portfolioTotals(shell::yearContext()).toCollect.value_or(Currency()); };
+    opened(y2003);
+    EXPECT_EQ(toCollect(), Currency::fromUnits(174'000));
+    shell::app().company.yearInUse.reset();
+
+    const auto rowOwes = [&](qint32 number) {
+        for (const treasury::PortfolioLine &l :
+            treasury::pendingLines(shell::yearContext(), Side::Receivables, std::nullopt))
+            if (l.Id == rowOf(y2001, number))
+                return l.amount;
+        return Currency::fromUnits(-1);
+    };
+    OtherProgram other(
+        [&] {
+            const shell::OpenedYear o = shell::openFiscalYear(y2003, 1);
+            if (o.outcome != shell::YearOpening::Opened || o.currenciesUnknown != std::vector<QString> {y2001})
+                throw std::runtime_error("2001's currency not asked at the opening");
+            if (treasury::stageRow(shell::yearContext(), rowOf(y2001, small), Currency::fromUnits(50)).outcome
+                != treasury::StageResult::Staged)
+                throw std::runtime_error("not staged");
+        },
+        [&] {
+            const store::YearContext ctx = shell::yearContext();
+            const shell::CurrencyAnswered late = shell::answerCarriedCurrency(ctx, y2001, false);
+            return rowOwes(small) == Currency::parse(QStringLiteral("348,59"))
+                && rowOwes(big) == Currency::parse(QStringLiteral("697,17"))
+                && treasury::draftLines(ctx, Side::Receivables).empty()
+                && treasury::postDraft(ctx, {Side::Receivables, 1, Date(2003, 6, 1), y2003}).posted == 0 && !late.noted
+                && late.wholeUnits == true
+                && shell::currencyAnsweredText(y2001, late) == strings::str(1474).arg(y2001, shell::currencyName(true));
+        });
+    ASSERT_TRUE(other.ready());
+    const shell::OpenedYear here = shell::openFiscalYear(y2003, 1);
+    ASSERT_EQ(here.outcome, shell::YearOpening::Opened);
+    EXPECT_EQ(here.currenciesUnknown, std::vector<QString> {y2001});
+    const shell::CurrencyAnswered answered = shell::answerCarriedCurrency(shell::yearContext(), y2001, true);
+    EXPECT_TRUE(answered.noted);
+    EXPECT_EQ(answered.unstaged, 1);
+    EXPECT_TRUE(other.finish()) << "the other program read otherwise";
+    EXPECT_EQ(toCollect(), Currency::parse(QStringLiteral("1045,76")));
+    shell::app().company.yearInUse.reset();
+    EXPECT_TRUE(shell::openFiscalYear(y2003, 1).currenciesUnknown.empty());
 }
 
 } // namespace

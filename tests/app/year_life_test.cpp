@@ -34,13 +34,6 @@ class YearLifeTest : public CompanyStepsTest {
 protected:
     const QString y2008 = QStringLiteral("2008"), y2009 = QStringLiteral("2009");
 
-    static purchases::SaveSettings purchaseSettings(const QString &year)
-    {
-        purchases::SaveSettings s;
-        s.treasury = true;
-        s.Exercici = year;
-        return s;
-    }
     // Received invoice i of the year from Muñoz Hermanos, left payable.
     static purchases::PurchaseRecord received(const QString &year, int i)
     {

@@ -98,13 +98,6 @@ protected:
         }
         return sales::saveIssuedInvoice(ctx(year), year, inv).Ordre;
     }
-    static purchases::SaveSettings purchaseSettings(const QString &year)
-    {
-        purchases::SaveSettings s;
-        s.treasury = true;
-        s.Exercici = year;
-        return s;
-    }
     // A received invoice of the year owed, of total (in another context: the year elsewhere).
     qint32 receivedInvoice(const QString &year, qint64 total, const std::optional<store::YearContext> &in = {}) const
     {

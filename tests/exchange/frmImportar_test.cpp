@@ -13,8 +13,10 @@
 #include "registers/frmclients.h"
 #include "shell/common/help.h"
 #include "shell/common/window_registry.h"
+#include "shell/companies/carried_years.h"
 #include "shell/companies/company_hold.h"
 #include "shell/settings/settings_files.h"
+#include "store/carried_currencies.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
 
@@ -459,7 +461,8 @@ protected:
 
 // The closing box says what the import did beyond its own year, by year: the
 // file's rows of 2009, which the company has, left out; those of 2005, which
-// it does not, brought in. The process list goes as the box is answered.
+// it does not, brought in, in euros (a year of 2002 or later, nothing
+// asked). The process list goes as the box is answered.
 TEST_F(ImportOfEverythingPage, TheClosingBoxSaysWhatWasKeptAndBroughtOfOtherYears)
 {
     testsupport::listYearFolder(testCompany.companyDir(), QStringLiteral("2009"));
@@ -479,12 +482,50 @@ TEST_F(ImportOfEverythingPage, TheClosingBoxSaysWhatWasKeptAndBroughtOfOtherYear
     EXPECT_EQ(messages.texts(),
         (QStringList {str(6890),
             str(6611) + QStringLiteral("\n\n") + str(9996).arg(QStringLiteral("2009")).arg(1) + QStringLiteral("\n\n")
-                + str(9997).arg(QStringLiteral("2005")).arg(2)}));
+                + str(9997).arg(QStringLiteral("2005")).arg(2).arg(str(1477))}));
     EXPECT_EQ(messages.messages()[1].style, forms::vbInformation);
     EXPECT_EQ(dao::Database::open(testCompany.companyFile("cartera.mdb"))
                   .scalar(QStringLiteral("SELECT group_concat(Ejercicio) FROM cartera"))
                   .toString(),
         QStringLiteral("2005"));
+    w = &forms::form<frmImportar>(); // for the tear-down
+}
+
+// A file that brings a receivable of 2001, in whole units, which the company
+// does not have: the window asks whether 2001 was kept in pesetas, naming
+// it, pesetas the answer offered first. A Cancel imports nothing; a Yes
+// imports the row in pesetas, as the closing box says, noted with it.
+TEST_F(ImportOfEverythingPage, AYearTheCompanyDoesNotHaveIsAskedItsCurrency)
+{
+    chooseFile(
+        QByteArray("INF 31/12/2003   23:05:09\r\nINF Otra\r\nINF C:\\Kes\\Velmora\\2003\\\r\nINF "
+                   "87654321X\r\nINF V5.0\r\nCNT ALL\r\nDAT ---\r\nDAT ---\r\nDAT ---\r\n5CLI1          Peña\r\n")
+        + line("5CAR",
+            {{"1", 11}, {"01/02/2001", 15}, {"1", 10}, {"0", 10}, {"0", 10}, {"Out", 10}, {"2001", 10}, {"A-7", 45},
+                {"58000", 15}, {"0", 15}, {"0", 15}, {"7", 15}, {"0", 15}, {"n", 15}}));
+    const QString question = str(1472).arg(QStringLiteral("2001")) + QStringLiteral("\n\n")
+        + shell::carriedCurrencyQuestion(QStringLiteral("2001"));
+    const auto rows = [&] {
+        return dao::Database::open(testCompany.companyFile("cartera.mdb"))
+            .scalar(QStringLiteral("SELECT count(*) FROM cartera WHERE Ejercicio = '2001'"))
+            .toLong();
+    };
+    messages.answer({forms::vbYes, forms::vbCancel});
+    child<QPushButton>(w, "btn_Importa")->click();
+    EXPECT_EQ(messages.texts(), (QStringList {str(6890), question}));
+    EXPECT_EQ(messages.messages()[1].style, forms::vbYesNoCancel + forms::vbQuestion + forms::vbDefaultButton1);
+    EXPECT_EQ(rows(), 0);
+    EXPECT_TRUE(w->isLoaded());
+
+    messages.clear();
+    messages.answer({forms::vbYes, forms::vbYes});
+    child<QPushButton>(w, "btn_Importa")->click();
+    EXPECT_EQ(messages.texts(),
+        (QStringList {str(6890), question,
+            str(6611) + QStringLiteral("\n\n") + str(9997).arg(QStringLiteral("2001")).arg(1).arg(str(1476))}));
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(store::carriedCurrencies(testCompany.companyDir()),
+        (std::map<QString, QString> {{QStringLiteral("2001"), QStringLiteral("Ptes.")}}));
     w = &forms::form<frmImportar>(); // for the tear-down
 }
 

@@ -12,6 +12,7 @@
 #include "platform/text/paths.h"
 #include "shell/companies/fiscal_year_create.h"
 #include "shell/settings/settings_files.h"
+#include "store/carried_currencies.h"
 #include "store/upgrade.h"
 #include "tests/dao/kill_at_step.h"
 #include "tests/support/test_company.h"
@@ -2185,7 +2186,52 @@ TEST_F(ImportOneYearOfSeveralTest, RowsOfAYearTheCompanyDoesNotHaveComeInAsTheFi
     const QString closing = closingMessage(outcome, 0);
     EXPECT_EQ(closing,
         strings::str(6611) + QStringLiteral("\n\n") + strings::str(9996).arg(QStringLiteral("2009")).arg(7)
-            + QStringLiteral("\n\n") + strings::str(9997).arg(QStringLiteral("2005")).arg(3));
+            + QStringLiteral("\n\n") + strings::str(9997).arg(QStringLiteral("2005")).arg(3).arg(strings::str(1477)));
+}
+
+// A file that brings a collection of an invoice of 1999 and a receivable of
+// 2000 with cents, neither a year the company has: the import asks 1999's
+// currency alone (an amount with cents tells 2000's: euros). Written
+// without an answer it is refused naming 1999, nothing written; with
+// pesetas answered, each year's is noted with its rows and named in the
+// closing box.
+TEST_F(ImportOneYearOfSeveralTest, TheCurrencyOfEachYearTheCompanyDoesNotHaveIsToldOrAsked)
+{
+    writeFile(file(),
+        fullHeader() + record(Kind::Customers, {{"client", "1"}, {"nom", "Peña"}}) + "\r\n"
+            + record(Kind::CashAccounts, {{"Id", "1"}, {"Grup", "570"}, {"entidad", "Caja"}}) + "\r\n"
+            + record(Kind::Movements,
+                {{"Id", "1"}, {"data", "11/03/2008"}, {"entidad", "1"}, {"cliente", "1"}, {"FrasOut", "4"}, {"D", "30"},
+                    {"Ejercicio", "1999"}})
+            + "\r\n"
+            + record(Kind::Portfolio,
+                {{"Id", "900"}, {"data", "01/02/2000"}, {"cliente", "1"}, {"In_Out", "Out"}, {"Ejercicio", "2000"},
+                    {"Factura", "A-2000/1"}, {"Total", "90,5"}, {"FrasOut", "1"}, {"Borrador", "n"}})
+            + "\r\n");
+    const store::YearContext ctx = testCompany.yearContext();
+    ImportPlan plan = checkFile(ctx, file(), everythingFrom());
+    ASSERT_TRUE(plan.clean()) << faultsMessage(plan.faults).toStdString();
+    EXPECT_EQ(currencyQuestions(ctx, plan), std::vector<QString> {QStringLiteral("1999")});
+    const QStringList before = all();
+    try {
+        writePlan(ctx, plan, {});
+        ADD_FAILURE() << "imported";
+    } catch (const ImportRefused &e) {
+        EXPECT_EQ(QString::fromStdString(e.what()), strings::str(1478).arg(QStringLiteral("1999")));
+    }
+    EXPECT_EQ(all(), before);
+
+    plan.inPesetas[QStringLiteral("1999")] = true;
+    const ImportOutcome outcome = writePlan(ctx, plan, {});
+    EXPECT_EQ(outcome.currencies,
+        (std::map<QString, bool> {{QStringLiteral("1999"), true}, {QStringLiteral("2000"), false}}));
+    EXPECT_EQ(store::carriedCurrencies(testCompany.companyDir()),
+        (std::map<QString, QString> {
+            {QStringLiteral("1999"), QStringLiteral("Ptes.")}, {QStringLiteral("2000"), QStringLiteral("Euros")}}));
+    EXPECT_EQ(closingMessage(outcome, 0),
+        strings::str(6611) + QStringLiteral("\n\n")
+            + strings::str(9997).arg(QStringLiteral("2000")).arg(1).arg(strings::str(1477)) + QStringLiteral("\n\n")
+            + strings::str(1479).arg(QStringLiteral("1999"), strings::str(1476)));
 }
 
 // While a listed year is away (its folder not where the list says) an import

@@ -193,40 +193,66 @@ TEST(QuickViewFigures, TableOfYears)
     }
 }
 
+// A company of 2025 in euros with the treasury, and 2001 in pesetas, open.
+void eurosAndThenPesetas(TestCompany &company)
+{
+    testsupport::CompanyOptions options;
+    options.treasury = true;
+    options.year = QStringLiteral("2025");
+    company.build(options);
+    shell::NewYear pesetas;
+    pesetas.year = QStringLiteral("2001");
+    pesetas.currency = QStringLiteral("Ptes.");
+    company.openAnotherYear(pesetas);
+}
+
 // A company that kept pesetas in 2001 and keeps euros in 2025: what is owed
 // over both years reads in the open year's currency, each amount of the other
 // year converted at 166,386 pesetas a euro and rounded as the open year rounds.
 TEST(QuickViewFigures, EveryYearsPortfolioInTheOpenYearsCurrency)
 {
     TestCompany company;
-    testsupport::CompanyOptions options;
-    options.treasury = true;
-    options.year = QStringLiteral("2025");
-    company.build(options);
+    eurosAndThenPesetas(company);
     addOwed(company, false, "2025", "900", "53"); // 847 euros owed to a supplier
     addOwed(company, true, "2025", "100,5", "0");
     addOwed(company, true, "2025", "0,01", "0"); // 1,66386 pesetas
     addOwed(company, true, "2025", "0,01", "0");
-    shell::NewYear pesetas;
-    pesetas.year = QStringLiteral("2001");
-    pesetas.currency = QStringLiteral("Ptes.");
-    company.openAnotherYear(pesetas);
     addOwed(company, true, "2001", "10000", "1000");
     addOwed(company, false, "2001", "1000,6", "0"); // 6,0137 euros
     addOwed(company, false, "2001", "1", "0"); // 0,006 euros
     addOwed(company, false, "2001", "1", "0");
 
-    // In 2001: 9.000 + 16.722 (100,50 euros) + 2 + 2 (1,66386 pesetas each,
-    // as a list of them shows them); 1.002,6 + 149.747 - 8.818.
+    // In 2001: 9.000 + 16.725 (2025's 100,52 euros converted once); 1.002,6
+    // + 140.929 (847 euros).
     QuickFigures f = quickFigures(company.yearContext(), true);
-    expectFigure(f.receivables, "25.726", "receivables in pesetas");
+    expectFigure(f.receivables, "25.725", "receivables in pesetas");
     expectFigure(f.payables, "141.932", "payables in pesetas");
 
-    // In 2025: 100,52 + 60,10 - 6,01; 847 + 6,01 + 0,01 twice.
+    // In 2025: 100,52 + 54,09 (9.000 pesetas); 847 + 6,03 (1.002,6 pesetas).
     ASSERT_EQ(shell::openFiscalYear(QStringLiteral("2025"), 1).outcome, shell::YearOpening::Opened);
     f = quickFigures(company.yearContext(), true);
     expectFigure(f.receivables, "154,61", "receivables in euros");
     expectFigure(f.payables, "853,03", "payables in euros");
+}
+
+// What clients owe equals what the portfolio's rows of each year add up to
+// in their own currency, converted once: 2001 (pesetas) owes 1.009 pesetas
+// twice and the 1.009 left of an invoice of 2.000, 3.027 pesetas, which are
+// 18,19 euros; each row's Total and Pendiente converted apart (12,02 less
+// 5,96, and 6,06 twice) would read a cent short, 18,18.
+TEST(QuickViewFigures, AYearsDebtInTheOtherCurrencyIsConvertedOnce)
+{
+    TestCompany company;
+    eurosAndThenPesetas(company);
+    addOwed(company, true, "2001", "1009", "0");
+    addOwed(company, true, "2001", "1009", "0");
+    addOwed(company, true, "2001", "2000", "991");
+    addOwed(company, false, "2001", "1009", "0");
+    addOwed(company, false, "2001", "1009", "0");
+    ASSERT_EQ(shell::openFiscalYear(QStringLiteral("2025"), 1).outcome, shell::YearOpening::Opened);
+    const QuickFigures f = quickFigures(company.yearContext(), true);
+    expectFigure(f.receivables, "18,19", "receivables");
+    expectFigure(f.payables, "12,13", "payables"); // 2.018 pesetas; 6,06 twice row by row
 }
 
 // Without its treasury file the balance is 0, and the failure is told.

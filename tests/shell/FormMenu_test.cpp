@@ -5,6 +5,7 @@
 
 #include "shell/common/help.h"
 #include "shell/companies/blockmes.h"
+#include "shell/companies/carried_years.h"
 #include "shell/companies/fiscal_year_delete.h"
 #include "shell/companies/fiscal_year_open.h"
 #include "shell/companies/month_locks.h"
@@ -17,6 +18,7 @@
 #include "platform/forms/msgbox.h"
 #include "platform/strings/interface_settings.h"
 #include "platform/text/paths.h"
+#include "store/carried_currencies.h"
 #include "store/upgrade.h"
 
 #include <QAction>
@@ -840,6 +842,34 @@ TEST_F(FiscalYearWindow, OpeningTellsTheYearsAwayInOneMessage)
             + str(shell::YearAwayLine).arg(QStringLiteral("2009"), text::pathText(yearDir("2009")))
             + QStringLiteral("\n\n") + str(shell::StepsWaitingForAway));
     EXPECT_EQ(messages.messages().front().style, vbExclamation);
+}
+
+// A receivable of 2000, a year the company never had, brought by an older
+// build's import that noted no currency: the opening tells it and asks the
+// import's question, pesetas offered first; the answer is noted, and the
+// next opening asks nothing.
+TEST_F(FiscalYearWindow, OpeningAsksTheCurrencyOfAYearAnImportBroughtWithoutIt)
+{
+    registerStandIns();
+    ASSERT_TRUE(create("2008").listed);
+    setUpTreasury("2008");
+    dao::Database::open(companyDir / "cartera.mdb")
+        .execute(QStringLiteral("INSERT INTO cartera (In_Out, Ejercicio, FrasOut, cliente, Total) VALUES ('Out', "
+                                "'2000', 1, 1, 580000000)"));
+    FormMenu &w = shown();
+    child<forms::ListBox>(&w, "ListExercicis")->setListIndex(0);
+    click(w, "Toolbar3", "Abrir");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shell::app().company.yearOpen);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.texts().front(),
+        shell::currencyUnknownText(QStringLiteral("2000")) + QStringLiteral("\n\n")
+            + shell::carriedCurrencyQuestion(QStringLiteral("2000")));
+    EXPECT_EQ(messages.messages().front().style, vbYesNo + vbQuestion + forms::vbDefaultButton1);
+    EXPECT_EQ(store::carriedCurrencies(companyDir),
+        (std::map<QString, QString> {{QStringLiteral("2000"), QStringLiteral("Ptes.")}}));
+    shell::app().company.yearInUse.reset();
+    EXPECT_TRUE(shell::openFiscalYear(QStringLiteral("2008"), 1).currenciesUnknown.empty());
 }
 
 TEST_F(FiscalYearWindow, OpeningWithoutASelectionStaysAndWithoutSettingsAsks)

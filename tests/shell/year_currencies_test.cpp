@@ -3,8 +3,14 @@
 // pesetas in 2001 and euros in 2025, each open in turn.
 #include "shell/companies/year_currencies.h"
 
+#include "platform/dao/database.h"
+#include "platform/strings/strings.h"
+#include "shell/companies/carried_years.h"
 #include "shell/settings/settings_files.h"
+#include "store/carried_currencies.h"
+#include "store/years_let_go.h"
 #include "tests/support/test_company.h"
+#include "tests/support/test_rows.h"
 
 #include <QFile>
 
@@ -38,6 +44,7 @@ protected:
     {
         testsupport::CompanyOptions o;
         o.year = QStringLiteral("2025");
+        o.treasury = true;
         return o;
     }
     store::YearContext openPesetas()
@@ -135,6 +142,129 @@ TEST_F(YearCurrenciesTest, AKeptCurrencyGoesWithAnyChangeOfItsSettingsFile)
     EXPECT_EQ(YearCurrencies(pesetas).wholeUnits(QStringLiteral("2025")), true);
     overwrite(file, euros);
     EXPECT_EQ(YearCurrencies(pesetas).wholeUnits(QStringLiteral("2025")), false);
+}
+
+// A year the company never had whose rows an import brought tells the
+// currency the import noted with them; a year made here tells its own
+// settings first, whatever was noted of it; a year a step has just decided
+// is taken as decided.
+TEST_F(YearCurrenciesTest, AYearBroughtByAnImportTellsTheCurrencyNotedWithItsRows)
+{
+    {
+        dao::Database db = dao::Database::open(testCompany.companyFile("cartera.mdb"));
+        store::noteCarriedCurrency(db, QStringLiteral("main"), QStringLiteral("2001"), QStringLiteral("Ptes."));
+        store::noteCarriedCurrency(db, QStringLiteral("main"), QStringLiteral("1999"), QStringLiteral("Euros"));
+        store::noteCarriedCurrency(db, QStringLiteral("main"), QStringLiteral("2024"), QStringLiteral("Ptes."));
+    }
+    YearCurrencies euros(testCompany.yearContext());
+    EXPECT_EQ(euros.wholeUnits(QStringLiteral("2001")), true);
+    EXPECT_EQ(euros.shown(c("58000"), QStringLiteral("2001")), c("348,59"));
+    EXPECT_EQ(euros.inYear(c("50"), QStringLiteral("2001")), c("8319"));
+    EXPECT_EQ(euros.wholeUnits(QStringLiteral("1999")), false);
+    EXPECT_EQ(euros.wholeUnits(QStringLiteral("2000")), std::nullopt);
+    euros.know(QStringLiteral("2000"), true);
+    EXPECT_EQ(euros.shown(c("166386"), QStringLiteral("2000")), c("1000"));
+
+    // 2024 made here afterwards, in euros: its settings file tells.
+    shell::NewYear y;
+    y.year = QStringLiteral("2024");
+    testCompany.openAnotherYear(y);
+    EXPECT_EQ(YearCurrencies(testCompany.companyDir()).wholeUnits(QStringLiteral("2024")), false);
+    EXPECT_EQ(YearCurrencies(testCompany.companyDir()).wholeUnits(QStringLiteral("2001")), true);
+}
+
+// What the portfolio owes over several years: each year's rows summed in its
+// own currency and converted once. 2001 (pesetas) owes 1.009 pesetas twice
+// and the 1.009 left of 2.000: 3.027 pesetas, 18,19 euros; row by row
+// (6,06 each, or 12,02 less 5,96) they would read 18,18.
+TEST_F(YearCurrenciesTest, AYearsDebtIsConvertedOnceAsAWhole)
+{
+    openPesetas();
+    const auto owed = [&](const char *total, const char *pendiente) {
+        testsupport::PortfolioRow r;
+        r.data = text::Date(2001, 3, 1);
+        r.cliente = 1;
+        r.Ejercicio = QStringLiteral("2001");
+        r.Total = c(total);
+        r.Pendiente = c(pendiente);
+        testsupport::addPortfolioRow(testCompany.companyDir() / "2025", r);
+    };
+    owed("1009", "0");
+    owed("1009", "0");
+    owed("2000", "991");
+    dao::Database db = dao::Database::open(testCompany.companyFile("cartera.mdb"));
+    YearCurrencies euros(testCompany.companyDir(), QStringLiteral("2025"), false);
+    const shell::PortfolioSums sums
+        = shell::portfolioSums(db, QStringLiteral("cartera"), QStringLiteral("cliente <> 0"), {}, euros);
+    EXPECT_EQ(sums.rows, 3);
+    EXPECT_EQ(sums.owed, c("18,19"));
+    YearCurrencies pesetas(testCompany.companyDir(), QStringLiteral("2001"), true);
+    EXPECT_EQ(shell::portfolioSums(db, QStringLiteral("cartera"), QStringLiteral("cliente <> 0"), {}, pesetas).owed,
+        c("3027"));
+}
+
+// The years an import of an older build brought without noting their
+// currency, as an opening of 2025 finds them: 2000, its amounts whole, is
+// the user's to say; 1999, a row with cents, and 2005 (a collection of its
+// invoice), from 2002 on, are euros and noted without asking; the open
+// year, 2001 (listed), 1998 (let go) and 1997 (noted) are none of them. An answer is noted where nothing
+// tells the year's currency yet, its rows staged back in the pending list;
+// a later one (another program's user) changes nothing, and says what stands.
+TEST_F(YearCurrenciesTest, AnOpeningFindsTheYearsBroughtWithoutTheirCurrency)
+{
+    const store::YearContext ctx = testCompany.yearContext();
+    openPesetas();
+    const fs::path yearDir = testCompany.companyDir() / "2025";
+    const auto row = [&](const char *year, const char *total, bool staged = false) {
+        testsupport::PortfolioRow r;
+        r.data = text::Date(2000, 3, 1);
+        r.cliente = 1;
+        r.Ejercicio = QString::fromLatin1(year);
+        r.Total = c(total);
+        const qint32 id = testsupport::addPortfolioRow(yearDir, r);
+        if (staged)
+            dao::Database::open(testCompany.companyFile("cartera.mdb"))
+                .execute(QStringLiteral("UPDATE cartera SET Borrador = 's', Temporal = 500000 WHERE Id = ?"), {id});
+    };
+    for (const char *year : {"2001", "2025", "1998", "1997", "2000"})
+        row(year, "1000");
+    row("1999", "1000,5");
+    row("2000", "2000", true);
+    testsupport::Movement m;
+    m.data = text::Date(2025, 2, 1);
+    m.cliente = 1;
+    m.FrasOut = 7;
+    m.Ejercicio = QStringLiteral("2005");
+    m.D = c("10");
+    testsupport::addMovement(yearDir, m);
+    {
+        dao::Database db = dao::Database::open(testCompany.companyFile("cartera.mdb"));
+        store::noteLetGo(db, QStringLiteral("main"), QStringLiteral("1998"));
+        store::noteCarriedCurrency(db, QStringLiteral("main"), QStringLiteral("1997"), QStringLiteral("Ptes."));
+    }
+
+    EXPECT_EQ(shell::carriedCurrenciesUnknown(ctx), (std::vector<QString> {QStringLiteral("2000")}));
+    const std::map<QString, QString> noted = store::carriedCurrencies(testCompany.companyDir());
+    EXPECT_EQ(noted,
+        (std::map<QString, QString> {{QStringLiteral("1997"), QStringLiteral("Ptes.")},
+            {QStringLiteral("1999"), QStringLiteral("Euros")}, {QStringLiteral("2005"), QStringLiteral("Euros")}}));
+
+    const shell::CurrencyAnswered first = shell::answerCarriedCurrency(ctx, QStringLiteral("2000"), true);
+    EXPECT_TRUE(first.noted);
+    EXPECT_EQ(first.unstaged, 1);
+    EXPECT_EQ(shell::currencyAnsweredText(QStringLiteral("2000"), first),
+        strings::str(1475).arg(1).arg(QStringLiteral("2000")));
+    EXPECT_EQ(dao::Database::open(testCompany.companyFile("cartera.mdb"))
+                  .scalar(QStringLiteral("SELECT Borrador || Temporal FROM cartera WHERE Ejercicio = '2000'"))
+                  .toString(),
+        QStringLiteral("n0"));
+    const shell::CurrencyAnswered late = shell::answerCarriedCurrency(ctx, QStringLiteral("2000"), false);
+    EXPECT_FALSE(late.noted);
+    EXPECT_EQ(late.wholeUnits, true);
+    EXPECT_EQ(shell::currencyAnsweredText(QStringLiteral("2000"), late),
+        strings::str(1474).arg(QStringLiteral("2000"), shell::currencyName(true)));
+    EXPECT_EQ(YearCurrencies(ctx).wholeUnits(QStringLiteral("2000")), true);
+    EXPECT_TRUE(shell::carriedCurrenciesUnknown(ctx).empty());
 }
 
 } // namespace

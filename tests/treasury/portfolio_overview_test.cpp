@@ -219,8 +219,8 @@ TEST_F(PortfolioOverview, ARowOfAYearAwayIsListedButNeverRemoved)
 
 // A company that kept pesetas in 2001 and keeps euros in 2008: each line and
 // the totals in the open year's currency, every amount of the other year
-// converted at 166,386 pesetas a euro and rounded as the open year rounds,
-// the totals those of the amounts as the lines show them.
+// converted at 166,386 pesetas a euro and rounded as the open year rounds;
+// the totals each year's sum in its own currency, converted once.
 TEST_F(PortfolioOverview, EveryYearsAmountsInTheOpenYearsCurrency)
 {
     const qint32 sale = row("Out", 1, Date(2008, 5, 1), {}, "847", "0", "2008");
@@ -243,22 +243,22 @@ TEST_F(PortfolioOverview, EveryYearsAmountsInTheOpenYearsCurrency)
     EXPECT_EQ(amounts(pesetas)[sale], "140929|0"); // 140.928,942
     EXPECT_EQ(amounts(pesetas)[old], "10000|1000");
     PortfolioTotals t = treasury::portfolioTotals(pesetas);
-    EXPECT_EQ(t.toCollect, amount("149933")); // 9.000 + 140.929 + 2 + 2
-    EXPECT_EQ(t.toPay, amount("141929,6")); // 1.000,6 + 149.747 - 8.818
+    EXPECT_EQ(t.toCollect, amount("149932")); // 9.000 + 140.932 (847,02 euros; its lines 140.929 + 2 + 2)
+    EXPECT_EQ(t.toPay, amount("141929,6")); // 1.000,6 + 140.929 (847 euros)
     EXPECT_EQ(treasury::totalsTexts(t).toPay, QStringLiteral("141.930"));
 
     ASSERT_EQ(shell::openFiscalYear(QStringLiteral("2008"), 1).outcome, shell::YearOpening::Opened);
     EXPECT_EQ(amounts(ctx())[sale], "847|0");
     EXPECT_EQ(amounts(ctx())[old], "60.1|6.01"); // 60,1012 and 6,0101
     t = treasury::portfolioTotals(ctx());
-    EXPECT_EQ(t.toCollect, amount("901,11")); // 847,02 + 60,10 - 6,01
-    EXPECT_EQ(t.toPay, amount("853,01")); // 847 + 6,01
+    EXPECT_EQ(t.toCollect, amount("901,11")); // 847,02 + 54,09 (9.000 pesetas)
+    EXPECT_EQ(t.toPay, amount("853,01")); // 847 + 6,01 (1.000,6 pesetas)
     EXPECT_EQ(treasury::totalsTexts(t).net, QStringLiteral("48,10"));
 }
 
 // One refill of the window reads in one go what its separate reads tell:
 // the rows, the totals of the whole portfolio (a side's summed from its rows
-// as listed, pesetas converted row by row), the years away among the side's
+// as listed, each year's converted once), the years away among the side's
 // rows, and the party lists. 2001 keeps pesetas; 2007's folder is away; one
 // receivable has no year, and is the open year's.
 TEST_F(PortfolioOverview, OneRefillReadsWhatEachReadTells)
@@ -289,7 +289,7 @@ TEST_F(PortfolioOverview, OneRefillReadsWhatEachReadTells)
         return out;
     };
     const PortfolioTotals whole = treasury::portfolioTotals(ctx());
-    // 70 + 7 + 54,09 (10.000 and 1.000 pesetas, each converted) + 70 of 2007.
+    // 70 + 7 + 54,09 (9.000 pesetas) + 70 of 2007.
     EXPECT_EQ(whole.toCollect, amount("201,09"));
     EXPECT_EQ(whole.toPay, amount("-23,99")); // -30 + 6,01
     for (const Side side : {Side::Receivables, Side::Payables})
