@@ -1038,9 +1038,9 @@ TEST_F(ImportEveryYearTest, AYearCarriedToAnotherInstallationReadsInItsOwnCurren
         std::optional<bool> answer; // the question's answer; none: no question
         const char *quick, *banked; // the quick view's three figures before the walk; what the collection in full banks
     } cases[] = {
-        {"2001 in pesetas", "2001", "Ptes.", 116'000, 58'000, 36'400, "cat", true, "1.171,76, 218,77, 0,00", "348,59"},
-        {"2001 in euros", "2001", "Euros", 697, 349, 219, "esp", false, "1.172,00, 219,00, 0,00", "349,00"},
-        {"2005", "2005", "Euros", 697, 349, 219, "esp", std::nullopt, "1.172,00, 219,00, 0,00", "349,00"},
+        {"2001 in pesetas", "2001", "Ptes.", 116'000, 58'000, 36'400, "cat", true, "1.071,76, 218,77, 0,00", "348,59"},
+        {"2001 in euros", "2001", "Euros", 697, 349, 219, "esp", false, "1.072,00, 219,00, 0,00", "349,00"},
+        {"2005", "2005", "Euros", 697, 349, 219, "esp", std::nullopt, "1.072,00, 219,00, 0,00", "349,00"},
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(k.name);
@@ -1081,6 +1081,10 @@ TEST_F(ImportEveryYearTest, AYearCarriedToAnotherInstallationReadsInItsOwnCurren
         makeYear(second);
         makeYear(third);
         owedInvoice(third, 126);
+        // The third year collects part of the first year's: the next year
+        // opens without it in either installation.
+        opened(third);
+        collected(first, big, Currency::fromUnits(100));
         const QByteArray carried = readFile(exportOf(third, "llevado.dat"));
         makeYear(fourth);
         const std::vector<std::vector<std::string>> there = walk(big, small);
