@@ -1199,4 +1199,36 @@ TEST_F(ImportEveryYearTest, AnAnswerOnACarriedYearsCurrencyReachesAnotherProgram
     EXPECT_TRUE(shell::openFiscalYear(y2003, 1).currenciesUnknown.empty());
 }
 
+// 2009 exported and imported back into itself, its client's opening typed
+// over what 2008 carried: the register the file brings opens him as it
+// stood, and later work in 2008 moves it by what it moves 2008's close.
+TEST_F(ImportEveryYearTest, AnImportedRegisterKeepsItsOpeningsAndFollowsTheYearBefore)
+{
+    const QString y2008 = QStringLiteral("2008"), y2009 = QStringLiteral("2009");
+    owedInvoice(y2008, 300);
+    makeYear(y2009);
+    const auto opening = [&] {
+        books::OMPLE_MAJOR_Clients(yearCtx(y2009), 2009, {});
+        return dao::Database::open(yearDir(y2009) / "gest.mdb")
+            .scalar(QStringLiteral("SELECT saldo FROM Clients WHERE client = 1"))
+            .toCurrency();
+    };
+    EXPECT_EQ(opening(), Currency::fromUnits(300));
+    {
+        std::optional<registers::PartyRecord> r
+            = registers::loadParty(yearCtx(y2009), registers::PartyKind::Customer, 1);
+        ASSERT_TRUE(r);
+        r->saldo = r->saldoShown + Currency::fromUnits(20);
+        ASSERT_EQ(registers::saveParty(yearCtx(y2009), registers::PartyKind::Customer, *r, false).status,
+            registers::SaveResult::Saved);
+    }
+    EXPECT_EQ(opening(), Currency::fromUnits(320));
+    const fs::path file = exportOf(y2009, "2009.dat");
+    opened(y2009);
+    importInto(y2009, file);
+    EXPECT_EQ(opening(), Currency::fromUnits(320));
+    owedInvoice(y2008, 45);
+    EXPECT_EQ(opening(), Currency::fromUnits(365));
+}
+
 } // namespace

@@ -532,4 +532,75 @@ TEST_F(YearsCarriedTest, ACollectionOfAYearNeverHadIsTheClientItsRowNames)
     EXPECT_EQ(openings(QStringLiteral("2002"), true), (std::map<qint64, Currency> {{a, cents(15677)}}));
 }
 
+// A company of an older build: 2002 keeps no word of what it was carried,
+// its cartera.mdb no notes, and its clerk typed her opening by hand. Its
+// next opening takes the openings as they stand; later work in 2001 moves them.
+TEST_F(YearsCarriedTest, AnOlderBuildsYearsStartFollowingAtTheirNextOpening)
+{
+    const QString y2001 = QStringLiteral("2001"), y2002 = QStringLiteral("2002");
+    const QString name = QStringLiteral("Àngels Ribas");
+    const qint32 a = party(y2001, registers::PartyKind::Customer, name, QStringLiteral("38123456-T"));
+    sale(y2001, a, name, units(16639)); // 100,00 euros
+    makeYear(y2002);
+    {
+        dao::Database gest = dao::Database::open(yearDir(y2002) / "gest.mdb");
+        gest.execute(QStringLiteral("DROP TABLE saldos_llevados"));
+        gest.execute(QStringLiteral("UPDATE Clients SET saldo = ? WHERE client = ?"), {units(150), a});
+        dao::Database cartera = dao::Database::open(testCompany.companyFile("cartera.mdb"));
+        cartera.execute(QStringLiteral("DROP TABLE saldos_por_llevar"));
+    }
+    // Entered by the older build: no note of it.
+    sale(y2001, a, name, units(8320));
+    ASSERT_EQ(shell::openFiscalYear(y2002, 1).outcome, shell::YearOpening::Opened);
+    EXPECT_EQ(openings(y2002, true), (std::map<qint64, Currency> {{a, units(150)}}));
+    sale(y2001, a, name, units(16639));
+    EXPECT_EQ(ledger(y2002, true).opening, (std::map<qint64, Currency> {{a, units(250)}}));
+}
+
+// 2001 and 2003 made, 2003 its openings typed (no year before it then);
+// 2002 made later in the gap: 2003 keeps them, and 2002's work moves them.
+TEST_F(YearsCarriedTest, AYearMadeInTheGapLeavesTheNextYearsOpeningsAsTyped)
+{
+    const QString y2001 = QStringLiteral("2001"), y2002 = QStringLiteral("2002"), y2003 = QStringLiteral("2003");
+    const QString name = QStringLiteral("Àngels Ribas"), nif = QStringLiteral("38123456-T");
+    const qint32 a = party(y2001, registers::PartyKind::Customer, name, nif);
+    sale(y2001, a, name, units(16639));
+    makeYear(y2003);
+    const qint32 a3 = party(y2003, registers::PartyKind::Customer, name, nif, units(500));
+    makeYear(y2002);
+    EXPECT_EQ(openings(y2002, true), (std::map<qint64, Currency> {{a, units(100)}}));
+    EXPECT_EQ(ledger(y2003, true).opening, (std::map<qint64, Currency> {{a3, units(500)}}));
+    sale(y2002, a, name, units(40));
+    EXPECT_EQ(ledger(y2003, true).opening, (std::map<qint64, Currency> {{a3, units(540)}}));
+}
+
+// A shop's counter tickets are client 0's, collected as they are entered:
+// nobody's debt, never told.
+class ShopYearsTest : public YearsCarriedTest {
+protected:
+    testsupport::CompanyOptions companyOptions() const override
+    {
+        testsupport::CompanyOptions o = YearsCarriedTest::companyOptions();
+        o.newYear.shop = true;
+        return o;
+    }
+};
+
+TEST_F(ShopYearsTest, CounterTicketsCarryNothingAndTellNothing)
+{
+    const QString y2001 = QStringLiteral("2001");
+    sale(y2001, 0, QStringLiteral("Ventas mostrador"), units(1750), true);
+    sale(y2001, 0, QStringLiteral("Ventas mostrador"), units(1751), true);
+    shell::NewYear next;
+    next.year = QStringLiteral("2002");
+    next.shop = true;
+    const shell::CreatedYear made = shell::createFiscalYear(companyDir(), next, shell::programTemplates());
+    ASSERT_TRUE(made.listed && made.creation.empty()) << testsupport::describe(made.creation);
+    EXPECT_TRUE(made.notice.isEmpty()) << made.notice.join(u'\n').toStdString();
+    EXPECT_TRUE(made.carriedLate.isEmpty());
+    EXPECT_EQ(count(yearDir(QStringLiteral("2002")) / "gest.mdb",
+                  QStringLiteral("SELECT count(*) FROM saldos_llevados WHERE Origen <> 0")),
+        0);
+}
+
 } // namespace

@@ -14,6 +14,7 @@
 #include "tests/app/company_steps.h"
 
 #include "billing/document_save.h"
+#include "books/ledger.h"
 #include "platform/text/paths.h"
 #include "purchases/purchase_save.h"
 #include "queries/invoice_deletion.h"
@@ -857,6 +858,30 @@ TEST_F(YearsPutBackTest, InvoicesTheRecordCannotTellAboutAreTold)
         EXPECT_EQ(rowOf(Side::Receivables, y2025, number), 0) << number;
     EXPECT_EQ(owedInPortfolio(Side::Receivables, y2025, 1), Currency::fromUnits(300));
     EXPECT_TRUE(reopen(y2025, 3).putBack.empty());
+}
+
+// 2025's folder put back from a copy taken before a late invoice: 2026,
+// which opened at what 2025 closed with it, opens again at what the copy
+// closes once the opening has checked it.
+TEST_F(YearsPutBackTest, AYearPutBackByHandIsCarriedAgain)
+{
+    owedInvoice(y2025, 1262);
+    makeYear(y2026);
+    const auto opening = [&] {
+        books::OMPLE_MAJOR_Clients(ctxOf(y2026), 2026, {});
+        return dao::Database::open(yearDir(y2026) / "gest.mdb")
+            .scalar(QStringLiteral("SELECT saldo FROM Clients WHERE client = 1"))
+            .toCurrency();
+    };
+    EXPECT_EQ(opening(), Currency::fromUnits(1262));
+    const fs::path copy = companyDir() / "copia 2025";
+    fs::copy(yearDir(y2025), copy, fs::copy_options::recursive);
+    owedInvoice(y2025, 300);
+    EXPECT_EQ(opening(), Currency::fromUnits(1562));
+
+    putBack(y2025, copy);
+    reopen(y2026, 2);
+    EXPECT_EQ(opening(), Currency::fromUnits(1262));
 }
 
 } // namespace
