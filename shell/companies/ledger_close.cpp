@@ -155,43 +155,46 @@ LedgerCloses ledgerCloses(const store::YearContext &year, PartyKind kind, const 
         const bool portfolio
             = files.has(DbFile::cartera) && files.tableExists(DbFile::cartera, QStringLiteral("cartera"));
         if (treasury || portfolio) {
-            const QString invoices = files.table(invoiceFile, QString::fromLatin1(s.invoiceTable));
-            const store::InvoiceKey invoice {
-                QStringLiteral("f.Ordre"), QStringLiteral("f.") + invoiceParty, QStringLiteral("?1")};
-            QStringList followed;
-            if (portfolio)
-                followed << QStringLiteral("EXISTS (SELECT 1 FROM %1 c WHERE %2)")
-                                .arg(files.table(DbFile::cartera, u"cartera"),
-                                    store::portfolioRowsOfInvoice(side, QStringLiteral("c"), invoice));
-            if (treasury)
-                followed << QStringLiteral("EXISTS (SELECT 1 FROM %1 m WHERE m.%2 = f.Ordre AND m.%2 <> 0 AND +m.%3 "
-                                           "= f.%4 AND %5 = ?1)")
-                                .arg(files.table(DbFile::tesorer, u"movimientos"), QLatin1String(s.invoiceField),
-                                    movementParty, invoiceParty,
-                                    store::movementYear(
-                                        db, files.schema(DbFile::tesorer), QStringLiteral("m"), openYear));
-            const QString isFollowed = QLatin1Char('(') + followed.join(QLatin1String(" OR ")) + QLatin1Char(')');
-            const QString ofYear = QStringLiteral("f.%1 <> 0 AND f.Ordre <> 0%2")
-                                       .arg(invoiceParty, onlyOwn(QStringLiteral("f.") + invoiceParty));
-            dao::Statement st
-                = db.prepare(QStringLiteral("SELECT f.%1, sum(coalesce(f.TOTAL, 0)) FROM %2 f WHERE %3 AND %4 "
-                                            "GROUP BY f.%1")
-                                 .arg(invoiceParty, invoices, ofYear, isFollowed));
-            st.bind({openYear});
-            while (st.next()) {
-                LedgerCloses::Close &c = own[st.column(0).toLong()];
-                c.amount += invoiceSign == 1 ? st.column(1).toCurrency() : -st.column(1).toCurrency();
-                c.hasRows = true;
+            // The invoices the treasury follows: those with a portfolio row
+            // or a movement of their own year, each set read in one pass.
+            std::set<Invoice> followed;
+            if (portfolio) {
+                dao::Statement st = db.prepare(
+                    QStringLiteral("SELECT %1, %2 FROM %3 WHERE Ejercicio = ? AND In_Out = ? AND %1 <> 0%4")
+                        .arg(QLatin1String(s.invoiceField), movementParty, files.table(DbFile::cartera, u"cartera"),
+                            onlyOwn(movementParty)));
+                st.bind({openYear, QString::fromLatin1(s.In_Out)});
+                while (st.next())
+                    followed.emplace(st.column(0).toLong(), st.column(1).toLong());
             }
-            // Settled or marked without a row or a movement of its own
-            // year: followed only where another year collected it.
-            dao::Statement settled
-                = db.prepare(QStringLiteral("SELECT f.Ordre, f.%1, coalesce(f.TOTAL, 0) FROM %2 f WHERE %3 AND "
-                                            "(coalesce(f.%4, 0) <> 0 OR coalesce(f.Marca, 0) <> 0) AND NOT %5")
-                                 .arg(invoiceParty, invoices, ofYear, QLatin1String(s.settledFlag), isFollowed));
-            settled.bind({openYear});
-            while (settled.next())
-                unfollowed[{settled.column(0).toLong(), settled.column(1).toLong()}] = settled.column(2).toCurrency();
+            if (treasury) {
+                dao::Statement st = db.prepare(
+                    QStringLiteral("SELECT %1, %2 FROM %3 m WHERE m.%1 <> 0 AND %4 = ?%5")
+                        .arg(QLatin1String(s.invoiceField), movementParty, files.table(DbFile::tesorer, u"movimientos"),
+                            store::movementYear(db, files.schema(DbFile::tesorer), QStringLiteral("m"), openYear),
+                            onlyOwn(QStringLiteral("m.") + movementParty)));
+                st.bind({openYear});
+                while (st.next())
+                    followed.emplace(st.column(0).toLong(), st.column(1).toLong());
+            }
+            dao::Statement st = db.prepare(
+                QStringLiteral("SELECT Ordre, %1, coalesce(TOTAL, 0), coalesce(%2, 0) <> 0 OR coalesce(Marca, 0) <> 0 "
+                               "FROM %3 WHERE %1 <> 0 AND Ordre <> 0%4")
+                    .arg(invoiceParty, QLatin1String(s.settledFlag),
+                        files.table(invoiceFile, QString::fromLatin1(s.invoiceTable)), onlyOwn(invoiceParty)));
+            while (st.next()) {
+                const Invoice invoice {st.column(0).toLong(), st.column(1).toLong()};
+                const Currency total = st.column(2).toCurrency();
+                if (followed.count(invoice)) {
+                    LedgerCloses::Close &c = own[invoice.second];
+                    c.amount += invoiceSign == 1 ? total : -total;
+                    c.hasRows = true;
+                } else if (st.column(3).toLong() != 0) {
+                    // Settled or marked without a row or a movement of its
+                    // own year: followed only where another year collected it.
+                    unfollowed[invoice] += total;
+                }
+            }
         }
         if (treasury) {
             const QString movements = files.table(DbFile::tesorer, u"movimientos");

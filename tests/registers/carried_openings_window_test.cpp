@@ -88,8 +88,9 @@ TEST_F(CarriedOpenings, EachShowingOpensThePartyAtWhatTheYearBeforeClosesNow)
     messages.clear();
     lateInvoice(3, "10");
     fs::rename(y2009, companyDir / "2009 fuera");
-    const QString lag = strings::str(shell::OpeningsMayLagAway)
-                            .arg(QStringLiteral("2009"), text::pathText(shell::lookedAtFor(companyDir, QStringLiteral("2009"))));
+    const QString lag
+        = strings::str(shell::OpeningsMayLagAway)
+              .arg(QStringLiteral("2009"), text::pathText(shell::lookedAtFor(companyDir, QStringLiteral("2009"))));
     const QString renamed = QStringLiteral("PEÑA HERMANOS");
     EXPECT_EQ(shownBalance(w, renamed), QStringLiteral("350,00"));
     EXPECT_EQ(shownBalance(w, renamed), QStringLiteral("350,00"));

@@ -1,0 +1,142 @@
+// Late work in the first year of a company of 1, 2 and 60 years (the first
+// with 10,000 issued invoices, each later one with 1,000): a new sale of the
+// first year, as the sales window saves it, and the first read of the last
+// year's openings after it, which carries what the sale moved into every
+// later year (shell/companies/closes_carried.h). The sale notes its year in
+// the company's record and carries nothing itself: at 2 and 60 years it
+// costs what it costs at 1. The carry after it recomputes the first year's
+// closes and moves each later year's opening of the one client.
+//   build/bench/late_work_bench [--benchmark_filter=...]
+#include "bench/bench_main.h"
+#include "bench/issued_year_fill.h"
+#include "sales/invoice_save.h"
+#include "shell/common/state.h"
+#include "shell/companies/closes_carried.h"
+#include "shell/companies/fiscal_year_create.h"
+#include "shell/companies/fiscal_year_open.h"
+#include "tests/support/test_company.h"
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+namespace fs = std::filesystem;
+using text::Currency;
+
+constexpr int kFirstYear = 1967;
+constexpr int kFirstInvoices = 10000;
+constexpr int kLaterInvoices = 1000;
+
+// A company of n years, kFirstYear onwards, every one whole and opened once.
+struct Company {
+    testsupport::TestCompany company;
+    QString first, last;
+    store::YearContext firstCtx;
+
+    explicit Company(int years)
+    {
+        testsupport::CompanyOptions o;
+        o.treasury = true;
+        o.year = QString::number(kFirstYear);
+        company.build(o);
+        const fs::path dir = company.companyDir();
+        first = o.year;
+        firstCtx = company.yearContext();
+        benchsupport::fillIssuedYear(dir, kFirstYear, kFirstInvoices, [](int i) { return i % 100 != 0; });
+        for (int y = kFirstYear + 1; y < kFirstYear + years; ++y) {
+            shell::NewYear next;
+            next.year = QString::number(y);
+            (void)shell::createFiscalYear(dir, next, shell::programTemplates());
+            (void)shell::openFiscalYear(next.year, 1);
+            benchsupport::fillIssuedYear(dir, y, kLaterInvoices, [](int i) { return i % 100 != 0; });
+        }
+        last = QString::number(kFirstYear + years - 1);
+        // Each later year as its openings stand now.
+        shell::carryClosesUpTo(dir, last);
+    }
+    fs::path companyDir() const { return company.companyDir(); }
+};
+
+std::map<int, std::unique_ptr<Company>> &companies()
+{
+    static std::map<int, std::unique_ptr<Company>> c;
+    return c;
+}
+
+Company &companyOf(int years)
+{
+    const auto it = companies().find(years);
+    if (it != companies().end())
+        return *it->second;
+    // One company at a time: the program-wide state is the last built.
+    companies().clear();
+    return *companies().emplace(years, std::make_unique<Company>(years)).first->second;
+}
+
+// A new owed sale of the first year for client 7.
+bool sale(benchmark::State &state, Company &c)
+{
+    sales::IssuedInvoice inv;
+    inv.numbering = sales::InvoiceNumbering {false, 0, true};
+    inv.data = text::Date(kFirstYear, 12, 30);
+    inv.client = 7;
+    inv.nomClient = QStringLiteral("Cliente 7");
+    inv.total = inv.base[0] = Currency::fromUnits(121);
+    inv.treasury = true;
+    if (sales::saveIssuedInvoice(c.firstCtx, c.first, inv).Ordre == 0) {
+        benchsupport::fail(state, "the sale was not saved");
+        return false;
+    }
+    return true;
+}
+
+bool carry(benchmark::State &state, Company &c)
+{
+    try {
+        shell::carryClosesUpTo(c.companyDir(), c.last);
+    } catch (const std::exception &) {
+        benchsupport::fail(state, "the carry was refused");
+        return false;
+    }
+    return true;
+}
+
+// The sale alone; the carry it leaves done between steps, untimed.
+void lateSale(benchmark::State &state, int years)
+{
+    Company &c = companyOf(years);
+    for (auto _ : state) {
+        if (!sale(state, c))
+            return;
+        state.PauseTiming();
+        const bool carried = carry(state, c);
+        state.ResumeTiming();
+        if (!carried)
+            return;
+    }
+}
+
+// The first read of the last year's openings after a late sale.
+void carriedToTheLastYear(benchmark::State &state, int years)
+{
+    Company &c = companyOf(years);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bool saved = sale(state, c);
+        state.ResumeTiming();
+        if (!saved || !carry(state, c))
+            return;
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return benchsupport::runAtSizes(argc, argv,
+        {{"LateSaleInTheFirstYear", &lateSale}, {"FirstReadOfTheLastYearAfterIt", &carriedToTheLastYear}}, {1, 2, 60},
+        [] { companies().clear(); });
+}
