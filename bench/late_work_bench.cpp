@@ -3,9 +3,15 @@
 // first year, as the sales window saves it, and the first read of the last
 // year's openings after it, which carries what the sale moved into every
 // later year (shell/companies/closes_carried.h). The sale notes its year in
-// the company's record and carries nothing itself: at 2 and 60 years it
-// costs what it costs at 1. The carry after it recomputes the first year's
-// closes and moves each later year's opening of the one client.
+// the company's record and carries nothing itself. The carry after it
+// recomputes the first year's closes and moves each later year's opening of
+// the one client, a year at a time.
+//
+// Medians of three runs on a machine other builds kept busy: the sale 3.0,
+// 2.9 and 3.3 ms at 1, 2 and 60 years (with the note left out, 1.9, 1.9 and
+// 3.5: the note costs a few tenths, the rest is the numbering's look at
+// the other years); the first read after it 0.5, 13 and 213 ms (the first
+// year's 10,000 invoices read once, then about 3.5 ms a later year).
 //   build/bench/late_work_bench [--benchmark_filter=...]
 #include "bench/bench_main.h"
 #include "bench/issued_year_fill.h"

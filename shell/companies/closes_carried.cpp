@@ -272,34 +272,40 @@ QString carryYear(const fs::path &companyDir, const QString &from, const std::ve
             }
         if (ofSide.empty())
             continue;
-        // A later year that never took its openings as carried from this
-        // one takes them so now, as they stand.
-        bool establish = false;
-        try {
-            establish = !takesCarriesFrom(toGest, kind, from);
-        } catch (const dao::Error &e) {
-            throw CarryBlocked(to, toGest, false, e.message());
+        for (;;) {
+            const LedgerCloses closes = closesOf(companyDir, from, kind, whole ? nullptr : &only);
+            YearParties parties(companyDir, to, toDir, kind);
+            parties.setRegister(from, closes.yearRegister);
+            dao::Database db = dao::Database::open(cartera);
+            try {
+                db.attach(toGest, QStringLiteral("llevado"));
+            } catch (const dao::Error &e) {
+                throw CarryBlocked(to, toGest, false, e.message());
+            }
+            const store::ClosesCarrying quiet;
+            dao::Transaction t(db);
+            // Who the later year's parties are, and whether its openings
+            // were ever taken as carried from this year, as it stands now. A
+            // later year that never took them so takes them now, as they
+            // stand: what the whole year closes is needed.
+            const QString gest = QStringLiteral("llevado");
+            const bool establish = !readCarried(db, gest, kind).count(markerOf(from));
+            if (establish && !whole) {
+                whole = true;
+                continue;
+            }
+            parties.setRegister(to, YearParties::readRegister(db, gest + u'.' + registerTable(kind), kind));
+            const CarryRows now = carriedNow(closes, from, parties, currencies, whole);
+            const Applied applied = apply(
+                db, gest, kind, from, closes, now, whole ? nullptr : &only, parties, currencies, establish);
+            for (const auto &[party, amount] : applied.moved)
+                if (amount != Currency())
+                    store::noteClosesMoved(db, QStringLiteral("main"), sideOf(kind), to, party);
+            store::closesCarried(db, QStringLiteral("main"), ofSide);
+            t.commit();
+            lines << nobodyNotice(kind, from, applied.told, toWholeUnits);
+            break;
         }
-        whole = whole || establish;
-        const LedgerCloses closes = closesOf(companyDir, from, kind, whole ? nullptr : &only);
-        YearParties parties(companyDir, to, toDir, kind);
-        if (!parties.registerOf(to) || !parties.registerOf(from))
-            throw CarryBlocked(parties.registerOf(to) ? from : to,
-                text::resolvePath(lookedAtFor(companyDir, parties.registerOf(to) ? from : to) / "gest.mdb"), false);
-        const CarryRows now = carriedNow(closes, from, parties, currencies, whole);
-
-        dao::Database db = dao::Database::open(cartera);
-        db.attach(toGest, QStringLiteral("llevado"));
-        const store::ClosesCarrying quiet;
-        dao::Transaction t(db);
-        const Applied applied = apply(db, QStringLiteral("llevado"), kind, from, closes, now, whole ? nullptr : &only,
-            parties, currencies, establish);
-        for (const auto &[party, amount] : applied.moved)
-            if (amount != Currency())
-                store::noteClosesMoved(db, QStringLiteral("main"), sideOf(kind), to, party);
-        store::closesCarried(db, QStringLiteral("main"), ofSide);
-        t.commit();
-        lines << nobodyNotice(kind, from, applied.told, toWholeUnits);
     }
     if (lines.isEmpty())
         return {};
@@ -318,6 +324,7 @@ void establishPair(const fs::path &companyDir, const QString &from, const QStrin
             continue;
         const LedgerCloses closes = closesOf(companyDir, from, kind, nullptr);
         YearParties parties(companyDir, to, toDir, kind);
+        parties.setRegister(from, closes.yearRegister);
         const CarryRows now = carriedNow(closes, from, parties, currencies, true);
         dao::Database db = dao::Database::open(toGest);
         const store::ClosesCarrying quiet;
@@ -399,6 +406,7 @@ CarriedInto carryIntoNewYear(const fs::path &companyDir, const QString &from, co
     const LedgerCloses closes = ledgerCloses(store::YearContext::forYear(lookedAtFor(companyDir, from)), kind);
     out.unread = closes.unread;
     YearParties parties(companyDir, to, toDir, kind);
+    parties.setRegister(from, closes.yearRegister);
     YearCurrencies currencies(companyDir, to, toWholeUnits);
     const CarryRows now = carriedNow(closes, from, parties, currencies, true);
     dao::Database db = dao::Database::open(text::resolvePath(toDir / "gest.mdb"));

@@ -24,6 +24,9 @@ struct OtherYearMovement {
     text::Date data;
     QString concepto;
     Currency amount;
+    qint64 id = 0;
+    // As the ledger lists them: by date, then as entered.
+    bool operator<(const OtherYearMovement &o) const { return data != o.data ? data < o.data : id < o.id; }
 };
 
 using Invoice = std::pair<qint64, qint64>; // its number, its party
@@ -118,8 +121,11 @@ LedgerCloses ledgerCloses(const store::YearContext &year, PartyKind kind, const 
     const int invoiceSign = clients ? 1 : -1;
     // The parties asked for, as a condition on column; the numbers are the
     // program's own, never typed.
+    const auto partiesIn = [&](const QString &column) {
+        return QStringLiteral("%1 IN (%2)").arg(column, partyList(*only));
+    };
     const auto onlyOwn = [&](const QString &column) {
-        return only ? QStringLiteral(" AND %1 IN (%2)").arg(column, partyList(*only)) : QString();
+        return only ? QStringLiteral(" AND ") + partiesIn(column) : QString();
     };
 
     YearParties parties(year, kind);
@@ -135,7 +141,8 @@ LedgerCloses ledgerCloses(const store::YearContext &year, PartyKind kind, const 
         dao::Database &db = files.db();
         const QString registerTable = files.table(DbFile::gest, clients ? u"Clients" : u"Proveidors");
         dao::ReadTransaction read(db);
-        parties.setRegister(openYear, YearParties::readRegister(db, registerTable, kind));
+        out.yearRegister = YearParties::readRegister(db, registerTable, kind);
+        parties.setRegister(openYear, out.yearRegister);
 
         // A register without its opening balance (treasury never set up) opens at 0.
         const bool hasBalance = store::registerKeepsBalance(
@@ -154,29 +161,51 @@ LedgerCloses ledgerCloses(const store::YearContext &year, PartyKind kind, const 
             = files.has(DbFile::tesorer) && files.tableExists(DbFile::tesorer, QStringLiteral("movimientos"));
         const bool portfolio
             = files.has(DbFile::cartera) && files.tableExists(DbFile::cartera, QStringLiteral("cartera"));
-        if (treasury || portfolio) {
-            // The invoices the treasury follows: those with a portfolio row
-            // or a movement of their own year, each set read in one pass.
-            std::set<Invoice> followed;
-            if (portfolio) {
-                dao::Statement st = db.prepare(
-                    QStringLiteral("SELECT %1, %2 FROM %3 WHERE Ejercicio = ? AND In_Out = ? AND %1 <> 0%4")
-                        .arg(QLatin1String(s.invoiceField), movementParty, files.table(DbFile::cartera, u"cartera"),
-                            onlyOwn(movementParty)));
-                st.bind({openYear, QString::fromLatin1(s.In_Out)});
-                while (st.next())
-                    followed.emplace(st.column(0).toLong(), st.column(1).toLong());
-            }
-            if (treasury) {
-                dao::Statement st = db.prepare(
-                    QStringLiteral("SELECT %1, %2 FROM %3 m WHERE m.%1 <> 0 AND %4 = ?%5")
-                        .arg(QLatin1String(s.invoiceField), movementParty, files.table(DbFile::tesorer, u"movimientos"),
-                            store::movementYear(db, files.schema(DbFile::tesorer), QStringLiteral("m"), openYear),
-                            onlyOwn(QStringLiteral("m.") + movementParty)));
+        // The invoices the treasury follows: those with a portfolio row or a
+        // movement of their own year. Every table is read in one pass.
+        std::set<Invoice> followed;
+        if (portfolio) {
+            dao::Statement st = db.prepare(
+                QStringLiteral("SELECT %1, %2 FROM %3 WHERE Ejercicio = ? AND In_Out = ? AND %1 <> 0%4")
+                    .arg(QLatin1String(s.invoiceField), movementParty, files.table(DbFile::cartera, u"cartera"),
+                        onlyOwn(movementParty)));
+            st.bind({openYear, QString::fromLatin1(s.In_Out)});
+            while (st.next())
+                followed.emplace(st.column(0).toLong(), st.column(1).toLong());
+        }
+        if (treasury) {
+            // The year's own movements count for its parties by number;
+            // another year's, to be named should nobody of the year be theirs,
+            // are kept by date and entry. Only the parties asked for of the
+            // year's own, every one of another year's.
+            const QString movementYear
+                = store::movementYear(db, files.schema(DbFile::tesorer), QStringLiteral("m"), openYear);
+            dao::Statement st = db.prepare(
+                QStringLiteral("SELECT %1, m.%2, m.%3, m.data, coalesce(m.concepto, ''), coalesce(m.H, 0) - "
+                               "coalesce(m.D, 0), m.Id FROM %4 m WHERE m.%2 <> 0%5")
+                    .arg(movementYear, movementParty, QLatin1String(s.invoiceField),
+                        files.table(DbFile::tesorer, u"movimientos"),
+                        only ? QStringLiteral(" AND (%1 <> ?1 OR %2)")
+                                   .arg(movementYear, partiesIn(QStringLiteral("m.") + movementParty))
+                             : QString()));
+            if (only)
                 st.bind({openYear});
-                while (st.next())
-                    followed.emplace(st.column(0).toLong(), st.column(1).toLong());
+            while (st.next()) {
+                const QString y = st.column(0).toString();
+                const qint64 party = st.column(1).toLong();
+                if (y == openYear) {
+                    LedgerCloses::Close &c = own[party];
+                    c.amount += st.column(5).toCurrency();
+                    c.hasRows = true;
+                    if (const qint64 number = st.column(2).toLong(); number != 0)
+                        followed.emplace(number, party);
+                } else {
+                    others[{y, party}].push_back({st.column(3).toDate(), st.column(4).toString(),
+                        st.column(5).toCurrency(), st.column(6).toLong()});
+                }
             }
+        }
+        if (treasury || portfolio) {
             dao::Statement st = db.prepare(
                 QStringLiteral("SELECT Ordre, %1, coalesce(TOTAL, 0), coalesce(%2, 0) <> 0 OR coalesce(Marca, 0) <> 0 "
                                "FROM %3 WHERE %1 <> 0 AND Ordre <> 0%4")
@@ -196,33 +225,10 @@ LedgerCloses ledgerCloses(const store::YearContext &year, PartyKind kind, const 
                 }
             }
         }
-        if (treasury) {
-            const QString movements = files.table(DbFile::tesorer, u"movimientos");
-            const QString movementYear
-                = store::movementYear(db, files.schema(DbFile::tesorer), QStringLiteral("m"), openYear);
-            // The year's own movements summed by party; another year's read
-            // one by one, to be named should nobody of the year be theirs.
-            dao::Statement st = db.prepare(
-                QStringLiteral("SELECT y, %1, sum(coalesce(H, 0) - coalesce(D, 0)) FROM (SELECT %2 AS y, m.* FROM "
-                               "%3 m WHERE m.%1 <> 0%4) WHERE y = ?1 GROUP BY %1")
-                    .arg(movementParty, movementYear, movements, onlyOwn(QStringLiteral("m.") + movementParty)));
-            st.bind({openYear});
-            while (st.next()) {
-                LedgerCloses::Close &c = own[st.column(1).toLong()];
-                c.amount += st.column(2).toCurrency();
-                c.hasRows = true;
-            }
-            dao::Statement other = db.prepare(
-                QStringLiteral("SELECT y, %1, data, coalesce(concepto, ''), coalesce(H, 0) - coalesce(D, 0) FROM "
-                               "(SELECT %2 AS y, m.* FROM %3 m WHERE m.%1 <> 0) WHERE y <> ?1 ORDER BY data, Id")
-                    .arg(movementParty, movementYear, movements));
-            other.bind({openYear});
-            while (other.next())
-                others[{other.column(0).toString(), other.column(1).toLong()}].push_back(
-                    {other.column(2).toDate(), other.column(3).toString(), other.column(4).toCurrency()});
-        }
         read.end();
     }
+    for (auto &[yearNumber, movements] : others)
+        std::sort(movements.begin(), movements.end());
 
     // An invoice another year collected in full was followed: owed here,
     // taken off where it was collected.

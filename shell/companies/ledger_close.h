@@ -56,6 +56,8 @@ struct LedgerCloses {
     std::vector<Nobody> nobodys;
     // The years whose register could not be read: their movements are nobody's.
     std::vector<QString> unread;
+    // The year's register as the read took it: who its parties are.
+    YearParties::Register yearRegister;
 };
 
 // Text numbers.
