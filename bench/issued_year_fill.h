@@ -8,6 +8,8 @@
 #include "platform/dao/database.h"
 #include "platform/text/currency.h"
 #include "platform/text/date.h"
+#include "shell/companies/fiscal_year_create.h"
+#include "shell/companies/fiscal_year_open.h"
 
 #include <QString>
 
@@ -56,6 +58,21 @@ inline void fillIssuedYear(
             car.bind({date, client, y, number, total, i, date}).execute();
     }
     t.commit();
+}
+
+// The years after first up to last made as the fiscal-year window makes
+// them, each opened once (its first opening makes its treasury files) and
+// filled by fill.
+inline void makeLaterYears(
+    const std::filesystem::path &companyDir, int first, int last, const std::function<void(int year)> &fill)
+{
+    for (int y = first + 1; y <= last; ++y) {
+        shell::NewYear next;
+        next.year = QString::number(y);
+        (void)shell::createFiscalYear(companyDir, next, shell::programTemplates());
+        (void)shell::openFiscalYear(next.year, 1);
+        fill(y);
+    }
 }
 
 } // namespace benchsupport

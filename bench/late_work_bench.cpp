@@ -13,19 +13,14 @@
 // the other years); the first read after it 0.5, 13 and 213 ms (the first
 // year's 10,000 invoices read once, then about 3.5 ms a later year).
 //   build/bench/late_work_bench [--benchmark_filter=...]
-#include "bench/bench_main.h"
+#include "bench/bench_support.h"
 #include "bench/issued_year_fill.h"
 #include "sales/invoice_save.h"
 #include "shell/common/state.h"
 #include "shell/companies/closes_carried.h"
-#include "shell/companies/fiscal_year_create.h"
-#include "shell/companies/fiscal_year_open.h"
 #include "tests/support/test_company.h"
 
 #include <benchmark/benchmark.h>
-
-#include <map>
-#include <memory>
 
 namespace {
 
@@ -51,36 +46,16 @@ struct Company {
         const fs::path dir = company.companyDir();
         first = o.year;
         firstCtx = company.yearContext();
-        benchsupport::fillIssuedYear(dir, kFirstYear, kFirstInvoices, [](int i) { return i % 100 != 0; });
-        for (int y = kFirstYear + 1; y < kFirstYear + years; ++y) {
-            shell::NewYear next;
-            next.year = QString::number(y);
-            (void)shell::createFiscalYear(dir, next, shell::programTemplates());
-            (void)shell::openFiscalYear(next.year, 1);
-            benchsupport::fillIssuedYear(dir, y, kLaterInvoices, [](int i) { return i % 100 != 0; });
-        }
+        const auto collected = [](int i) { return i % 100 != 0; };
+        benchsupport::fillIssuedYear(dir, kFirstYear, kFirstInvoices, collected);
+        benchsupport::makeLaterYears(dir, kFirstYear, kFirstYear + years - 1,
+            [&](int y) { benchsupport::fillIssuedYear(dir, y, kLaterInvoices, collected); });
         last = QString::number(kFirstYear + years - 1);
         // Each later year as its openings stand now.
         shell::carryClosesUpTo(dir, last);
     }
     fs::path companyDir() const { return company.companyDir(); }
 };
-
-std::map<int, std::unique_ptr<Company>> &companies()
-{
-    static std::map<int, std::unique_ptr<Company>> c;
-    return c;
-}
-
-Company &companyOf(int years)
-{
-    const auto it = companies().find(years);
-    if (it != companies().end())
-        return *it->second;
-    // One company at a time: the program-wide state is the last built.
-    companies().clear();
-    return *companies().emplace(years, std::make_unique<Company>(years)).first->second;
-}
 
 // A new owed sale of the first year for client 7.
 bool sale(benchmark::State &state, Company &c)
@@ -113,7 +88,7 @@ bool carry(benchmark::State &state, Company &c)
 // The sale alone; the carry it leaves done between steps, untimed.
 void lateSale(benchmark::State &state, int years)
 {
-    Company &c = companyOf(years);
+    Company &c = benchsupport::oneAtATime<Company>(years);
     for (auto _ : state) {
         if (!sale(state, c))
             return;
@@ -128,7 +103,7 @@ void lateSale(benchmark::State &state, int years)
 // The first read of the last year's openings after a late sale.
 void carriedToTheLastYear(benchmark::State &state, int years)
 {
-    Company &c = companyOf(years);
+    Company &c = benchsupport::oneAtATime<Company>(years);
     for (auto _ : state) {
         state.PauseTiming();
         const bool saved = sale(state, c);
@@ -144,5 +119,5 @@ int main(int argc, char **argv)
 {
     return benchsupport::runAtSizes(argc, argv,
         {{"LateSaleInTheFirstYear", &lateSale}, {"FirstReadOfTheLastYearAfterIt", &carriedToTheLastYear}}, {1, 2, 60},
-        [] { companies().clear(); });
+        [] { benchsupport::letDataGo(); });
 }

@@ -44,14 +44,7 @@ struct Company {
         company.build(o);
         const fs::path dir = company.companyDir();
         fillYear(dir, kFirstYear);
-        for (int y = kFirstYear + 1; y < kFirstYear + years; ++y) {
-            shell::NewYear next;
-            next.year = QString::number(y);
-            (void)shell::createFiscalYear(dir, next, shell::programTemplates());
-            // Its first opening makes its treasury files.
-            (void)shell::openFiscalYear(next.year, 1);
-            fillYear(dir, y);
-        }
+        benchsupport::makeLaterYears(dir, kFirstYear, kFirstYear + years - 1, [&](int y) { fillYear(dir, y); });
         open = QString::number(kFirstYear + years - 1);
         // The opening upgrades the files: the indexes on the invoices' numbers.
         (void)shell::openFiscalYear(open, 1);
