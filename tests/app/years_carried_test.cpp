@@ -465,6 +465,7 @@ TEST_P(LateWorkTest, AnOpeningTypedByHandKeepsItsCorrection)
 // posts into 2001 meanwhile. The first program's next read is right.
 TEST_P(LateWorkTest, AnotherProgramsLateWorkReachesAYearOpenHere)
 {
+    ASSERT_EQ(shell::openFiscalYear(lastYear(), 1).outcome, shell::YearOpening::Opened);
     expectEveryLaterYear("before");
     companysteps::OtherProgram other([&] {
         settle(y2001, Side::Receivables, y2001, a1, units(40000));
