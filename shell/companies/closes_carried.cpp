@@ -296,8 +296,8 @@ QString carryYear(const fs::path &companyDir, const QString &from, const std::ve
             }
             parties.setRegister(to, YearParties::readRegister(db, gest + u'.' + registerTable(kind), kind));
             const CarryRows now = carriedNow(closes, from, parties, currencies, whole);
-            const Applied applied = apply(
-                db, gest, kind, from, closes, now, whole ? nullptr : &only, parties, currencies, establish);
+            const Applied applied
+                = apply(db, gest, kind, from, closes, now, whole ? nullptr : &only, parties, currencies, establish);
             for (const auto &[party, amount] : applied.moved)
                 if (amount != Currency())
                     store::noteClosesMoved(db, QStringLiteral("main"), sideOf(kind), to, party);

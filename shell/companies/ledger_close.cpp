@@ -121,12 +121,10 @@ LedgerCloses ledgerCloses(const store::YearContext &year, PartyKind kind, const 
     const int invoiceSign = clients ? 1 : -1;
     // The parties asked for, as a condition on column; the numbers are the
     // program's own, never typed.
-    const auto partiesIn = [&](const QString &column) {
-        return QStringLiteral("%1 IN (%2)").arg(column, partyList(*only));
-    };
-    const auto onlyOwn = [&](const QString &column) {
-        return only ? QStringLiteral(" AND ") + partiesIn(column) : QString();
-    };
+    const auto partiesIn
+        = [&](const QString &column) { return QStringLiteral("%1 IN (%2)").arg(column, partyList(*only)); };
+    const auto onlyOwn
+        = [&](const QString &column) { return only ? QStringLiteral(" AND ") + partiesIn(column) : QString(); };
 
     YearParties parties(year, kind);
     LedgerCloses out;
@@ -165,10 +163,10 @@ LedgerCloses ledgerCloses(const store::YearContext &year, PartyKind kind, const 
         // movement of their own year. Every table is read in one pass.
         std::set<Invoice> followed;
         if (portfolio) {
-            dao::Statement st = db.prepare(
-                QStringLiteral("SELECT %1, %2 FROM %3 WHERE Ejercicio = ? AND In_Out = ? AND %1 <> 0%4")
-                    .arg(QLatin1String(s.invoiceField), movementParty, files.table(DbFile::cartera, u"cartera"),
-                        onlyOwn(movementParty)));
+            dao::Statement st
+                = db.prepare(QStringLiteral("SELECT %1, %2 FROM %3 WHERE Ejercicio = ? AND In_Out = ? AND %1 <> 0%4")
+                                 .arg(QLatin1String(s.invoiceField), movementParty,
+                                     files.table(DbFile::cartera, u"cartera"), onlyOwn(movementParty)));
             st.bind({openYear, QString::fromLatin1(s.In_Out)});
             while (st.next())
                 followed.emplace(st.column(0).toLong(), st.column(1).toLong());
