@@ -7,6 +7,7 @@
 
 #include "platform/text/paths.h"
 #include "shell/common/save_refused.h"
+#include "shell/companies/company.h"
 #include "shell/companies/other_years.h"
 #include "store/invoice_rows.h"
 
@@ -207,6 +208,38 @@ TEST_F(YearsKeptTest, AnotherYearsTreasuryChangedBetweenTwoStepsIsReadAsItIsNow)
     });
     ASSERT_TRUE(makes2011.ready() && makes2011.finish());
     EXPECT_EQ(collectedElsewhere(), Currency::fromUnits(50));
+}
+
+// The files under folder this process holds open, as the system lists them.
+std::vector<std::string> filesOpenIn(const fs::path &folder)
+{
+    const std::string inside = fs::canonical(folder).string() + "/";
+    std::vector<std::string> out;
+    for (const fs::directory_entry &fd : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const std::string file = fs::read_symlink(fd.path(), ec).string();
+        if (!ec && file.starts_with(inside))
+            out.push_back(file);
+    }
+    return out;
+}
+
+// A company closed, as going back to the company selection closes it, holds
+// no file of it open: neither the other years' treasuries a step of 2008
+// kept between its steps, nor the headers its opening and a new number
+// looked at, so that its disk may go.
+TEST_F(YearsKeptTest, ACompanyClosedHoldsNoFileOfItOpen)
+{
+    makeYear(y2009);
+    collectFrom(yearDir(y2009) / "tesorer.mdb", 5);
+    ASSERT_EQ(shell::openFiscalYear(y2008, 1).outcome, shell::YearOpening::Opened);
+    sales::saveIssuedInvoice(shell::yearContext(), y2008, invoice(y2008, 0, false));
+    EXPECT_EQ(collectedElsewhere(), Currency::fromUnits(5));
+    EXPECT_FALSE(filesOpenIn(companyDir()).empty()) << "nothing of the company was kept open";
+
+    shell::app().company.yearInUse.reset();
+    shell::closeCompanyFiles(companyDir());
+    EXPECT_EQ(filesOpenIn(companyDir()), std::vector<std::string> {});
 }
 
 // Other programs creating and deleting years write the year list anew, each
