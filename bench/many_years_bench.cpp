@@ -80,7 +80,6 @@
 #endif
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -96,7 +95,19 @@ using text::Currency;
 
 constexpr int kInvoices = 10000;
 constexpr int kFirstYear = 1967;
-constexpr std::array kSizes {1, 20, 60};
+// Companies of 1, 20 and 60 years; of 1 alone in the short pass.
+const std::vector<int> kSizes = benchsupport::sizesToRun({1, 20, 60});
+
+// What a look at a year's folder found is kept while the folder stands
+// unchanged and settled, a few seconds after its last change, as a
+// company's other years stand between a clerk's steps: years just built or
+// changed are given that time, lest the run measure their last moments
+// (not in the short pass, which measures nothing).
+void letTheYearsSettle()
+{
+    if (!benchsupport::smallestPass())
+        std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+}
 
 // One year's invoices, every hundredth owed; the last year's invoice 1 owed too.
 void fillYear(const fs::path &companyDir, int year, int last)
@@ -166,12 +177,7 @@ struct Companies {
             of[n] = std::make_unique<Company>(n);
             current = n;
         }
-        // What a look at a year's folder found is kept while the folder
-        // stands unchanged and settled, a few seconds after its last change,
-        // as a company's other years stand between a clerk's steps: the
-        // years just built are given that time, lest the run measure the
-        // build's last moments.
-        std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+        letTheYearsSettle();
     }
     ~Companies()
     {
@@ -253,7 +259,7 @@ void rounds(benchmark::State &state, const Road &road)
                 return;
             for (const int n : kSizes)
                 road.set(*cs.of.at(n), holds);
-            std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+            letTheYearsSettle();
         }
     } set(road, cs);
     CALLGRIND_START_INSTRUMENTATION;
@@ -264,7 +270,7 @@ void rounds(benchmark::State &state, const Road &road)
             if (!road.prepare(state, c) || !road.step(state, c))
                 return;
             CALLGRIND_ZERO_STATS;
-            for (int i = 0; i < road.stepsATurn; ++i) {
+            for (int i = 0; i < benchsupport::timesToRun(road.stepsATurn); ++i) {
                 if (!road.prepare(state, c))
                     return;
                 const auto start = std::chrono::steady_clock::now();
@@ -528,7 +534,7 @@ int main(int argc, char **argv)
 {
     text::keepFreedMemory();
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    benchsupport::initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     // Under callgrind a count is the same every time: a few rounds are enough.
@@ -541,7 +547,7 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark(road->name, [road = road](benchmark::State &s) { rounds(s, *road); })
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
-            ->Iterations(count);
+            ->Iterations(benchsupport::timesToRun(count));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     // The companies go before the program-wide state they were opened in.
