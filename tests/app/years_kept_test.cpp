@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -244,18 +245,25 @@ TEST_F(YearsKeptTest, ACompanyClosedHoldsNoFileOfItOpen)
 
 // Other programs creating and deleting years write the year list anew, each
 // new list renamed over the old one; meanwhile a look at the disk may find
-// no file of that name for an instant. Read over and over meanwhile, the
-// list is never missing, and always names 2008 and 2009.
+// no file of that name for an instant. Read a thousand times while they
+// write (they go on until then), the list is never missing, and always
+// names 2008 and 2009.
 TEST_F(YearsKeptTest, AListAnotherProgramReplacesIsNeverReadAsMissing)
 {
     makeYear(y2009);
+    int enough[2];
+    ASSERT_EQ(pipe(enough), 0);
     std::vector<pid_t> writers;
     for (int w = 0; w < 3; ++w) {
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
+            close(enough[1]);
+            fcntl(enough[0], F_SETFL, O_NONBLOCK);
             const QString year = QString::number(2011 + w);
-            for (int i = 0; i < 600; ++i) {
+            char c;
+            // Until the reader has read enough (its end closed), and a few hundred times at least.
+            for (int i = 0; i < 300 || read(enough[0], &c, 1) < 0; ++i) {
                 shell::appendYear(companyDir(), {year, QStringLiteral("Euros")});
                 shell::removeYear(companyDir(), year);
             }
@@ -263,9 +271,10 @@ TEST_F(YearsKeptTest, AListAnotherProgramReplacesIsNeverReadAsMissing)
         }
         writers.push_back(pid);
     }
-    int missing = 0, reads = 0;
+    close(enough[0]);
+    int missing = 0;
     QString failure;
-    for (bool running = true; running; ++reads) {
+    for (int reads = 0; reads < 1000; ++reads) {
         try {
             const QStringList years = listed();
             if (!years.contains(y2008) || !years.contains(y2009))
@@ -274,12 +283,13 @@ TEST_F(YearsKeptTest, AListAnotherProgramReplacesIsNeverReadAsMissing)
             ++missing;
             failure = QString::fromUtf8(e.what());
         }
-        running = std::any_of(
-            writers.begin(), writers.end(), [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) == 0; });
     }
-    for (pid_t pid : writers)
-        ::waitpid(pid, nullptr, 0);
-    EXPECT_GT(reads, 1000);
+    close(enough[1]);
+    for (pid_t pid : writers) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
     EXPECT_EQ(missing, 0) << failure.toStdString();
 }
 
