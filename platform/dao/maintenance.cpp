@@ -4,6 +4,7 @@
 #include "platform/dao/connection.h"
 #include "platform/dao/recordset.h"
 #include "platform/text/file_stamp.h"
+#include "platform/text/folder_entries.h"
 #include "platform/text/paths.h"
 
 #include <QByteArray>
@@ -204,13 +205,13 @@ bool removeTemporary(const fs::path &temporary)
 
 std::vector<fs::path> signedTemporaries(const fs::path &folder)
 {
+    // Every opening looks at the company's folder: one listing, no path made for a name.
     std::vector<fs::path> out;
     std::error_code ec;
-    for (const fs::directory_entry &e : fs::directory_iterator(folder, ec)) {
-        const std::string name = e.path().filename().string();
-        if (name.starts_with(kSignPrefix) && name.size() > std::strlen(kSignPrefix))
-            out.push_back(folder / name.substr(std::strlen(kSignPrefix)));
-    }
+    const std::size_t prefix = std::strlen(kSignPrefix);
+    for (const text::FolderEntry &e : text::folderEntries(folder, ec))
+        if (e.name.size() > prefix && e.name.starts_with(kSignPrefix))
+            out.push_back(folder / e.name.substr(prefix));
     return out;
 }
 

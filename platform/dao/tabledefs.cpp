@@ -488,21 +488,27 @@ KeptHeaders &keptHeaders()
 
 void letHeadersGo(const std::filesystem::path &folder)
 {
-    std::string prefix = std::filesystem::absolute(folder).lexically_normal().string();
+    std::string prefix = std::filesystem::absolute(folder).lexically_normal().native();
     if (!prefix.ends_with('/'))
         prefix += '/';
     KeptHeaders &k = keptHeaders();
     const std::lock_guard lock(k.guard);
-    std::erase_if(k.files, [&](const auto &kept) { return kept.first.starts_with(prefix); });
+    std::erase_if(k.files, [&](const auto &kept) {
+        return std::filesystem::path(kept.first).lexically_normal().native().starts_with(prefix);
+    });
 }
 
 std::optional<FileHeader> headerKept(const std::filesystem::path &file)
+{
+    return headerKeptAt(file.is_absolute() ? file.native() : std::filesystem::absolute(file).native());
+}
+
+std::optional<FileHeader> headerKeptAt(const std::string &path)
 {
     // Beyond this many, the files kept are let go and looked at afresh: a
     // company of a hundred years, its three marked files each.
     constexpr std::size_t kMostKept = 320;
 
-    const std::string path = std::filesystem::absolute(file).lexically_normal().string();
     KeptHeaders &k = keptHeaders();
     auto &kept = k.files;
     const std::lock_guard lock(k.guard);
