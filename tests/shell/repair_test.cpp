@@ -238,7 +238,8 @@ TEST_F(SettingsRepair, ACompactionKilledAtAnyStepLeavesTheRecordOnItsFileAndNoth
 }
 
 // A repair killed at every step while it rebuilds a damaged file: the file
-// is the damaged one as it was, or rebuilt holding every row.
+// is the damaged one as it was, or rebuilt holding every row; what the
+// opening clears leaves nothing of the rebuild beside it.
 TEST_F(SettingsRepair, ARepairKilledAtAnyStepLeavesTheFileAsItWasOrRebuilt)
 {
     const std::string rows = settingstest::dumpRows(yearDir / "gest.mdb");
@@ -263,6 +264,11 @@ TEST_F(SettingsRepair, ARepairKilledAtAnyStepLeavesTheFileAsItWasOrRebuilt)
             EXPECT_TRUE(dao::checkDatabase(yearDir / "gest.mdb").ok);
         }
         EXPECT_EQ(settingstest::dumpRows(yearDir / "gest.mdb"), rows);
+        // What the kill left the opening clears (clearMaintenanceLeftovers(), as it runs it).
+        if (killed) {
+            EXPECT_TRUE(clearMaintenanceLeftovers(yearDir).empty());
+            EXPECT_TRUE(leftBeside(yearDir, companyDir).empty());
+        }
     }
     EXPECT_TRUE(asItWas);
     EXPECT_TRUE(rebuilt);
