@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace benchsupport {
 
@@ -35,12 +36,61 @@ inline int status()
     return anyFailed() ? 1 : 0;
 }
 
+// The test suite's short pass (VELMORA_BENCH_SMALLEST in the environment):
+// every benchmark run to its end once, on its smallest size, so that one a
+// change broke fails the tests. Nothing it measures is a figure.
+inline bool smallestPass()
+{
+    static const bool asked = qEnvironmentVariableIsSet("VELMORA_BENCH_SMALLEST");
+    return asked;
+}
+
+// The sizes a benchmark runs at: the first, the smallest, alone in the short pass.
+inline std::vector<int> sizesToRun(std::initializer_list<int> sizes)
+{
+    if (smallestPass() && sizes.size() > 0)
+        return {*sizes.begin()};
+    return sizes;
+}
+
+// A count of iterations or repetitions a benchmark asks for: one in the short pass.
+inline int timesToRun(int times)
+{
+    return smallestPass() ? 1 : times;
+}
+
+// A benchmark's own least time, in seconds: next to none in the short pass.
+inline double minTimeToRun(double seconds)
+{
+    return smallestPass() ? 1e-9 : seconds;
+}
+
+// benchmark::Initialize; in the short pass each benchmark runs one
+// iteration, once, whatever the command line asks.
+inline void initialize(int *argc, char **argv)
+{
+    std::vector<char *> args(argv, argv + *argc);
+    static std::string once = "--benchmark_min_time=0", single = "--benchmark_repetitions=1";
+    if (smallestPass()) {
+        args.push_back(once.data());
+        args.push_back(single.data());
+    }
+    args.push_back(nullptr);
+    int n = static_cast<int>(args.size()) - 1;
+    benchmark::Initialize(&n, args.data());
+    // What Initialize left unread, back where the caller looks for it: no
+    // more than the caller gave, the flags added here being read.
+    for (int i = 0; i < n; ++i)
+        argv[i] = args[static_cast<std::size_t>(i)];
+    *argc = n;
+}
+
 // Runs the benchmarks the command line chooses, the memory kept as the
 // program keeps it.
 inline int runBenchmarks(int argc, char **argv)
 {
     text::keepFreedMemory();
-    benchmark::Initialize(&argc, argv);
+    initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
@@ -57,10 +107,10 @@ using SizedRoad = void (*)(benchmark::State &, int);
 inline int runRoadsAtSizes(int argc, char **argv, std::initializer_list<std::pair<const char *, SizedRoad>> roads,
     std::initializer_list<int> sizes, const std::function<void()> &done)
 {
-    benchmark::Initialize(&argc, argv);
+    initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    for (int n : sizes)
+    for (int n : sizesToRun(sizes))
         for (const auto &[name, road] : roads)
             benchmark::RegisterBenchmark((std::string(name) + "/" + std::to_string(n)).c_str(),
                 [road = road, n](benchmark::State &s) { road(s, n); })

@@ -321,8 +321,8 @@ void BM_RawReadStd(benchmark::State &state)
     readBenchmark(state, rawStdReadOnce);
 }
 
-BENCHMARK(BM_LayerInsert)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_RawInsert)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LayerInsert)->Unit(benchmark::kMillisecond)->Iterations(benchsupport::timesToRun(3));
+BENCHMARK(BM_RawInsert)->Unit(benchmark::kMillisecond)->Iterations(benchsupport::timesToRun(3));
 BENCHMARK(BM_LayerRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawReadTyped)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawReadStd)->Unit(benchmark::kMillisecond);
@@ -419,7 +419,7 @@ int main(int argc, char **argv)
     if (!hasFlag(argc, argv, "--benchmark_enable_random_interleaving"))
         args.push_back(interleave.data());
     int n = static_cast<int>(args.size());
-    benchmark::Initialize(&n, args.data());
+    benchsupport::initialize(&n, args.data());
     if (benchmark::ReportUnrecognizedArguments(n, args.data()))
         return 1;
 

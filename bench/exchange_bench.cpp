@@ -46,6 +46,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -53,6 +54,9 @@
 #include <vector>
 
 namespace {
+
+// The clients the year's rows name, 1 to kClients.
+constexpr int kClients = 500;
 
 // The year of n invoices, n movements, portfolio rows and document lines each.
 struct Year {
@@ -81,7 +85,7 @@ void fillOthers(int kRows)
         dao::Statement insert = db.prepare(QStringLiteral("INSERT INTO movimientos (Id, data, entidad, cliente, "
                                                           "FrasOut, concepto, D, H) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
         for (int i = 1; i <= kRows; ++i) {
-            insert.bind({i, text::Date(2008, 1 + i % 12, 1 + i % 28), 1, i % 500 + 1, i,
+            insert.bind({i, text::Date(2008, 1 + i % 12, 1 + i % 28), 1, i % kClients + 1, i,
                 QStringLiteral("Cobro A-2008/%1").arg(i), text::Currency::fromRaw(1000000 + i * 37), text::Currency()});
             insert.execute();
         }
@@ -96,7 +100,7 @@ void fillOthers(int kRows)
         // Invoice i, collected but for its VAT: its receivable owes what its movement left.
         for (int i = 1; i <= kRows; ++i) {
             const text::Currency base = text::Currency::fromRaw(1000000 + i * 37);
-            insert.bind({i, text::Date(2008, 1 + i % 12, 1 + i % 28), i % 500 + 1, QStringLiteral("Out"),
+            insert.bind({i, text::Date(2008, 1 + i % 12, 1 + i % 28), i % kClients + 1, QStringLiteral("Out"),
                 QStringLiteral("2008"), QStringLiteral("A-2008/%1").arg(i), base + base.mulDiv(16, 100), base, i,
                 QStringLiteral("0"), text::Date(2008, 1 + (i + 1) % 12, 1 + i % 28)});
             insert.execute();
@@ -111,7 +115,7 @@ void fillOthers(int kRows)
     for (int i = 1; i <= kRows; ++i) {
         const text::Currency price = text::Currency::fromRaw(100000 + i * 7);
         insert.bind({i, i, text::Date(2008, 1 + i % 12, 1 + i % 28), QStringLiteral("Tornillos\r\nlote %1").arg(i), 2.5,
-            price, 0.0, price, price.mulDiv(5, 2), 16.0, i % 500 + 1, 2008, 0});
+            price, 0.0, price, price.mulDiv(5, 2), 16.0, i % kClients + 1, 2008, 0});
         insert.execute();
     }
     db.commitTrans();
@@ -127,9 +131,9 @@ void fillYear(int kInvoices)
     for (int i = 1; i <= kInvoices; ++i) {
         const text::Currency base = text::Currency::fromRaw(1000000 + i * 37);
         const text::Currency vat = base.mulDiv(16, 100);
-        insert.bind({i, text::Date(2008, 1 + i % 12, 1 + i % 28), i % 500 + 1,
-            QStringLiteral("Cliente número %1").arg(i % 500 + 1), base, vat, text::Currency::fromUnits(16), base + vat,
-            QStringLiteral("A-2008/%1").arg(i), 70, QStringLiteral("Ventas"), 1,
+        insert.bind({i, text::Date(2008, 1 + i % 12, 1 + i % 28), i % kClients + 1,
+            QStringLiteral("Cliente número %1").arg(i % kClients + 1), base, vat, text::Currency::fromUnits(16),
+            base + vat, QStringLiteral("A-2008/%1").arg(i), 70, QStringLiteral("Ventas"), 1,
             QStringLiteral("Ventas de mercaderías"), false, -1, QStringLiteral("Nacional")});
         insert.execute();
     }
@@ -202,9 +206,17 @@ void BM_Import(benchmark::State &state, int n)
     for (auto _ : state) {
         const exchange::ImportPlan plan
             = exchange::checkFile(company->yearContext(), file, everything, exchange::KeepRows::No);
-        if (!plan.clean())
+        if (!plan.clean()) {
             benchsupport::fail(state, "the exported file was refused");
-        exchange::writePlan(company->yearContext(), plan, {});
+            return;
+        }
+        try {
+            exchange::writePlan(company->yearContext(), plan, {});
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "the import: %s\n", e.what());
+            benchsupport::fail(state, "the import was refused or failed");
+            return;
+        }
     }
 }
 
@@ -321,6 +333,9 @@ Year::Year(int n)
     company.build(options);
     testsupport::TestCompany *was = ::company;
     ::company = &company;
+    // The clients the invoices name, each in the register: an import of
+    // everything confirms every party its invoices name.
+    benchsupport::addClients(company, kClients);
     fillYear(n);
     fillOthers(n);
     ::company = was;

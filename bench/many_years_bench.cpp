@@ -9,9 +9,12 @@
 // files): at 60 years a reopened save should stay within 1.5 times of one at
 // 1 year (2.5 where every year holds movements of the open year's
 // invoices), an invoice's deletion, an undo and a return within 3 times, an opening
-// within 1.2 times. Between two openings the open year's treasury changes,
-// as a day's work changes it, and the opening reads it again for the
-// company's record of the years holding movements.
+// within 1.2 times, counting the work of every thread (run pinned to one
+// core, as a clerk's one busy core runs it: taskset -c 3 ...; the
+// processor time of every thread is shown beside the time taken). Between
+// two openings the open year's treasury changes, as a day's work changes
+// it, and the opening reads it again for the company's record of the years
+// holding movements.
 //
 // The three companies stand side by side and are measured in turns, a few
 // steps of each size a round, so that a machine whose load changes meanwhile
@@ -31,6 +34,17 @@
 // system calls more, against 5.4 million and 1294. What is left is mostly
 // the backup (each year's settings file linked into the copy, the larger
 // portfolio copied) and the look at each year's folder.
+//
+// Pinned to one core, load 7 to 10, five runs: at 60 years 1.16 to 1.21
+// times the opening at 1 year, median 1.18 (processor time 1.19), against
+// 1.43 to 1.46 (1.44) while the opening's side threads opened, read and
+// closed every other year's three marked files afresh for their headers
+// and marks: those headers are now read through files kept open between
+// openings (dao::headerKept()), each once an opening. Each year still costs
+// the opening eleven system calls (a look at its folder, a look and a read
+// for each of its three files, its settings file linked into the backup's
+// copy and the previous copy's link removed) and a few thousand
+// instructions (the record's stamps and marks of it, checked).
 //
 // A new sale at 60 years, beside its bare inserts: 1.6 to 1.7 times (2.6 on
 // a loaded machine), against 3.2 to 3.5 while each new number opened and
@@ -80,7 +94,6 @@
 #endif
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -89,6 +102,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -96,7 +111,19 @@ using text::Currency;
 
 constexpr int kInvoices = 10000;
 constexpr int kFirstYear = 1967;
-constexpr std::array kSizes {1, 20, 60};
+// Companies of 1, 20 and 60 years; of 1 alone in the short pass.
+const std::vector<int> kSizes = benchsupport::sizesToRun({1, 20, 60});
+
+// What a look at a year's folder found is kept while the folder stands
+// unchanged and settled, a few seconds after its last change, as a
+// company's other years stand between a clerk's steps: years just built or
+// changed are given that time, lest the run measure their last moments
+// (not in the short pass, which measures nothing).
+void letTheYearsSettle()
+{
+    if (!benchsupport::smallestPass())
+        std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+}
 
 // One year's invoices, every hundredth owed; the last year's invoice 1 owed too.
 void fillYear(const fs::path &companyDir, int year, int last)
@@ -166,12 +193,7 @@ struct Companies {
             of[n] = std::make_unique<Company>(n);
             current = n;
         }
-        // What a look at a year's folder found is kept while the folder
-        // stands unchanged and settled, a few seconds after its last change,
-        // as a company's other years stand between a clerk's steps: the
-        // years just built are given that time, lest the run measure the
-        // build's last moments.
-        std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+        letTheYearsSettle();
     }
     ~Companies()
     {
@@ -214,6 +236,22 @@ std::map<std::string, std::map<int, std::vector<double>>> &timesOf()
     return t;
 }
 
+// The same steps' processor time, every thread of the program counted (what
+// a clerk's one busy core would spend on them), in milliseconds.
+std::map<std::string, std::map<int, std::vector<double>>> &cpuTimesOf()
+{
+    static std::map<std::string, std::map<int, std::vector<double>>> t;
+    return t;
+}
+
+double cpuMillis()
+{
+    rusage used {};
+    ::getrusage(RUSAGE_SELF, &used);
+    const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1000 + double(t.tv_usec) / 1000; };
+    return ms(used.ru_utime) + ms(used.ru_stime);
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -236,6 +274,7 @@ void rounds(benchmark::State &state, const Road &road)
 {
     Companies &cs = built();
     std::map<int, std::vector<double>> &times = timesOf()[road.name];
+    std::map<int, std::vector<double>> &cpuTimes = cpuTimesOf()[road.name];
     // The years changed are given time to settle, as after the companies' build.
     struct Set {
         const Road &road;
@@ -253,7 +292,7 @@ void rounds(benchmark::State &state, const Road &road)
                 return;
             for (const int n : kSizes)
                 road.set(*cs.of.at(n), holds);
-            std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+            letTheYearsSettle();
         }
     } set(road, cs);
     CALLGRIND_START_INSTRUMENTATION;
@@ -264,15 +303,18 @@ void rounds(benchmark::State &state, const Road &road)
             if (!road.prepare(state, c) || !road.step(state, c))
                 return;
             CALLGRIND_ZERO_STATS;
-            for (int i = 0; i < road.stepsATurn; ++i) {
+            for (int i = 0; i < benchsupport::timesToRun(road.stepsATurn); ++i) {
                 if (!road.prepare(state, c))
                     return;
+                const double cpuBefore = cpuMillis();
                 const auto start = std::chrono::steady_clock::now();
                 const bool ok = road.step(state, c);
                 const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+                const double cpu = cpuMillis() - cpuBefore;
                 if (!ok)
                     return;
                 times[n].push_back(took.count());
+                cpuTimes[n].push_back(cpu);
                 round += took.count() / 1000;
             }
             CALLGRIND_DUMP_STATS_AT((std::string(road.name) + "/" + std::to_string(n)).c_str());
@@ -285,6 +327,8 @@ void rounds(benchmark::State &state, const Road &road)
         state.counters["ms_" + std::to_string(n)] = median(times[n]);
         if (n != 1 && one > 0)
             state.counters["x_" + std::to_string(n)] = median(times[n]) / one;
+        if (n != 1 && median(cpuTimes[1]) > 0)
+            state.counters["cpu_x_" + std::to_string(n)] = median(cpuTimes[n]) / median(cpuTimes[1]);
     }
 }
 
@@ -509,17 +553,22 @@ void printRatios()
                         "  %2d years %5.2fx", n, median(times.at(road).at(n)) / median(times.at("newSaleBare").at(n)));
             std::printf("\n");
         }
+    const auto print = [](const std::map<std::string, std::map<int, std::vector<double>>> &of) {
+        for (const auto &[road, at] : of) {
+            const double one = median(at.count(1) ? at.at(1) : std::vector<double> {});
+            if (one <= 0)
+                continue;
+            std::printf("  %-16s", road.c_str());
+            for (const int n : kSizes)
+                if (at.count(n))
+                    std::printf("  %2d years %8.3f ms %5.2fx", n, median(at.at(n)), median(at.at(n)) / one);
+            std::printf("\n");
+        }
+    };
     std::printf("\nMedians, and their ratio to the company of 1 year:\n");
-    for (const auto &[road, at] : timesOf()) {
-        const double one = median(at.count(1) ? at.at(1) : std::vector<double> {});
-        if (one <= 0)
-            continue;
-        std::printf("  %-16s", road.c_str());
-        for (const int n : kSizes)
-            if (at.count(n))
-                std::printf("  %2d years %8.3f ms %5.2fx", n, median(at.at(n)), median(at.at(n)) / one);
-        std::printf("\n");
-    }
+    print(timesOf());
+    std::printf("\nProcessor time, every thread counted, medians and their ratio to the company of 1 year:\n");
+    print(cpuTimesOf());
 }
 
 } // namespace
@@ -528,7 +577,7 @@ int main(int argc, char **argv)
 {
     text::keepFreedMemory();
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    benchsupport::initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     // Under callgrind a count is the same every time: a few rounds are enough.
@@ -541,7 +590,7 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark(road->name, [road = road](benchmark::State &s) { rounds(s, *road); })
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
-            ->Iterations(count);
+            ->Iterations(benchsupport::timesToRun(count));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     // The companies go before the program-wide state they were opened in.

@@ -60,7 +60,11 @@ void overviewRefill(benchmark::State &state)
     }
 }
 // Long enough runs, repeated, for medians that hold from one run to the next.
-BENCHMARK(overviewRefill)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(overviewRefill)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(benchsupport::minTimeToRun(2.0))
+    ->Repetitions(benchsupport::timesToRun(5))
+    ->ReportAggregatesOnly(true);
 
 void bareJoin(benchmark::State &state)
 {
@@ -94,7 +98,11 @@ void bareJoin(benchmark::State &state)
             benchsupport::fail(state, "the rows were not read");
     }
 }
-BENCHMARK(bareJoin)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(bareJoin)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(benchsupport::minTimeToRun(2.0))
+    ->Repetitions(benchsupport::timesToRun(5))
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -69,17 +69,17 @@ Company &company(int years)
     return benchsupport::oneAtATime<Company>(years);
 }
 
-void reopening(benchmark::State &state)
+void reopening(benchmark::State &state, int years)
 {
-    Company &c = company(static_cast<int>(state.range(0)));
+    Company &c = company(years);
     for (auto _ : state)
         benchmark::DoNotOptimize(sales::readIssuedInvoice(c.ctx, c.open, 1, true));
 }
 
 // As a clerk does it: reopened, then saved under a new text.
-void reopenedSave(benchmark::State &state)
+void reopenedSave(benchmark::State &state, int years)
 {
-    Company &c = company(static_cast<int>(state.range(0)));
+    Company &c = company(years);
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -97,9 +97,9 @@ void reopenedSave(benchmark::State &state)
     }
 }
 
-void firstSave(benchmark::State &state)
+void firstSave(benchmark::State &state, int years)
 {
-    Company &c = company(static_cast<int>(state.range(0)));
+    Company &c = company(years);
     sales::IssuedInvoice inv;
     inv.numbering = sales::InvoiceNumbering {false, c.open.toInt(), true};
     inv.data = text::Date(c.open.toInt(), 3, 14);
@@ -112,23 +112,13 @@ void firstSave(benchmark::State &state)
         benchmark::DoNotOptimize(sales::saveIssuedInvoice(c.ctx, c.open, inv));
 }
 
-// Size by size: one company is built at a time.
-BENCHMARK(reopening)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(reopenedSave)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(firstSave)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(reopening)->Arg(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(reopenedSave)->Arg(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(firstSave)->Arg(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(reopening)->Arg(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(reopenedSave)->Arg(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(firstSave)->Arg(20)->Unit(benchmark::kMillisecond);
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const int status = benchsupport::runBenchmarks(argc, argv);
-    // The company goes before the program-wide state it was opened in.
-    benchsupport::letDataGo();
-    return status;
+    // Size by size: one company is built at a time; it goes before the
+    // program-wide state it was opened in.
+    return benchsupport::runAtSizes(argc, argv,
+        {{"reopening", reopening}, {"reopenedSave", reopenedSave}, {"firstSave", firstSave}}, {1, 5, 20},
+        benchsupport::letDataGo);
 }

@@ -303,7 +303,7 @@ int main(int argc, char **argv)
     text::keepFreedMemory();
     qputenv("QT_QPA_PLATFORM", "offscreen"); // no display needed
     QApplication app(argc, argv); // fonts and PDF painting need it
-    benchmark::Initialize(&argc, argv);
+    benchsupport::initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -163,7 +163,13 @@ void saveNewInvoice(benchmark::State &state)
         benchmark::DoNotOptimize(sales::saveIssuedInvoice(ctx, QStringLiteral("2008"), inv));
     }
 }
-BENCHMARK(saveNewInvoice)->Arg(10)->Arg(100000)->Unit(benchmark::kMillisecond);
+// A year of 10 invoices and one of 100,000 (the first alone in the short pass).
+void invoiceYearSizes(benchmark::internal::Benchmark *b)
+{
+    for (const int n : benchsupport::sizesToRun({10, 100000}))
+        b->Arg(n);
+}
+BENCHMARK(saveNewInvoice)->Apply(invoiceYearSizes)->Unit(benchmark::kMillisecond);
 
 // The same save alone (0) and while another program saves into the same year
 // as fast as it can (1, a child process), each on a core of its own: the
@@ -251,7 +257,7 @@ void bareInvoiceInserts(benchmark::State &state)
         t.commit();
     }
 }
-BENCHMARK(bareInvoiceInserts)->Arg(10)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(bareInvoiceInserts)->Apply(invoiceYearSizes)->Unit(benchmark::kMillisecond);
 
 // Billing-on numbering past 10,000 used numbers after the counter, beside
 // one bare query for the first free number.

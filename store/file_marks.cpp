@@ -54,12 +54,20 @@ std::optional<std::string> otherSpelling(const std::vector<text::FolderEntry> &l
     return other ? std::optional(other->name) : std::nullopt;
 }
 
+// How a file's header is looked at: once, or through a file kept open
+// between looks (dao::headerKept()).
+enum class Look { Once, Kept };
+
 // The marks of the files of the year folder yearDir, named from the folder
 // at (prefix before each name: the year folder's from the company's); those
 // of known as they are, those of unread left out.
-FileMarks marksAt(
-    int at, const std::string &prefix, const fs::path &yearDir, const FileMarks &known, std::string_view unread = {})
+FileMarks marksAt(int at, const std::string &prefix, const std::string &yearDir, const FileMarks &known,
+    std::string_view unread = {}, Look look = Look::Once)
 {
+    const auto headerOf = [&](const std::string &name) {
+        return look == Look::Kept ? dao::headerKeptAt(yearDir + '/' + name)
+                                  : dao::headerOf(at, (prefix + name).c_str());
+    };
     FileMarks out;
     // Read at most once, for the first file not there under its own name.
     std::optional<std::vector<text::FolderEntry>> listing;
@@ -71,14 +79,14 @@ FileMarks marksAt(
         }
         if (name == unread)
             continue;
-        std::optional<dao::FileHeader> header = dao::headerOf(at, (prefix + name).c_str());
+        std::optional<dao::FileHeader> header = headerOf(name);
         if (!header) {
             if (!listing) {
                 std::error_code ec;
                 listing = text::folderEntries(yearDir, ec);
             }
             if (const std::optional<std::string> other = otherSpelling(*listing, name))
-                header = dao::headerOf(at, (prefix + *other).c_str());
+                header = headerOf(*other);
         }
         if (header)
             out[file] = header->contentMark;
@@ -181,7 +189,7 @@ FileMarks marksIn(const fs::path &yearDir)
         if (!folder->valid())
             return {};
     }
-    return marksAt(folder->fd(), std::string(), folder->path(), {});
+    return marksAt(folder->fd(), std::string(), folder->path().native(), {});
 }
 
 FileMarks marksIn(const text::OpenFolder &companyDir, const QString &year, const FileMarks &known)
@@ -189,7 +197,7 @@ FileMarks marksIn(const text::OpenFolder &companyDir, const QString &year, const
     const std::string name = year.toStdString();
     if (!companyDir.valid())
         return marksIn(companyDir.path() / name);
-    return marksAt(companyDir.fd(), name + '/', companyDir.path() / name, known);
+    return marksAt(companyDir.fd(), name + '/', companyDir.pathOf(name), known);
 }
 
 std::uint32_t markOf(dao::Database &db, const QString &schema)
@@ -210,8 +218,10 @@ YearsMarks invoiceMarksOfYears(const fs::path &companyDir, const QString &except
         if (!entry.isFolder())
             continue;
         const QString year = QString::fromStdString(entry.name);
+        // Every opening looks at them: through files kept open, which spares
+        // their opening and closing each time (a company of many years).
         if (yearFolderName(year) && year != except)
-            out[year] = marksAt(company.fd(), entry.name + '/', company.pathOf(entry.name), {}, kTreasury);
+            out[year] = marksAt(company.fd(), entry.name + '/', company.pathOf(entry.name), {}, kTreasury, Look::Kept);
     }
     return out;
 }

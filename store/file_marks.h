@@ -14,9 +14,10 @@
 // other file of the company.
 //
 // A file's mark is read from its header alone (dao::headerOf()), so an
-// opening looks at every year's files without opening them as databases,
-// each under the name the program makes, and the folder listed (once) only
-// where a file is not there under that name.
+// opening looks at every year's files without opening them as databases
+// (through files kept open between openings, dao::headerKept()), each under
+// the name the program makes, and the folder listed (once) only where a
+// file is not there under that name.
 #pragma once
 
 #include "platform/dao/database.h"

@@ -73,8 +73,9 @@ inline constexpr int kTextOwnerAccount = 6666; // "Cuenta personal del titular"
 // The same on a look taken already at the other years' files.
 [[nodiscard]] Failures Actualiza_Indices_Tesoreria(const YearContext &ctx, const std::vector<std::string> &others);
 // Each folder's tesorer.mdb in the company folder, the open year's too, as
-// one look at its header finds it (dao::headerOf(); none where the file
-// cannot be read): a header read a year, none where the treasury is off.
+// one look at its header finds it, through a file kept open between looks
+// (dao::headerKept(); none where the file cannot be read): a header read a
+// year, none where the treasury is off.
 struct TreasuryHeader {
     std::string folder; // the folder's name
     std::string file; // its path

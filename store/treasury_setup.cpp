@@ -283,13 +283,13 @@ std::vector<TreasuryHeader> treasuryHeaders(const YearContext &ctx)
     if (!ctx.TresoreriaActiva)
         return out;
     std::error_code ec;
-    const text::OpenFolder company(ctx.companyDir);
     for (const text::FolderEntry &entry : text::folderEntries(ctx.companyDir, ec)) {
         if (!entry.isFolder())
             continue;
-        // As the program names it: one look, from the company's folder.
-        const std::string file = entry.name + "/tesorer.mdb";
-        out.push_back({entry.name, company.pathOf(file), dao::headerOf(company.fd(), file.c_str())});
+        // As the program names it, through a file kept open between
+        // openings: every opening looks at every year's.
+        const std::string file = text::joined(ctx.companyDir, entry.name + "/tesorer.mdb");
+        out.push_back({entry.name, file, dao::headerKeptAt(file)});
     }
     return out;
 }

@@ -252,6 +252,12 @@ std::optional<FileHeader> headerOf(int folder, const char *file);
 // before each new number): the file stays open between looks, which read
 // its header anew each time from whatever file then stands at the path.
 std::optional<FileHeader> headerKept(const std::filesystem::path &file);
+// The same for a file named by its whole path as text: every opening looks
+// at every year's files, and no path is made and taken apart for each.
+std::optional<FileHeader> headerKeptAt(const std::string &absolutePath);
+// Lets go every file headerKept() keeps open under folder (a company
+// closed: none of its files stays open, its disk free to go).
+void letHeadersGo(const std::filesystem::path &folder);
 
 // A step every writer's commit runs first, on its connection, inside its
 // transaction: what it writes commits with the rest, and a failure leaves

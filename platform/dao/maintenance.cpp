@@ -4,11 +4,13 @@
 #include "platform/dao/connection.h"
 #include "platform/dao/recordset.h"
 #include "platform/text/file_stamp.h"
+#include "platform/text/folder_entries.h"
 #include "platform/text/paths.h"
 
 #include <QByteArray>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <string>
@@ -191,11 +193,26 @@ bool removeTemporary(const fs::path &temporary)
     if (state == TemporaryState::Foreign)
         return false;
     std::error_code ec;
-    if (state != TemporaryState::None)
+    if (state != TemporaryState::None) {
+        // A write into the copy cut short leaves its journal: ours too.
+        fs::remove(fs::path(temporary.string() + "-journal"), ec);
         fs::remove(temporary, ec);
+    }
     // The sign last: a kill before leaves the temporary still known as ours.
     fs::remove(temporarySign(temporary), ec);
     return true;
+}
+
+std::vector<fs::path> signedTemporaries(const fs::path &folder)
+{
+    // Every opening looks at the company's folder: one listing, no path made for a name.
+    std::vector<fs::path> out;
+    std::error_code ec;
+    const std::size_t prefix = std::strlen(kSignPrefix);
+    for (const text::FolderEntry &e : text::folderEntries(folder, ec))
+        if (e.name.size() > prefix && e.name.starts_with(kSignPrefix))
+            out.push_back(folder / e.name.substr(prefix));
+    return out;
 }
 
 IntegrityReport checkDatabase(const fs::path &file)
@@ -246,7 +263,8 @@ void compactDatabase(const fs::path &source, const fs::path &target)
     }
 }
 
-void compactInPlace(const fs::path &file, const fs::path &temporaryName)
+void compactInPlace(
+    const fs::path &file, const fs::path &temporaryName, const std::function<void(const fs::path &copy)> &beforeCheck)
 {
     const fs::path original = text::resolvePath(file);
     const fs::path copy = original.parent_path() / temporaryName.filename();
@@ -254,7 +272,15 @@ void compactInPlace(const fs::path &file, const fs::path &temporaryName)
     if (!removeTemporary(copy))
         throw inTheWay(copy);
     replaceThrough(
-        original, copy, [&] { vacuumInto(original, copy); }, [] {});
+        original, copy,
+        [&] {
+            vacuumInto(original, copy);
+            if (beforeCheck) {
+                copyStep();
+                beforeCheck(copy);
+            }
+        },
+        [] {});
 }
 
 fs::path repairTemporary(const fs::path &file)

@@ -17,6 +17,8 @@
 #include <QStringList>
 
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 namespace dao {
 
@@ -30,8 +32,11 @@ void compactDatabase(const std::filesystem::path &source, const std::filesystem:
 // takes the original's place. On any failure the original stays as it was
 // and the copy is removed. A temporary of that name left by an earlier run
 // is removed first when it is this program's; another's stops the call
-// (Error) before anything is written.
-void compactInPlace(const std::filesystem::path &file, const std::filesystem::path &temporaryName);
+// (Error) before anything is written. beforeCheck, where given, runs on the
+// written copy before it is checked and synced: what it writes there is in
+// the file from the moment it takes the original's place.
+void compactInPlace(const std::filesystem::path &file, const std::filesystem::path &temporaryName,
+    const std::function<void(const std::filesystem::path &copy)> &beforeCheck = {});
 
 enum class TemporaryState {
     None, // nothing of that name
@@ -43,9 +48,12 @@ TemporaryState temporaryState(const std::filesystem::path &temporary);
 // The sign beside a temporary: the program's own name, never a database's.
 std::filesystem::path temporarySign(const std::filesystem::path &temporary);
 bool isTemporarySign(const std::filesystem::path &file);
-// Removes a temporary that is ours or empty, then its sign (a sign left
-// alone goes too); false, and nothing removed, when it is another's.
+// Removes a temporary that is ours or empty (with the journal a write into
+// it left), then its sign (a sign left alone goes too); false, and nothing
+// removed, when it is another's.
 bool removeTemporary(const std::filesystem::path &temporary);
+// The temporaries whose signs are in folder, each named as the sign names it.
+std::vector<std::filesystem::path> signedTemporaries(const std::filesystem::path &folder);
 
 struct IntegrityReport {
     bool ok = false;

@@ -462,25 +462,56 @@ std::optional<FileHeader> headerOf(int folder, const char *file)
     return headerRead(f.file(), before);
 }
 
+namespace {
+
+// Each file looked at stays open between looks, as the file that stood at
+// its path when it was opened: a look reads the header anew from it where
+// the path still names that file (the open file keeps its inode from being
+// given to another), and opens the path again where it does not. Only the
+// opening and closing are spared, never the read.
+struct KeptHeader {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    std::unique_ptr<LayerFile> file;
+};
+struct KeptHeaders {
+    std::mutex guard;
+    std::unordered_map<std::string, KeptHeader> files;
+};
+KeptHeaders &keptHeaders()
+{
+    static KeptHeaders kept;
+    return kept;
+}
+
+} // namespace
+
+void letHeadersGo(const std::filesystem::path &folder)
+{
+    std::string prefix = std::filesystem::absolute(folder).lexically_normal().native();
+    if (!prefix.ends_with('/'))
+        prefix += '/';
+    KeptHeaders &k = keptHeaders();
+    const std::lock_guard lock(k.guard);
+    std::erase_if(k.files, [&](const auto &kept) {
+        return std::filesystem::path(kept.first).lexically_normal().native().starts_with(prefix);
+    });
+}
+
 std::optional<FileHeader> headerKept(const std::filesystem::path &file)
 {
-    // Each file looked at stays open between looks, as the file that stood
-    // at its path when it was opened: a look reads the header anew from it
-    // where the path still names that file (the open file keeps its inode
-    // from being given to another), and opens the path again where it does
-    // not. Only the opening and closing are spared, never the read.
-    struct Kept {
-        dev_t dev = 0;
-        ino_t ino = 0;
-        std::unique_ptr<LayerFile> file;
-    };
-    static std::mutex guard;
-    static std::unordered_map<std::string, Kept> kept;
-    // Beyond this many, the files kept are let go and looked at afresh.
-    constexpr std::size_t kMostKept = 128;
+    return headerKeptAt(file.is_absolute() ? file.native() : std::filesystem::absolute(file).native());
+}
 
-    const std::string path = std::filesystem::absolute(file).string();
-    const std::lock_guard lock(guard);
+std::optional<FileHeader> headerKeptAt(const std::string &path)
+{
+    // Beyond this many, the files kept are let go and looked at afresh: a
+    // company of a hundred years, its three marked files each.
+    constexpr std::size_t kMostKept = 320;
+
+    KeptHeaders &k = keptHeaders();
+    auto &kept = k.files;
+    const std::lock_guard lock(k.guard);
     // A file replaced between the stamp and the opening is stamped again.
     for (int attempt = 0; attempt < 3; ++attempt) {
         struct stat now { };
@@ -504,7 +535,7 @@ std::optional<FileHeader> headerKept(const std::filesystem::path &file)
         if (::stat(path.c_str(), &opened) != 0 || opened.st_dev != now.st_dev || opened.st_ino != now.st_ino)
             continue;
         return headerRead(
-            kept.emplace(path, Kept {now.st_dev, now.st_ino, std::move(f)}).first->second.file->file(), now);
+            kept.emplace(path, KeptHeader {now.st_dev, now.st_ino, std::move(f)}).first->second.file->file(), now);
     }
     return headerOf(AT_FDCWD, path.c_str());
 }

@@ -2,6 +2,9 @@
 
 #include "shell/common/error_text.h"
 #include "shell/companies/company_hold.h"
+#include "shell/companies/other_years.h"
+
+#include "platform/dao/database.h"
 
 #include "platform/text/item_file.h"
 #include "platform/text/paths.h"
@@ -283,6 +286,14 @@ CompanyDeletion deleteCompany(const fs::path &dataRoot, const QString &key)
         out.error = errorText(e);
     }
     return out;
+}
+
+void closeCompanyFiles(const std::filesystem::path &companyDir)
+{
+    if (companyDir.empty())
+        return;
+    letOtherYearsGo(companyDir);
+    dao::letHeadersGo(companyDir);
 }
 
 } // namespace shell

@@ -53,6 +53,14 @@ struct CompanyOpening {
 // empty template line too), and the fiscal-year list.
 CompanyOpening openCompanyFolder(const std::filesystem::path &dataRoot, const QString &key);
 
+// ---- closing
+
+// A company closed (back to the company selection, the program ending):
+// every file the program keeps open between its steps for it is let go
+// (the other years' treasuries, the headers a new number looks at), so that
+// nothing of it stays busy, on a disk that may go with it.
+void closeCompanyFiles(const std::filesystem::path &companyDir);
+
 // ---- creating
 
 // The key search: the key of the NIF is free; or it is taken and a dash can

@@ -339,13 +339,12 @@ YearsInPlace::YearsInPlace(fs::path companyDir)
 
 bool YearsInPlace::operator()(const QString &year)
 {
-    for (const auto &[seen, inPlace] : m_seen)
-        if (seen == year)
-            return inPlace;
+    if (const auto seen = m_seen.find(year); seen != m_seen.end())
+        return seen->second;
     if (!m_needed)
         m_needed = yearFiles(m_companyDir);
     const bool inPlace = yearInPlace(m_companyDir, year, *m_needed);
-    m_seen.emplace_back(year, inPlace);
+    m_seen.emplace(year, inPlace);
     return inPlace;
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -83,7 +84,8 @@ public:
 private:
     std::filesystem::path m_companyDir;
     std::optional<std::vector<const char *>> m_needed;
-    std::vector<std::pair<QString, bool>> m_seen;
+    // Each year once: a company of many years is looked at year by year, again and again.
+    std::map<QString, bool> m_seen;
     bool m_listRead = false;
     std::optional<std::vector<QString>> m_listed;
 };

@@ -4,6 +4,7 @@
 #include "shell/companies/fiscal_year.h"
 #include "shell/companies/fiscal_year_create.h"
 #include "shell/companies/other_years.h"
+#include "shell/companies/repair.h"
 #include "shell/settings/settings_files.h"
 
 #include "platform/dao/backup.h"
@@ -221,7 +222,9 @@ std::vector<fs::path> journalFolders(const fs::path &companyDir)
 
 // What a program killed while copying or saving left behind: the import's
 // safety copies are completed (or thrown away when they never became the
-// new set), and super-journals that no program uses any longer are removed.
+// new set), the temporaries of a compaction or repair the program signed
+// are removed (a compaction or repair holds the company's lock while it
+// runs), and super-journals that no program uses any longer are removed.
 // A super-journal is removed only long after it was made: a save that makes
 // one names it in its journals within moments.
 Failures clearLeftovers(const fs::path &companyDir, const fs::path &yearDir)
@@ -230,6 +233,8 @@ Failures clearLeftovers(const fs::path &companyDir, const fs::path &yearDir)
     try {
         dao::FolderLock lock(companyDir);
         dao::finishCopies(dao::copiesAside(companyDir));
+        clearMaintenanceLeftovers(yearDir);
+        clearMaintenanceLeftovers(companyDir);
     } catch (const std::exception &e) {
         noteFailure(failures, e);
     }

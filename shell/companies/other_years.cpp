@@ -173,6 +173,30 @@ bool keptLayoutsHold(OtherYears::Files &f)
 
 } // namespace
 
+namespace {
+
+// A child process's copy of its parent's connections: neither used nor closed.
+void forgetParentsFiles(std::vector<std::unique_ptr<OtherYears::Files>> &sets)
+{
+    if (sets.empty() || sets.front()->pid == ::getpid())
+        return;
+    for (std::unique_ptr<OtherYears::Files> &f : sets)
+        (void)f.release();
+    sets.clear();
+}
+
+} // namespace
+
+void letOtherYearsGo(const fs::path &companyDir)
+{
+    std::vector<std::unique_ptr<OtherYears::Files>> &sets = kept();
+    forgetParentsFiles(sets);
+    std::error_code ec;
+    std::erase_if(sets, [&](const std::unique_ptr<OtherYears::Files> &f) {
+        return f->companyDir == companyDir || fs::equivalent(f->companyDir, companyDir, ec);
+    });
+}
+
 OtherYears::OtherYears(
     const store::YearContext &ctx, const QString &Exercici, const QString &concerning, YearsInPlace *look)
 {
@@ -182,12 +206,7 @@ OtherYears::OtherYears(
     }
     m_look = look;
     std::vector<std::unique_ptr<Files>> &sets = kept();
-    if (!sets.empty() && sets.front()->pid != ::getpid()) {
-        // A child process's copy of its parent's connections: neither used nor closed.
-        for (std::unique_ptr<Files> &f : sets)
-            (void)f.release();
-        sets.clear();
-    }
+    forgetParentsFiles(sets);
     const auto set = std::find_if(sets.begin(), sets.end(), [&](const std::unique_ptr<Files> &f) {
         return f->companyDir == ctx.companyDir && f->exercici == Exercici && f->concerning == concerning;
     });

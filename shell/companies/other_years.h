@@ -253,6 +253,10 @@ store::Failures recordMovementHolders(const store::YearContext &ctx, const std::
 // The same, looking at the headers and the years itself.
 store::Failures recordMovementHolders(const store::YearContext &ctx);
 
+// Lets go the other years' files this program keeps open between its
+// steps for the company in companyDir (the company closed).
+void letOtherYearsGo(const std::filesystem::path &companyDir);
+
 // A year folder listed again as it is, after it was lost to the list: what
 // its treasury holds of other years' invoices noted in the record before
 // it is listed. Throws dao::Error (and the year is not listed).

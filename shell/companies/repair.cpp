@@ -10,7 +10,9 @@
 #include "store/movement_holders.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace fs = std::filesystem;
 using strings::str;
@@ -75,16 +77,49 @@ fs::path compactionTemporary(const fs::path &file)
     return file.parent_path() / name;
 }
 
+namespace {
+
+// The database a temporary of a compaction (gest.mdN) or of a repair
+// (gest.mdb.repair) stands for; none for any other name.
+std::optional<fs::path> databaseOf(const fs::path &temporary)
+{
+    std::string name = temporary.filename().string();
+    const std::string repair = dao::repairTemporary(fs::path()).string(); // its ending
+    if (name.size() > repair.size() && name.ends_with(repair))
+        name.resize(name.size() - repair.size());
+    else if (!name.empty() && name.back() == 'N')
+        name.back() = 'b';
+    else
+        return std::nullopt;
+    return temporary.parent_path() / name;
+}
+
+// Removes a temporary left by a run cut short where it is the program's
+// and its database is there: one whose database is missing may be all that
+// is left of it. False where it stays.
+bool clearLeftover(const fs::path &temporary)
+{
+    const std::optional<fs::path> database = databaseOf(temporary);
+    return database && text::pathExists(text::resolvePath(*database)) && dao::removeTemporary(temporary);
+}
+
+} // namespace
+
 std::vector<fs::path> clearCompactionLeftovers(const fs::path &folder)
 {
     std::vector<fs::path> left;
-    for (const fs::path &copy : filesOf(folderOf(folder), ".mdN")) {
-        std::string name = copy.filename().string();
-        name.back() = 'b';
-        // One whose database is missing may be all that is left of it.
-        if (!text::pathExists(text::resolvePath(copy.parent_path() / name)) || !dao::removeTemporary(copy))
+    for (const fs::path &copy : filesOf(folderOf(folder), ".mdN"))
+        if (!clearLeftover(copy))
             left.push_back(copy);
-    }
+    return left;
+}
+
+std::vector<fs::path> clearMaintenanceLeftovers(const fs::path &folder)
+{
+    std::vector<fs::path> left;
+    for (const fs::path &temporary : dao::signedTemporaries(folderOf(folder)))
+        if (!clearLeftover(temporary))
+            left.push_back(temporary);
     return left;
 }
 
@@ -193,15 +228,20 @@ MaintenanceRun compactFiles(const fs::path &yearDir, const fs::path &companyDir)
                 return;
             }
             // The company's record notes its own file by its identity: the
-            // compacted file holds all the old one did, and is noted so.
+            // compacted file holds all the old one did, and is noted so in
+            // the copy itself before it takes the old one's place (the rename
+            // keeps its identity), so that no moment leaves the record naming
+            // another file than the one in place.
             const bool record = resolved == recordFile;
             const QString before = record ? store::fileIdentity(resolved) : QString();
             try {
-                dao::compactInPlace(resolved, temporary.filename());
-                if (record) {
-                    dao::Database db = dao::Database::open(resolved);
-                    store::carryRecordIdentity(db, QStringLiteral("main"), before, store::fileIdentity(resolved));
-                }
+                std::function<void(const fs::path &)> noteIdentity;
+                if (record)
+                    noteIdentity = [&](const fs::path &copy) {
+                        dao::Database db = dao::Database::open(copy);
+                        store::carryRecordIdentity(db, QStringLiteral("main"), before, store::fileIdentity(copy));
+                    };
+                dao::compactInPlace(resolved, temporary.filename(), noteIdentity);
             } catch (const std::exception &) {
                 stopAt(run, file);
                 return;

@@ -41,6 +41,13 @@ std::filesystem::path compactionTemporary(const std::filesystem::path &file);
 // name the program did not make, is left as it is. Returns those left.
 std::vector<std::filesystem::path> clearCompactionLeftovers(const std::filesystem::path &folder);
 
+// What a compaction or a repair killed in its run left in a folder: each
+// temporary the program signed (dao::signedTemporaries()) is removed where
+// its database is there; one whose database is missing, and anything the
+// program did not sign, is left as it is. Returns those left. The opening
+// runs it on its year's folder and the company's, under the company's lock.
+std::vector<std::filesystem::path> clearMaintenanceLeftovers(const std::filesystem::path &folder);
+
 struct MaintenanceRun {
     bool ok = true;
     // Not run: another program has the company open. openElsewhere names

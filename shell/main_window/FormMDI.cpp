@@ -13,6 +13,7 @@
 #include "shell/common/general_windows.h"
 #include "shell/common/help.h"
 #include "shell/common/state.h"
+#include "shell/companies/company.h"
 #include "shell/companies/fiscal_year_open.h"
 #include "shell/main_window/menus.h"
 #include "shell/settings/settings_files.h"
@@ -451,8 +452,10 @@ void FormMDI::onUnload(bool &Cancel)
         std::error_code ignored;
         std::filesystem::remove(company.yearFile(QStringLiteral("usada.cfg")), ignored);
     }
-    // No window works in the year any more: another program may delete it.
+    // No window works in the year any more: another program may delete it,
+    // and no file of the company stays open.
     company.yearInUse.reset();
+    closeCompanyFiles(company.companyDir());
     if (&forms::statusPanels() == m_panels.get())
         forms::installStatusPanels(nullptr);
     if (&crystal() == m_crystal.get())

@@ -9,6 +9,7 @@
 #include "shell/common/window_registry.h"
 #include "shell/companies/blockmes.h"
 #include "shell/companies/carried_years.h"
+#include "shell/companies/company.h"
 #include "shell/companies/fiscal_year.h"
 #include "shell/companies/fiscal_year_create.h"
 #include "shell/companies/fiscal_year_delete.h"
@@ -296,6 +297,8 @@ void FormMenu::Toolbar1_ButtonClick(const QString &key)
 void FormMenu::backToCompanySelection()
 {
     unloadForm();
+    // The company is closed: no file of it stays open.
+    closeCompanyFiles(app().company.companyDir());
     if (Form *seleccio = registeredWindow(QStringLiteral("FormSeleccio")))
         seleccio->showModal();
 }

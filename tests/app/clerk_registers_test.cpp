@@ -243,4 +243,129 @@ TEST_F(ClerkRegisters, ANewYearCarriesEachPartysCloseAsAClerkComputesAndNamesEve
         << text;
 }
 
+TEST_F(ClerkRegisters, APartysDeletionWeighsItsRowsOfEveryYearNeverAnothersOfItsNumberAndNamesThem)
+{
+    using registers::DeleteResult;
+    const auto remove
+        = [&](qint32 client) { return registers::deleteParty(y2009, registers::PartyKind::Customer, client); };
+    // 2009's 21 (María Soler) owes nothing: 2008's MARIA SOLER writes her
+    // name as 2009's 14 does, who owes it, told with 2008's name and number.
+    EXPECT_EQ(remove(21).status, DeleteResult::Deleted);
+    const DeleteResult soler = remove(14);
+    EXPECT_EQ(soler.status, DeleteResult::Refused);
+    EXPECT_EQ(soler.message, 6840);
+    EXPECT_TRUE(soler.detail.endsWith(QStringLiteral(
+        "recibo C-13/08 del ejercicio 2008 de MARIA SOLER  (cliente nº 13 del ejercicio 2008), pendiente: 1.301,00")))
+        << soler.detail.toStdString();
+    // Àngels is 2008's 14 under another name: looking in 2009 the clerk
+    // finds no receipt of hers, so the refusal names it.
+    const DeleteResult angels = remove(13);
+    EXPECT_EQ(angels.status, DeleteResult::Refused);
+    EXPECT_EQ(angels.message, 6840);
+    EXPECT_EQ(angels.detail,
+        QStringLiteral("Son de este cliente estos recibos de otros ejercicios (con el nombre y el número que le da "
+                       "cada uno):\nrecibo C-14/08 del ejercicio 2008 de Àngels Ribas  (cliente nº 14 del ejercicio "
+                       "2008), pendiente: 1.401,00"));
+    // 2009's 9 (FERRETERÍA SOL of another NIF) owes nothing: 2008's 9 is
+    // BAR PEPE PLAYA, and 2008's FERRETERÍA SOL another firm.
+    EXPECT_EQ(remove(9).status, DeleteResult::Deleted);
+    // 2009's 2 is 2008's 1 by name: its 2008 debt stops its deletion.
+    EXPECT_EQ(remove(2).status, DeleteResult::Refused);
+    // 2008's JOSÉ PEÑA, number 19, may be 2009's JOSE PEÑA or JOSE PENA (19):
+    // neither goes while nobody can tell, and the refusal says which row and why.
+    for (const qint32 namesake : {18, 19}) {
+        const DeleteResult pena = remove(namesake);
+        EXPECT_EQ(pena.status, DeleteResult::Refused) << namesake;
+        EXPECT_EQ(pena.message, 0);
+        EXPECT_TRUE(pena.detail.startsWith(
+            QStringLiteral("Baja imposible: estos recibos o apuntes de otros ejercicios pueden ser de este cliente, "
+                           "porque varios clientes de este ejercicio responden a su nombre")))
+            << pena.detail.toStdString();
+        EXPECT_TRUE(pena.detail.endsWith(QStringLiteral(
+            "recibo C-19/08 del ejercicio 2008 de JOSÉ PEÑA  (cliente nº 19 del ejercicio 2008), pendiente: 1.901,00")))
+            << pena.detail.toStdString();
+    }
+    // Collected whole from 2009, Àngels' debt leaves the portfolio; the
+    // movement of it in 2009's treasury still stops her deletion, named.
+    const qint32 movement = collect(14);
+    const DeleteResult moved = remove(13);
+    EXPECT_EQ(moved.status, DeleteResult::Refused);
+    EXPECT_EQ(moved.message, 6838);
+    EXPECT_TRUE(moved.detail.startsWith(QStringLiteral("Son de este cliente estos apuntes de este ejercicio")))
+        << moved.detail.toStdString();
+    EXPECT_TRUE(moved.detail.contains(QStringLiteral("apunte nº %1 del 01/06/2009").arg(movement)))
+        << moved.detail.toStdString();
+    EXPECT_TRUE(moved.detail.endsWith(
+        QStringLiteral("de una factura del ejercicio 2008 de Àngels Ribas  (cliente nº 14 del ejercicio 2008)")))
+        << moved.detail.toStdString();
+}
+
+// 2008's register out of reach: its folder moved aside, the file damaged, or
+// held by another program that is writing it. Àngels (2009's 13) owes
+// 2008's invoice C-14/08; her deletion never takes 2008 as holding nothing:
+// refused naming 2008 and how to get on, and goes on as before once 2008
+// is back.
+TEST_F(ClerkRegisters, APartysDeletionIsRefusedNamingAYearWhoseRegisterCannotBeRead)
+{
+    using registers::DeleteResult;
+    const fs::path y2008 = companyDir() / "2008", register2008 = y2008 / "gest.mdb";
+    const fs::path aside = companyDir() / "2008 fuera", kept = companyDir() / "gest 2008.mdb";
+    std::optional<dao::Database> holder;
+    std::optional<companysteps::OtherProgram> writer;
+    const int wait = dao::busyTimeout();
+    struct Case {
+        const char *why;
+        std::function<void()> take, giveBack;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"its folder moved aside", [&] { fs::rename(y2008, aside); }, [&] { fs::rename(aside, y2008); },
+            QStringLiteral("Baja imposible: no se encuentra la carpeta del ejercicio 2008, o le falta alguno de sus "
+                           "ficheros (se ha buscado en %1), y sin sus clientes no se sabe de quién son sus recibos y "
+                           "apuntes. Devuelva la carpeta a su sitio (o, si se ha perdido para siempre, quite ese "
+                           "ejercicio de la empresa con Eliminar en la ventana de ejercicios) y vuelva a intentarlo.")
+                .arg(text::pathText(y2008))},
+        {"held by another program",
+            [&] {
+                // Written by another program this moment: not even read.
+                dao::setBusyTimeout(100);
+                writer.emplace([&] {
+                    holder.emplace(dao::Database::open(register2008));
+                    holder->execute(QStringLiteral("BEGIN EXCLUSIVE"));
+                });
+                ASSERT_TRUE(writer->ready());
+            },
+            [&] {
+                EXPECT_TRUE(writer->finish());
+                writer.reset();
+                dao::setBusyTimeout(wait);
+            },
+            QStringLiteral("Baja imposible: otro programa está escribiendo en el ejercicio 2008 y ahora no se pueden "
+                           "leer sus clientes, que dicen de quién son sus recibos y apuntes. Vuelva a intentarlo "
+                           "cuando termine.")},
+        {"its register damaged",
+            [&] {
+                fs::copy_file(register2008, kept);
+                std::ofstream(register2008, std::ios::binary | std::ios::trunc) << std::string(4096, 'x');
+            },
+            [&] {
+                fs::copy_file(kept, register2008, fs::copy_options::overwrite_existing);
+                fs::remove(kept);
+            },
+            QStringLiteral("Baja imposible: no se pueden leer los clientes del ejercicio 2008 (%1: ")
+                .arg(text::pathText(register2008))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        c.take();
+        const DeleteResult angels = registers::deleteParty(y2009, registers::PartyKind::Customer, 13);
+        c.giveBack();
+        EXPECT_EQ(angels.status, DeleteResult::Refused);
+        EXPECT_EQ(angels.message, 0);
+        EXPECT_TRUE(angels.detail.startsWith(c.refusal)) << angels.detail.toStdString();
+        EXPECT_TRUE(registers::loadParty(y2009, registers::PartyKind::Customer, 13).has_value());
+        EXPECT_EQ(registers::deleteParty(y2009, registers::PartyKind::Customer, 13).message, 6840);
+    }
+}
+
 } // namespace

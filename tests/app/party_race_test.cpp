@@ -1,9 +1,12 @@
 // A party deleted in one program while another saves an entry that names it
-// (a sale, a received invoice, a billing document, a disbursement): both at
-// once, as two child processes, many rounds. The two never both succeed:
-// either the deletion is refused for the entry it finds, or the save is
-// refused naming the party it no longer finds; neither runs out of its wait,
-// and the register never lacks a party an entry names.
+// (a sale, a received invoice, a billing document, a disbursement), as two
+// child processes. Each order is forced, not hoped for: the deletion held
+// inside its transaction, at its commit, while the save begins, and the
+// save held so while the deletion begins; then both let go at once. The two
+// never both succeed: the deletion first, the save is refused naming the
+// party it no longer finds; the save first, the deletion is refused for the
+// entry it finds; and the register never lacks a party an entry names.
+// Each round also lets both go at once, whoever comes first.
 #include "billing/document_save.h"
 #include "purchases/disbursements.h"
 #include "purchases/purchase_save.h"
@@ -13,7 +16,9 @@
 
 #include "platform/dao/database.h"
 #include "platform/strings/strings.h"
+#include "platform/text/paths.h"
 #include "store/year_databases.h"
+#include "tests/app/held_commit.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
 
@@ -22,11 +27,12 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
+using heldtest::Side;
 using registers::PartyKind;
 using store::DbFile;
 using text::Currency;
@@ -40,54 +46,6 @@ int roundsAsked(int fallback)
     const int n = asked.toInt(&ok);
     return ok && n > 0 ? n : fallback;
 }
-
-// One side of a race: a child process that waits for the word to go, runs
-// its step and writes what came of it (a letter, then the words told).
-class Side {
-public:
-    Side(const std::function<std::string()> &step, const int (&go)[2])
-    {
-        int out[2];
-        if (pipe(out) != 0)
-            return;
-        m_pid = fork();
-        if (m_pid == 0) {
-            close(out[0]);
-            close(go[1]);
-            char c;
-            if (read(go[0], &c, 1) != 0)
-                _exit(4);
-            std::string result;
-            try {
-                result = step();
-            } catch (const std::exception &e) {
-                result = std::string("F") + e.what();
-            }
-            const bool written = write(out[1], result.data(), result.size()) == static_cast<ssize_t>(result.size());
-            _exit(written ? 0 : 5);
-        }
-        close(out[1]);
-        m_fd = out[0];
-    }
-    // What the child told, once it ended; "?" when it did not end well.
-    std::string result()
-    {
-        std::string out;
-        char buf[512];
-        for (ssize_t n; m_fd >= 0 && (n = read(m_fd, buf, sizeof buf)) > 0;)
-            out.append(buf, static_cast<std::size_t>(n));
-        if (m_fd >= 0)
-            close(m_fd);
-        int status = 0;
-        if (m_pid <= 0 || waitpid(m_pid, &status, 0) != m_pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            return "?";
-        return out;
-    }
-
-private:
-    pid_t m_pid = -1;
-    int m_fd = -1;
-};
 
 // A road that saves an entry naming a party.
 struct Road {
@@ -213,85 +171,98 @@ const Road kRoads[] = {
         DbFile::Supl, "SELECT count(*) FROM Suplidos WHERE Proveidor = ? AND Tipus = 'S'"},
 };
 
+// Which side is let go to commit first, or neither held.
+enum class Order { DeletionFirst, SaveFirst, AtOnce };
+
 TEST_F(PartyRace, APartysDeletionAndASaveNamingItNeverBothSucceed)
 {
-    const int rounds = roundsAsked(8);
-    int deletedFirst = 0, savedFirst = 0;
+    const int rounds = roundsAsked(1);
     for (const Road &road : kRoads) {
         SCOPED_TRACE(road.name);
-        int deletions = 0, saves = 0;
-        for (int round = 0; round < rounds; ++round) {
-            SCOPED_TRACE(round);
-            // A party of its own each round, whose name another party shares no part of.
-            const QString name = (road.kind == PartyKind::Customer ? QStringLiteral("Peña Ibérica %1, S.L.")
-                                                                   : QStringLiteral("Distribuciones Güell %1"))
-                                     .arg(round);
-            const qint32 party = addParty(road.kind, name);
-            const store::YearContext c = ctx();
-            int go[2];
-            ASSERT_EQ(pipe(go), 0);
-            // The deletion first or the save first, in turns: each may come to its files first.
-            const auto deletion = [&] {
-                const registers::DeleteResult r = registers::deleteParty(c, road.kind, party);
-                if (r.status == registers::DeleteResult::Deleted)
-                    return std::string("D");
-                if (r.status == registers::DeleteResult::Refused)
-                    return std::string("R") + std::to_string(r.message);
-                return std::string("F") + r.failure.toStdString();
-            };
-            const auto save = [&] {
-                // The deletion reads the other years' registers before its
-                // transaction: the save starts up to a few of those reads
-                // later, so that either may take the files first.
-                usleep(static_cast<useconds_t>(1000 * (round % 4)));
-                try {
-                    road.save(c, party, name);
-                    return std::string("S");
-                } catch (const shell::SaveRefused &e) {
-                    return std::string("R") + e.what();
+        for (int round = 0; round < rounds; ++round)
+            for (const Order order : {Order::DeletionFirst, Order::SaveFirst, Order::AtOnce}) {
+                const char *const orderName[] = {"the deletion first", "the save first", "both at once"};
+                SCOPED_TRACE(orderName[int(order)]);
+                SCOPED_TRACE(round);
+                // A party of its own each race, whose name another party shares no part of.
+                const QString name = (road.kind == PartyKind::Customer ? QStringLiteral("Peña Ibérica %1-%2, S.L.")
+                                                                       : QStringLiteral("Distribuciones Güell %1-%2"))
+                                         .arg(round)
+                                         .arg(int(order));
+                const qint32 party = addParty(road.kind, name);
+                const store::YearContext c = ctx();
+                const auto deletion = [&] {
+                    const registers::DeleteResult r = registers::deleteParty(c, road.kind, party);
+                    if (r.status == registers::DeleteResult::Deleted)
+                        return std::string("D");
+                    if (r.status == registers::DeleteResult::Refused)
+                        return std::string("R") + std::to_string(r.message);
+                    return std::string("F") + r.failure.toStdString();
+                };
+                const auto save = [&] {
+                    try {
+                        road.save(c, party, name);
+                        return std::string("S");
+                    } catch (const shell::SaveRefused &e) {
+                        return std::string("R") + e.what();
+                    }
+                };
+                // The first holds its commit, its transaction open, while the
+                // second begins; then it commits, and the second goes on.
+                const char *const registerFile = "gest.mdb";
+                const char *const entryFile = store::dbFileInfo(road.file).name;
+                std::optional<Side> deleter, saver;
+                Side *first = nullptr, *second = nullptr;
+                if (order == Order::SaveFirst) {
+                    saver.emplace(save, entryFile);
+                    first = &*saver;
+                } else {
+                    deleter.emplace(deletion, order == Order::DeletionFirst ? registerFile : nullptr);
+                    first = &*deleter;
                 }
-            };
-            std::optional<Side> first, second;
-            if (round % 2 == 0) {
-                first.emplace(deletion, go);
-                second.emplace(save, go);
-            } else {
-                first.emplace(save, go);
-                second.emplace(deletion, go);
+                if (order != Order::AtOnce) {
+                    first->ask('g');
+                    ASSERT_TRUE(first->said('b'));
+                    ASSERT_TRUE(first->said('p')) << "it ended without its commit: " << first->result();
+                }
+                if (order == Order::SaveFirst) {
+                    deleter.emplace(deletion);
+                    second = &*deleter;
+                } else {
+                    saver.emplace(save);
+                    second = &*saver;
+                }
+                if (order == Order::AtOnce)
+                    first->ask('g');
+                second->ask('g');
+                ASSERT_TRUE(second->said('b'));
+                if (order != Order::AtOnce)
+                    first->ask('c');
+                const std::string deleted = deleter->result(), saved = saver->result();
+                ASSERT_FALSE(deleted.empty() || saved.empty());
+                // Neither ran out of its wait, nor failed otherwise.
+                ASSERT_NE(deleted[0], 'F') << deleted;
+                ASSERT_NE(saved[0], 'F') << saved;
+                ASSERT_NE(deleted, "?");
+                ASSERT_NE(saved, "?");
+                const bool wasDeleted = deleted == "D", wasSaved = saved == "S";
+                EXPECT_NE(wasDeleted, wasSaved) << "deletion: " << deleted << ", save: " << saved;
+                if (order == Order::DeletionFirst) {
+                    EXPECT_TRUE(wasDeleted) << deleted;
+                }
+                if (order == Order::SaveFirst) {
+                    EXPECT_TRUE(wasSaved) << saved;
+                }
+                if (wasDeleted) {
+                    // The save was told which party is gone, by its name and number.
+                    const QString told = QString::fromStdString(saved.substr(1));
+                    EXPECT_EQ(told,
+                        strings::str(road.kind == PartyKind::Customer ? 1445 : 1446).arg(name, QString::number(party)));
+                }
+                // The register has every party an entry names.
+                EXPECT_EQ(inRegister(road.kind, party), !wasDeleted);
+                EXPECT_EQ(count(road.file, road.rowsOf, party), wasSaved ? 1 : 0);
             }
-            close(go[0]);
-            close(go[1]); // go
-            const std::string a = first->result(), b = second->result();
-            const std::string &deleted = round % 2 == 0 ? a : b;
-            const std::string &saved = round % 2 == 0 ? b : a;
-            ASSERT_FALSE(deleted.empty() || saved.empty());
-            // Neither ran out of its wait, nor failed otherwise.
-            ASSERT_NE(deleted[0], 'F') << deleted;
-            ASSERT_NE(saved[0], 'F') << saved;
-            ASSERT_NE(deleted, "?");
-            ASSERT_NE(saved, "?");
-            const bool wasDeleted = deleted == "D", wasSaved = saved == "S";
-            EXPECT_NE(wasDeleted, wasSaved) << "deletion: " << deleted << ", save: " << saved;
-            deletions += wasDeleted;
-            saves += wasSaved;
-            if (wasDeleted) {
-                // The save was told which party is gone, by its name and number.
-                const QString told = QString::fromStdString(saved.substr(1));
-                EXPECT_EQ(told,
-                    strings::str(road.kind == PartyKind::Customer ? 1445 : 1446).arg(name, QString::number(party)));
-            }
-            // The register has every party an entry names.
-            EXPECT_EQ(inRegister(road.kind, party), !wasDeleted);
-            EXPECT_EQ(count(road.file, road.rowsOf, party), wasSaved ? 1 : 0);
-        }
-        std::printf("%s: %d deleted first, %d saved first\n", road.name, deletions, saves);
-        deletedFirst += deletions;
-        savedFirst += saves;
-    }
-    // The race was run both ways: some deletions won, some saves.
-    if (rounds >= 2) {
-        EXPECT_GT(deletedFirst, 0);
-        EXPECT_GT(savedFirst, 0);
     }
 }
 

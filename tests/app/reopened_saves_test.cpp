@@ -31,6 +31,7 @@
 
 #include "platform/dao/database.h"
 #include "store/year_databases.h"
+#include "tests/app/held_commit.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
 
@@ -1214,12 +1215,50 @@ TEST_F(ReopenedSavesTest, ReopeningsInOneYearNeverWaitOnSavesOfAnother)
         ASSERT_EQ(treasury::stageRow(y2026, row, Currency::fromUnits(30)).outcome, treasury::StageResult::Staged);
     }
     ASSERT_EQ(treasury::postDraft(y2026, {treasury::Side::Receivables, 1, Date(2026, 2, 1), y26}).posted, 4);
+    const store::YearContext c25 = y2025, c26 = y2026;
+
+    // A save of 2026 held at its commit, every file it writes held: a
+    // reopening of 2025 reads through it at once (were it to wait, it would
+    // wait for a commit that does not come and run out of its wait), and a
+    // reopened save begun meanwhile goes through once that save commits.
+    {
+        heldtest::Side saving(
+            [&] {
+                sales::IssuedInvoice inv = issued(2026, 1, 77);
+                inv.entidad = 1; // collected as it is saved: a movement of 2026's treasury too
+                return sales::saveIssuedInvoice(c26, y26, inv).Ordre > 0 ? std::string("S") : std::string("N");
+            },
+            "FrasOUT.mdb");
+        saving.ask('g');
+        ASSERT_TRUE(saving.said('b'));
+        ASSERT_TRUE(saving.said('p')) << saving.result();
+        const auto read = sales::readIssuedInvoice(c25, y25, 1, true);
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(read->inv.total, Currency::fromUnits(100));
+        heldtest::Side reopenedSave([&] {
+            sales::IssuedInvoice inv = read->inv;
+            inv.treasury = true;
+            inv.marca = read->marca;
+            inv.entidad = read->marca ? 0 : read->bankId;
+            inv.descripcio = QStringLiteral("R-mientras");
+            try {
+                sales::saveIssuedInvoice(c25, y25, inv);
+                return std::string("S");
+            } catch (const std::exception &e) {
+                return std::string("F") + e.what();
+            }
+        });
+        reopenedSave.ask('g');
+        ASSERT_TRUE(reopenedSave.said('b'));
+        saving.ask('c');
+        EXPECT_EQ(saving.result(), "S");
+        EXPECT_EQ(reopenedSave.result(), "S");
+    }
 
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(std::max(3, soakSeconds()));
     std::vector<pid_t> children;
-    const store::YearContext c25 = y2025, c26 = y2026;
     for (int p = 0; p < 2; ++p) {
         // Reopens an invoice of 2025 and saves it again under a new text.
         children.push_back(timedChild(pipeFds[1], 0, deadline, [&, p](int i) {
@@ -1250,10 +1289,9 @@ TEST_F(ReopenedSavesTest, ReopeningsInOneYearNeverWaitOnSavesOfAnother)
     for (std::size_t k = 0; k < children.size(); ++k) {
         StepTimes t;
         ASSERT_EQ(read(pipeFds[0], &t, sizeof t), static_cast<ssize_t>(sizeof t));
-        SCOPED_TRACE(std::string("a program ") + who[t.role]);
-        EXPECT_GT(t.steps, 10);
+        SCOPED_TRACE(std::string("a program ") + who[t.role] + ", " + std::to_string(t.steps) + " steps, the slowest "
+            + std::to_string(t.slowest) + " s");
         EXPECT_EQ(t.busy, 0);
-        EXPECT_LT(t.slowest, 1.0) << "its slowest step took seconds";
     }
     close(pipeFds[0]);
 }

@@ -7,6 +7,7 @@
 
 #include "platform/text/paths.h"
 #include "shell/common/save_refused.h"
+#include "shell/companies/company.h"
 #include "shell/companies/other_years.h"
 #include "store/invoice_rows.h"
 
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -209,20 +211,59 @@ TEST_F(YearsKeptTest, AnotherYearsTreasuryChangedBetweenTwoStepsIsReadAsItIsNow)
     EXPECT_EQ(collectedElsewhere(), Currency::fromUnits(50));
 }
 
+// The files under folder this process holds open, as the system lists them.
+std::vector<std::string> filesOpenIn(const fs::path &folder)
+{
+    const std::string inside = fs::canonical(folder).string() + "/";
+    std::vector<std::string> out;
+    for (const fs::directory_entry &fd : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const std::string file = fs::read_symlink(fd.path(), ec).string();
+        if (!ec && file.starts_with(inside))
+            out.push_back(file);
+    }
+    return out;
+}
+
+// A company closed, as going back to the company selection closes it, holds
+// no file of it open: neither the other years' treasuries a step of 2008
+// kept between its steps, nor the headers its opening and a new number
+// looked at, so that its disk may go.
+TEST_F(YearsKeptTest, ACompanyClosedHoldsNoFileOfItOpen)
+{
+    makeYear(y2009);
+    collectFrom(yearDir(y2009) / "tesorer.mdb", 5);
+    ASSERT_EQ(shell::openFiscalYear(y2008, 1).outcome, shell::YearOpening::Opened);
+    sales::saveIssuedInvoice(shell::yearContext(), y2008, invoice(y2008, 0, false));
+    EXPECT_EQ(collectedElsewhere(), Currency::fromUnits(5));
+    EXPECT_FALSE(filesOpenIn(companyDir()).empty()) << "nothing of the company was kept open";
+
+    shell::app().company.yearInUse.reset();
+    shell::closeCompanyFiles(companyDir());
+    EXPECT_EQ(filesOpenIn(companyDir()), std::vector<std::string> {});
+}
+
 // Other programs creating and deleting years write the year list anew, each
 // new list renamed over the old one; meanwhile a look at the disk may find
-// no file of that name for an instant. Read over and over meanwhile, the
-// list is never missing, and always names 2008 and 2009.
+// no file of that name for an instant. Read a thousand times while they
+// write (they go on until then), the list is never missing, and always
+// names 2008 and 2009.
 TEST_F(YearsKeptTest, AListAnotherProgramReplacesIsNeverReadAsMissing)
 {
     makeYear(y2009);
+    int enough[2];
+    ASSERT_EQ(pipe(enough), 0);
     std::vector<pid_t> writers;
     for (int w = 0; w < 3; ++w) {
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
+            close(enough[1]);
+            fcntl(enough[0], F_SETFL, O_NONBLOCK);
             const QString year = QString::number(2011 + w);
-            for (int i = 0; i < 600; ++i) {
+            char c;
+            // Until the reader has read enough (its end closed), and a few hundred times at least.
+            for (int i = 0; i < 300 || read(enough[0], &c, 1) < 0; ++i) {
                 shell::appendYear(companyDir(), {year, QStringLiteral("Euros")});
                 shell::removeYear(companyDir(), year);
             }
@@ -230,9 +271,10 @@ TEST_F(YearsKeptTest, AListAnotherProgramReplacesIsNeverReadAsMissing)
         }
         writers.push_back(pid);
     }
-    int missing = 0, reads = 0;
+    close(enough[0]);
+    int missing = 0;
     QString failure;
-    for (bool running = true; running; ++reads) {
+    for (int reads = 0; reads < 1000; ++reads) {
         try {
             const QStringList years = listed();
             if (!years.contains(y2008) || !years.contains(y2009))
@@ -241,12 +283,13 @@ TEST_F(YearsKeptTest, AListAnotherProgramReplacesIsNeverReadAsMissing)
             ++missing;
             failure = QString::fromUtf8(e.what());
         }
-        running = std::any_of(
-            writers.begin(), writers.end(), [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) == 0; });
     }
-    for (pid_t pid : writers)
-        ::waitpid(pid, nullptr, 0);
-    EXPECT_GT(reads, 1000);
+    close(enough[1]);
+    for (pid_t pid : writers) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
     EXPECT_EQ(missing, 0) << failure.toStdString();
 }
 

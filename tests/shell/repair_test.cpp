@@ -7,9 +7,11 @@
 
 #include "tests/dao/kill_at_step.h"
 
+#include "shell/companies/fiscal_year_open.h"
 #include "shell/companies/maintenance_commands.h"
 #include "shell/companies/repair.h"
 #include "store/billing_db.h"
+#include "store/movement_holders.h"
 #include "store/treasury_db.h"
 
 #include "platform/dao/folder_use.h"
@@ -194,8 +196,50 @@ TEST_F(SettingsRepair, ACompactionKilledAtAnyPointLeavesEveryFileWhole)
     EXPECT_EQ(dumpAll(), before);
 }
 
+// A compaction killed at every step, the company's record in its
+// cartera.mdb as an opening leaves it: each time the record names the file
+// in place as its own (a step trusts it), and the next opening leaves none
+// of the program's temporaries beside the files, a file of that kind the
+// program did not make left as it is.
+TEST_F(SettingsRepair, ACompactionKilledAtAnyStepLeavesTheRecordOnItsFileAndNothingPastTheNextOpening)
+{
+    const fs::path cartera = companyDir / "cartera.mdb";
+    const QString main = QStringLiteral("main");
+    {
+        dao::Database db = dao::Database::open(cartera);
+        store::createHolders(db, main);
+        store::noteRead(db, main, store::kOwnFile.toString(), store::fileIdentity(cartera));
+    }
+    const auto recordOwn = [&] {
+        dao::Database db = dao::Database::open(cartera);
+        return store::recordIsOwn(db, main, cartera);
+    };
+    ASSERT_TRUE(recordOwn());
+    const fs::path users = yearDir / "copia de Begoña.mdN";
+    settingstest::writeBytes(users, "x");
+    int step = 1;
+    bool leftSomething = false;
+    for (bool killed = true; killed; ++step) {
+        SCOPED_TRACE(step);
+        killed = killtest::killedAt(step, [&] {
+            if (!compactFiles(yearDir, companyDir).ok)
+                _exit(3);
+        });
+        EXPECT_TRUE(recordOwn()) << "the record names another file than cartera.mdb";
+        leftSomething = leftSomething || leftBeside(yearDir, companyDir).size() > 1;
+        ASSERT_EQ(shell::openFiscalYear(QStringLiteral("2008"), 1).outcome, shell::YearOpening::Opened);
+        EXPECT_EQ(leftBeside(yearDir, companyDir), std::vector<fs::path> {users});
+        EXPECT_EQ(settingstest::bytesOf(users), QByteArray("x"));
+        // Back at the company selection: the next compaction is not refused for this program's year.
+        app().company.yearInUse.reset();
+    }
+    EXPECT_TRUE(leftSomething) << "no kill left a temporary for the opening to clear";
+    EXPECT_GT(step, 5 * 7); // every step of every file
+}
+
 // A repair killed at every step while it rebuilds a damaged file: the file
-// is the damaged one as it was, or rebuilt holding every row.
+// is the damaged one as it was, or rebuilt holding every row; what the
+// opening clears leaves nothing of the rebuild beside it.
 TEST_F(SettingsRepair, ARepairKilledAtAnyStepLeavesTheFileAsItWasOrRebuilt)
 {
     const std::string rows = settingstest::dumpRows(yearDir / "gest.mdb");
@@ -220,6 +264,11 @@ TEST_F(SettingsRepair, ARepairKilledAtAnyStepLeavesTheFileAsItWasOrRebuilt)
             EXPECT_TRUE(dao::checkDatabase(yearDir / "gest.mdb").ok);
         }
         EXPECT_EQ(settingstest::dumpRows(yearDir / "gest.mdb"), rows);
+        // What the kill left the opening clears (clearMaintenanceLeftovers(), as it runs it).
+        if (killed) {
+            EXPECT_TRUE(clearMaintenanceLeftovers(yearDir).empty());
+            EXPECT_TRUE(leftBeside(yearDir, companyDir).empty());
+        }
     }
     EXPECT_TRUE(asItWas);
     EXPECT_TRUE(rebuilt);
