@@ -14,6 +14,7 @@
 #include "shell/common/help.h"
 #include "shell/common/state.h"
 #include "shell/companies/fiscal_year_open.h"
+#include "shell/companies/named_party.h"
 #include "shell/main_window/menus.h"
 #include "shell/settings/settings_files.h"
 #include "store/treasury_db.h"
@@ -453,6 +454,7 @@ void FormMDI::onUnload(bool &Cancel)
     }
     // No window works in the year any more: another program may delete it.
     company.yearInUse.reset();
+    letRegisterGo();
     if (&forms::statusPanels() == m_panels.get())
         forms::installStatusPanels(nullptr);
     if (&crystal() == m_crystal.get())
