@@ -46,11 +46,11 @@ struct Tally {
 qint32 passing(const store::YearContext &ctx, bool client)
 {
     dao::Database db = dao::Database::open(ctx.yearDir / "gest.mdb", dao::OpenMode::ReadOnly);
-    return static_cast<qint32>(
-        db.scalar(QStringLiteral("SELECT coalesce(max(%1), 0) FROM %2 WHERE nom LIKE ?")
-                      .arg(QLatin1String(client ? "client" : "proveidor"), QLatin1String(client ? "Clients" : "Proveidors")),
-              {kPassing + QStringLiteral("%")})
-            .toLong());
+    return static_cast<qint32>(db.scalar(QStringLiteral("SELECT coalesce(max(%1), 0) FROM %2 WHERE nom LIKE ?")
+                                             .arg(QLatin1String(client ? "client" : "proveidor"),
+                                                 QLatin1String(client ? "Clients" : "Proveidors")),
+                                     {kPassing + QStringLiteral("%")})
+                                   .toLong());
 }
 
 bool isBusy(int code)
@@ -115,8 +115,8 @@ void comeAndGo(const store::YearContext &ctx, int i, Tally &t)
 }
 
 // Runs step in a child process until deadline; its tally comes back on out.
-pid_t program(int out, bool saver, std::chrono::steady_clock::time_point deadline,
-    const std::function<void(int, Tally &)> &step)
+pid_t program(
+    int out, bool saver, std::chrono::steady_clock::time_point deadline, const std::function<void(int, Tally &)> &step)
 {
     const pid_t pid = fork();
     if (pid != 0)
@@ -176,8 +176,7 @@ void run(benchmark::State &state, int seconds, bool treasury)
             waitpid(pid, &status, 0);
             ended = ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
         }
-        const double minutes
-            = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count() / 60;
+        const double minutes = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count() / 60;
         Tally all;
         int saves = 0;
         for (std::size_t k = 0; k < children.size(); ++k) {
@@ -207,7 +206,7 @@ void run(benchmark::State &state, int seconds, bool treasury)
                                                   "WHERE p.%3 = f.%4)")
                                        .arg(QLatin1String(table), QLatin1String(partyTable), QLatin1String(key),
                                            QLatin1String(party)))
-                              .toLong();
+                             .toLong();
         }
         state.counters["steps_a_minute"] = all.steps / minutes;
         state.counters["saves_a_minute"] = saves / minutes;
@@ -219,8 +218,7 @@ void run(benchmark::State &state, int seconds, bool treasury)
         std::printf("%s, %d s: %d steps (%.0f a minute, the two saving %.0f), %d busy, %d failed, %d refused, %lld "
                     "numbers given twice, %lld invoices of a party gone\n",
             treasury ? "treasury" : "no treasury", seconds, all.steps, all.steps / minutes, saves / minutes, all.busy,
-            all.failed,
-            all.refused, static_cast<long long>(twice), static_cast<long long>(partyGone));
+            all.failed, all.refused, static_cast<long long>(twice), static_cast<long long>(partyGone));
         if (all.steps == 0)
             return benchsupport::fail(state, "no step was taken");
     }

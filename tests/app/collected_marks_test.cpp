@@ -137,8 +137,8 @@ TEST_F(CollectedMarksTest, AnInvoiceCollectedInPartsByTwoYearsAtOnceIsSettledAnd
         expectFlagsAsCollected(number, inv.total, "collected at once");
         if (rowOf(number) != 0) {
             // One staging took the other's place: the rest collected now.
-            ASSERT_EQ(treasury::stageRow(ctxOf(y2008), rowOf(number), Currency()).outcome,
-                treasury::StageResult::Staged);
+            ASSERT_EQ(
+                treasury::stageRow(ctxOf(y2008), rowOf(number), Currency()).outcome, treasury::StageResult::Staged);
             treasury::postDraft(ctxOf(y2008), {Side::Receivables, 1, Date(2008, 7, 1), y2008});
         } else if (scalar(yearDir(y2009) / "tesorer.mdb",
                        QStringLiteral("SELECT count(*) FROM movimientos WHERE Ejercicio = '2008' AND FrasOut = ?"),
