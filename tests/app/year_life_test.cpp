@@ -479,6 +479,7 @@ enum Step {
     BackToPortfolio,
     DeliveryNote,
     PartyComesAndGoes,
+    ReturnOrUndo,
     CreateYear,
     DeleteYear,
     OpenAnother,
@@ -487,8 +488,8 @@ enum Step {
     kSteps
 };
 const char *const kStepNames[] = {"new invoice", "new purchase", "post any year's receivable", "reopened save",
-    "back to the portfolio", "delivery note", "a client added and deleted", "create a year", "delete a year",
-    "open another year", "list and back up", "import clients"};
+    "back to the portfolio", "delivery note", "a client added and deleted", "a collection returned or deleted",
+    "create a year", "delete a year", "open another year", "list and back up", "import clients"};
 // Daily work, the steps up to here, comes twice as often as a step on a year.
 constexpr int kDailySteps = CreateYear;
 
@@ -608,6 +609,28 @@ TEST_F(ManyProgramsTest, ProgramsMixingEveryYearStepWithTheirWorkLoseNothingAndW
                     sell(ctx, own, pick(50), pick(3) == 0, passing ? passing : 1,
                         passing ? kPassing + QString::number(passing) : QStringLiteral("Núñez y Peña"),
                         kind == NewInvoice);
+                    break;
+                }
+                case ReturnOrUndo: {
+                    // A collection of any year's invoice in this year's treasury.
+                    const auto id = static_cast<qint32>(
+                        dao::Database::open(ctx.yearDir / "tesorer.mdb")
+                            .scalar(QStringLiteral("SELECT coalesce(max(Id), 0) FROM movimientos WHERE FrasOut <> 0 "
+                                                   "AND D <> 0 AND Id <= abs(random()) % (SELECT max(Id) + 1 FROM "
+                                                   "movimientos)"))
+                            .toLong());
+                    if (id == 0)
+                        break;
+                    if (pick(2) == 0) {
+                        treasury::returnMovement(ctx, id, Date(own.toInt(), 7, 1 + pick(28)), own);
+                    } else {
+                        // Its invoice back in the portfolio, owing what it owed.
+                        treasury::MovementDeletion d;
+                        d.id = id;
+                        d.receivableBack = true;
+                        d.asked = treasury::movementsGoing(ctx, id, own);
+                        treasury::deleteMovement(ctx, d, own);
+                    }
                     break;
                 }
                 case PartyComesAndGoes: {
