@@ -536,7 +536,8 @@ protected:
 // Programs working in 2008 and 2009, each mixing its daily work (invoices
 // with their billing documents, purchases, postings of any year's
 // receivables, reopened saves, invoices back to the portfolio, delivery
-// notes, a client added and deleted again while sales name it) with every
+// notes, a client added and deleted again while sales name it, collections
+// returned or deleted with their invoices put back) with every
 // step on a year: creating and deleting 2010-2012, opening another year (and
 // working there), listing the years and backing up, importing clients. No
 // step is busy past the wait, none fails (a creation told a database error,
