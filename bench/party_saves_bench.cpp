@@ -228,11 +228,7 @@ void run(benchmark::State &state, int seconds, bool treasury)
 
 int main(int argc, char **argv)
 {
-    text::keepFreedMemory();
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     // Sizes are the seconds the three programs run: one run each, its figures its counters.
     for (const int seconds : {1, 20})
         for (const bool treasury : {true, false})
@@ -242,7 +238,5 @@ int main(int argc, char **argv)
                 ->Iterations(1)
                 ->UseRealTime()
                 ->Unit(benchmark::kMillisecond);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return benchsupport::status();
+    return benchsupport::runBenchmarks(argc, argv);
 }
