@@ -13,6 +13,7 @@
 #include "purchases/purchase_checks.h"
 #include "purchases/purchase_entry.h"
 #include "purchases/purchase_vat_panel.h"
+#include "shell/common/check_telling.h"
 
 #include <exception>
 
@@ -177,6 +178,8 @@ private:
     void logSave(int affected);
     // A field the checks send the focus to.
     void focusChecked(shell::EntryField field, int slot);
+    // What the window gives its checks' telling (and a refusal told as they tell it).
+    shell::CheckWindow checkWindow();
     // A saved invoice read back, written into the fields as they show it.
     void fillReopened(const StoredPurchase &s);
 

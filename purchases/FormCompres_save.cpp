@@ -24,6 +24,7 @@
 #include "shell/common/save_refused.h"
 #include "shell/common/state.h"
 #include "shell/companies/month_locks.h"
+#include "shell/companies/named_party.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -105,13 +106,8 @@ void FormCompres::focusChecked(shell::EntryField field, int slot)
     to->setFocus(Qt::OtherFocusReason);
 }
 
-bool FormCompres::Valida_Apunt()
+shell::CheckWindow FormCompres::checkWindow()
 {
-    CheckSettings settings;
-    settings.year = shell::app().year;
-    settings.intracom = shell::app().company.IntracomunitariaActiva;
-    settings.monthLocked = [](int month) { return shell::isMonthLocked(month); };
-    settings.vatPanelShown = !PanelIVA->isHidden();
     shell::CheckWindow window;
     // What the checks tidied stays on screen, accepted or not.
     window.tidy = [this](const shell::CheckOutcome &c) {
@@ -125,16 +121,29 @@ bool FormCompres::Valida_Apunt()
             Mostra_PanelIVA();
         if (c.clearClassification)
             PanelIVA->clearClassification();
+        // The supplier the register no longer has is offered no longer.
+        if (c.refillParties)
+            OMPLE_LLISTA_Provs();
     };
     window.endAttempt = [this] { Fi_Proces(); };
     window.focus = [this](shell::EntryField field, int slot) { focusChecked(field, slot); };
+    return window;
+}
+
+bool FormCompres::Valida_Apunt()
+{
+    CheckSettings settings;
+    settings.year = shell::app().year;
+    settings.intracom = shell::app().company.IntracomunitariaActiva;
+    settings.monthLocked = [](int month) { return shell::isMonthLocked(month); };
+    settings.vatPanelShown = !PanelIVA->isHidden();
     try {
         const store::YearContext ctx = shell::yearContext();
         if (!shell::passChecks(
                 [&](const shell::CheckAnswers &answers) {
                     return purchases::Valida_Apunt(ctx, settings, m_entry, answers);
                 },
-                window))
+                checkWindow()))
             return false;
     } catch (const std::exception &err) {
         // An unreadable register: told, never a silent refusal.
@@ -242,6 +251,15 @@ void FormCompres::saveRoad(const detail::ShownStatus &before)
     purchases::SaveOutcome saved;
     try {
         saved = purchases::savePurchase(shell::yearContext(), settings, purchaseRecord(m_entry, m_account));
+    } catch (const shell::PartyGone &gone) {
+        // The supplier deleted since the checks found it: told as they tell it.
+        lblproces->setCaption(shownCaption);
+        before.showAgain();
+        setBusyPointer(false);
+        shell::passChecks(
+            [&gone](const shell::CheckAnswers &) { return shell::partyGoneOutcome(gone.kind, gone.name, gone.number); },
+            checkWindow());
+        return;
     } catch (const shell::SaveRefused &refusal) {
         // Changed by another program or window since it was reopened: the log says so.
         refused(refusal.message(), vbOKOnly + vbExclamation, 0);

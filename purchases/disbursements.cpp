@@ -93,8 +93,6 @@ DisbursementSave saveDisbursement(
     std::vector<DbFile> needed {DbFile::Supl};
     if (treasury)
         needed.push_back(DbFile::tesorer);
-    // Its counterpart is confirmed in the register, which the save holds as a deletion does.
-    shell::addRegister(needed, e.Proveidor);
     // Its movement moves its party's close: the company notes it in the same commit.
     const std::vector<DbFile> optional = treasury ? std::vector<DbFile> {DbFile::cartera} : std::vector<DbFile> {};
     store::YearDatabases dbs = store::YearDatabases::open(ctx, needed, optional);
@@ -103,11 +101,14 @@ DisbursementSave saveDisbursement(
     const QString name = kindName(e.kind);
 
     DisbursementSave out;
-    dao::Transaction t(db);
+    // Its counterpart is confirmed in the register, read along.
+    dao::Database *named = shell::readerFor(ctx, e.Proveidor);
+    dao::Transaction t(db, shell::withRegister({}, named));
     // A disbursement's is a supplier, a provision's a client.
-    shell::confirmParty(dbs,
+    shell::confirmParty(named,
         e.kind == DisbursementKind::Provision ? shell::PartyKind::Client : shell::PartyKind::Supplier, e.Proveidor,
         e.NomProveidor);
+    shell::registerConfirmed(named);
     if (modifying) {
         e.Ordre = *modifying;
         // Decided on what this transaction reads, never on what the window

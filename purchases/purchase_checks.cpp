@@ -9,6 +9,7 @@
 #include "shell/common/entry_date.h"
 #include "shell/common/general.h"
 #include "shell/common/lookups.h"
+#include "shell/companies/named_party.h"
 
 namespace purchases {
 
@@ -131,8 +132,10 @@ shell::CheckOutcome Valida_Apunt(
         return shell::dateOutcome(date, true);
     if (e.proveidor.isEmpty() || !e.supplier || e.proveidor != e.supplier->text)
         return CheckOutcome::told(720, EntryField::Party);
-    if (!Verifica_Proveidor(ctx, e.proveidor))
-        return CheckOutcome::told(721, EntryField::Party, NoticeKind::Plain);
+    // The supplier of the line chosen, deleted since the list was read (by
+    // another program or window): named, and how to go on.
+    if (!shell::partyInRegister(ctx, shell::PartyKind::Supplier, e.supplier->key))
+        return shell::partyGoneOutcome(shell::PartyKind::Supplier, e.proveidor, e.supplier->key);
     if (e.despesa.isEmpty() || !e.account || e.despesa.toUpper() != e.account->text)
         return CheckOutcome::told(722, EntryField::Account);
     e.expenseAccount = Verifica_compte_Despesa(ctx, Taula_Grup(e.group), e.despesa);

@@ -203,8 +203,6 @@ SaveOutcome savePurchase(const store::YearContext &ctx, const SaveSettings &sett
         files.insert(files.end(), {DbFile::tesorer, DbFile::cartera});
     if (!isNew)
         shell::addAsReadFiles(files, store::InvoiceSide::Received, r.asRead);
-    // Its supplier is confirmed in the register, which the save holds as a deletion does.
-    shell::addRegister(files, r.Proveidor);
     // A new invoice with its treasury rows is numbered past the other
     // years' numbers of the year's invoices, those within reach.
     const auto save = [&](shell::OthersRead reading) {
@@ -214,9 +212,13 @@ SaveOutcome savePurchase(const store::YearContext &ctx, const SaveSettings &sett
                 store::YearDatabases dbs = store::YearDatabases::open(ctx, files);
                 dao::Database &db = dbs.db();
                 const QString frasIN = dbs.table(DbFile::FrasIN, u"FrasIN");
-                dao::Transaction t(db, isNew ? shell::readWithinReach(others) : shell::readAlong(others));
+                // Its supplier is confirmed in the register, read along.
+                dao::Database *named = shell::readerFor(ctx, r.Proveidor);
+                dao::Transaction t(
+                    db, shell::withRegister(isNew ? shell::readWithinReach(others) : shell::readAlong(others), named));
                 shell::confirmAlong(others, dbs);
-                shell::confirmParty(dbs, shell::PartyKind::Supplier, r.Proveidor, r.NomProveidor);
+                shell::confirmParty(named, shell::PartyKind::Supplier, r.Proveidor, r.NomProveidor);
+                shell::registerConfirmed(named);
                 // Decided on what this transaction reads, never on what the window
                 // read when it opened the invoice. A reopened invoice's treasury rows
                 // carry the supplier it was stored under, read here.

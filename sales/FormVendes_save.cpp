@@ -34,6 +34,7 @@
 #include "shell/common/routine_registry.h"
 #include "shell/common/state.h"
 #include "shell/companies/month_locks.h"
+#include "shell/companies/named_party.h"
 #include "shell/main_window/menus.h"
 #include "shell/settings/no_printer.h"
 #include "shell/settings/report_setup.h"
@@ -126,6 +127,9 @@ shell::CheckWindow FormVendes::checkWindow()
             Mostra_PanelIVA();
         if (c.clearClassification)
             PanelIVA->clearClassification();
+        // The client the register no longer has is offered no longer.
+        if (c.refillParties)
+            OMPLE_LLISTA_Clients();
     };
     window.endAttempt = [this] { Fi_Proces(); };
     window.focus = [this](shell::EntryField field, int slot) { focusChecked(field, slot); };
@@ -338,6 +342,14 @@ void FormVendes::saveFailed(const std::exception &e)
     setBusyPointer(false);
     lblproces->setCaption(QString());
     shell::Missatge_Barra(QString());
+    // The client deleted since the checks found it: told as they tell it.
+    if (const auto *gone = dynamic_cast<const shell::PartyGone *>(&e)) {
+        shell::passChecks(
+            [gone](
+                const shell::CheckAnswers &) { return shell::partyGoneOutcome(gone->kind, gone->name, gone->number); },
+            checkWindow());
+        return;
+    }
     MsgBox(str(9831) + QStringLiteral("\n\n") + shell::errorText(e), vbCritical);
     Fi_Proces();
 }

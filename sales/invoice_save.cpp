@@ -86,8 +86,6 @@ std::vector<DbFile> filesToSave(const IssuedInvoice &inv)
         needed.push_back(DbFile::fact);
     if (inv.modification)
         shell::addAsReadFiles(needed, store::InvoiceSide::Issued, inv.asRead);
-    // Its client is confirmed in the register, which the save holds as a deletion does.
-    shell::addRegister(needed, inv.client);
     return needed;
 }
 
@@ -118,8 +116,13 @@ SaveResult saveIssuedInvoice(const store::YearContext &ctx, const QString &exerc
             reading != shell::OthersRead::None, ctx, exercici,
             [&](shell::OtherYears *others) {
                 store::YearDatabases dbs = store::YearDatabases::open(ctx, files);
-                dao::Transaction t(dbs.db(), alongOf(inv, others));
+                // Its client is confirmed in the register, read along: a
+                // deletion either came before and refuses this, or waits and sees it.
+                dao::Database *named = shell::readerFor(ctx, inv.client);
+                dao::Transaction t(dbs.db(), shell::withRegister(alongOf(inv, others), named));
                 shell::confirmAlong(others, dbs);
+                shell::confirmParty(named, shell::PartyKind::Client, inv.client, inv.nomClient);
+                shell::registerConfirmed(named);
                 const SaveResult result = writeIssuedInvoice(dbs, exercici, inv, others);
                 // A row that is gone leaves nothing to commit.
                 if (result.rowsWritten > 0)
@@ -276,9 +279,6 @@ void writeTreasuryRows(store::YearDatabases &dbs, shell::OtherYears *others, con
 SaveResult writeIssuedInvoice(
     store::YearDatabases &dbs, const QString &exercici, const IssuedInvoice &given, shell::OtherYears *others)
 {
-    // Its client is still in the register, as this transaction reads it: a
-    // deletion either came before and refuses this, or waits and sees it.
-    shell::confirmParty(dbs, shell::PartyKind::Client, given.client, given.nomClient);
     const QString frasout = dbs.table(DbFile::FrasOUT, u"FrasOut");
     const bool collected = given.treasury && given.entidad != 0 && !given.marca;
     const IssuedInvoice inv = numberedInvoice(dbs, frasout, given, exercici, others);
@@ -330,8 +330,6 @@ EntrySaved saveSalesEntry(const store::YearContext &ctx, const QString &exercici
         needed.push_back(DbFile::fact);
     // A document's client is confirmed as an invoice's is.
     const bool documentClient = billing && doc->client != 0 && (!inv || inv->client != doc->client);
-    if (documentClient)
-        shell::addRegister(needed, doc->client);
     if (needed.empty())
         return EntrySaved {};
     const auto save = [&](shell::OthersRead reading) {
@@ -340,11 +338,16 @@ EntrySaved saveSalesEntry(const store::YearContext &ctx, const QString &exercici
             [&](shell::OtherYears *others) {
                 EntrySaved out;
                 store::YearDatabases dbs = store::YearDatabases::open(ctx, needed);
-                dao::Transaction t(dbs.db(), inv ? alongOf(*inv, others) : std::vector<dao::Database *> {});
+                dao::Database *named = shell::readerFor(ctx, (inv && inv->client != 0) || documentClient ? 1 : 0);
+                dao::Transaction t(dbs.db(),
+                    shell::withRegister(inv ? alongOf(*inv, others) : std::vector<dao::Database *> {}, named));
                 shell::confirmAlong(others, dbs);
                 std::optional<shell::DocumentToSave> document = doc;
+                if (inv)
+                    shell::confirmParty(named, shell::PartyKind::Client, inv->client, inv->nomClient);
                 if (documentClient)
-                    shell::confirmParty(dbs, shell::PartyKind::Client, doc->client, doc->clientName);
+                    shell::confirmParty(named, shell::PartyKind::Client, doc->client, doc->clientName);
+                shell::registerConfirmed(named);
                 if (inv) {
                     out.invoice = writeIssuedInvoice(dbs, exercici, *inv, others);
                     // The invoice's row is gone: nothing to hang a document on either.
@@ -370,15 +373,6 @@ EntrySaved saveSalesEntry(const store::YearContext &ctx, const QString &exercici
 } // namespace sales
 
 namespace sales {
-
-bool clientExists(const store::YearContext &ctx, qint32 client)
-{
-    store::YearDatabases dbs = store::YearDatabases::open(ctx, {DbFile::gest});
-    return !dbs.db()
-                .scalar(QStringLiteral("SELECT 1 FROM %1 WHERE client = ?").arg(dbs.table(DbFile::gest, u"Clients")),
-                    {client})
-                .isNull();
-}
 
 std::optional<SalesType> salesType(const store::YearContext &ctx, qint32 compte)
 {

@@ -98,9 +98,10 @@ struct SaveResult {
 // rowsWritten 0 and rowsFound.
 SaveResult saveIssuedInvoice(const store::YearContext &ctx, const QString &exercici, const IssuedInvoice &inv);
 // The same inside the caller's transaction on dbs (FrasOUT, and tesorer and
-// cartera for the treasury, fact for billing numbering, gest for a client,
-// and the files filesToSave() names, attached). others: the other years' treasuries, for
-// a modification, which the caller's transaction reads with dbs'
+// cartera for the treasury, fact for billing numbering, and the files
+// filesToSave() names, attached), which has confirmed the client
+// (shell::confirmParty()). others: the other years' treasuries, for a
+// modification, which the caller's transaction reads with dbs'
 // (dao::Transaction's alsoRead).
 SaveResult writeIssuedInvoice(
     store::YearDatabases &dbs, const QString &exercici, const IssuedInvoice &inv, shell::OtherYears *others);
@@ -123,7 +124,7 @@ EntrySaved saveSalesEntry(const store::YearContext &ctx, const QString &exercici
 
 // The look-ups of the checks and the save, on the open year's files, by the
 // key the window's list holds for the line chosen: two of one name never mix.
-bool clientExists(const store::YearContext &ctx, qint32 client);
+// (The client's, shell::partyInRegister().)
 struct SalesType {
     qint32 Grup = 0, Compte = 0;
     QString NomGrup, NomCompte;

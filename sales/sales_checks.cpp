@@ -5,6 +5,7 @@
 #include "shell/common/amounts.h"
 #include "shell/common/entry_date.h"
 #include "shell/common/lookups.h"
+#include "shell/companies/named_party.h"
 
 namespace sales {
 
@@ -34,8 +35,9 @@ std::optional<CheckOutcome> partiesRefusal(const store::YearContext &ctx, bool s
     if (!shop) {
         if (e.clientName.isEmpty() || !e.clientLine || e.clientName != e.clientLine->text)
             return CheckOutcome::told(638, EntryField::Party);
-        if (!clientExists(ctx, e.clientLine->key))
-            return CheckOutcome::told(640, EntryField::Party, NoticeKind::Plain);
+        // Deleted since the list was read (by another program or window): named, and how to go on.
+        if (!shell::partyInRegister(ctx, shell::PartyKind::Client, e.clientLine->key))
+            return shell::partyGoneOutcome(shell::PartyKind::Client, e.clientName, e.clientLine->key);
     }
     if (e.salesTypeName.isEmpty() || !e.salesLine || e.salesTypeName.toUpper() != e.salesLine->text)
         return CheckOutcome::told(641, EntryField::Account);

@@ -35,7 +35,8 @@ struct CheckSettings {
 
 // The checks up to the VAT panel: 635, 636, 637 (after 619) and 622 (a new
 // entry's month emptied) on the date; 638 a client that is not the line
-// chosen, 640 (plain) one the register no longer has; 641 a sales type that
+// chosen, one the register no longer has named with how to go on
+// (shell::partyGoneOutcome()); 641 a sales type that
 // is not the line chosen (letter case aside), 642 one the chart no longer
 // has; 643 no total or a zero one; the duplicate question 6754; the VAT
 // panel shown with the focus on the first base. The focus goes to Day,

@@ -41,8 +41,9 @@ struct Connection {
     QString lastSql;
     sqlite3_stmt *lastStmt = nullptr;
     // Every wait of the connection for a file another program holds, in
-    // whatever step it falls (opening, attaching, beginning, reading,
-    // committing), comes out of one budget: the busy timeout it was opened with.
+    // whatever part of a step it falls (opening, attaching, beginning,
+    // reading, committing), comes out of one budget: the busy timeout it was
+    // opened with, renewed as each of its transactions ends.
     std::chrono::steady_clock::duration budget {};
     std::chrono::steady_clock::duration waited {};
     std::minstd_rand jitter;
@@ -70,6 +71,10 @@ struct Connection {
     // One short pause before the next try of a busy file, taken from the
     // budget; false, without pausing, once the budget is spent.
     bool pause();
+    // A transaction of the connection ended: its next step waits within a
+    // budget of its own. A connection kept between steps would otherwise
+    // spend, over a day's steps, what one step may wait.
+    void stepEnded() { waited = {}; }
 };
 
 // How a result column's values are read, from its declared type.

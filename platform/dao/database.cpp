@@ -891,8 +891,11 @@ Transaction::~Transaction()
 
 void Transaction::endReaders() noexcept
 {
-    for (Database *other : m_readers)
+    for (Database *other : m_readers) {
         letGo(other->impl().c());
+        other->impl().c().stepEnded();
+    }
+    m_db.impl().c().stepEnded();
 }
 
 void Transaction::commit()

@@ -72,10 +72,12 @@ struct CheckOutcome {
     int slot = 0;
     // What the window tidies with it: the month typed emptied (a locked
     // month), the VAT panel shown (the first save only shows it), the
-    // classification that only invites a choice left unchosen.
+    // classification that only invites a choice left unchosen, the party
+    // list read again (the party chosen is no longer in the register).
     bool emptyMonth = false;
     bool showVatPanel = false;
     bool clearClassification = false;
+    bool refillParties = false;
 
     bool ok() const { return verdict == Verdict::GoOn; }
     bool asks() const { return verdict == Verdict::Ask; }

@@ -1,5 +1,7 @@
 #include "shell/companies/company.h"
 
+#include "shell/companies/named_party.h"
+
 #include "shell/common/error_text.h"
 #include "shell/companies/company_hold.h"
 #include "shell/companies/other_years.h"
@@ -294,6 +296,7 @@ void closeCompanyFiles(const std::filesystem::path &companyDir)
         return;
     letOtherYearsGo(companyDir);
     dao::letHeadersGo(companyDir);
+    letRegisterGo();
 }
 
 } // namespace shell

@@ -16,8 +16,10 @@
 #include "platform/forms/msgbox.h"
 #include "platform/strings/interface_settings.h"
 #include "platform/strings/strings.h"
+#include "registers/parties.h"
 #include "shell/common/state.h"
 #include "shell/common/window_registry.h"
+#include "shell/companies/named_party.h"
 #include "shell/main_window/FormMDI.h"
 #include "shell/main_window/menus.h"
 #include "tests/support/controls.h"
@@ -159,6 +161,27 @@ protected:
         if (forms::activeForm() != w || !w->isVisible())
             openWindow([w] { w->showForm(); }, name);
         return *w;
+    }
+
+    // A party of the year's register by its name, 0 for none.
+    qint32 partyKey(bool client, const QString &name) const
+    {
+        return static_cast<qint32>(dao::Database::open(company.yearDir() / "gest.mdb")
+                                       .scalar(QStringLiteral("SELECT coalesce(min(%1), 0) FROM %2 WHERE nom = ?")
+                                                   .arg(QLatin1String(client ? "client" : "proveidor"),
+                                                       QLatin1String(client ? "Clients" : "Proveidors")),
+                                           {name})
+                                       .toLong());
+    }
+    qint32 clientKey(const QString &name) const { return partyKey(true, name); }
+    // Whether a window's party list offers a line of that text.
+    static bool offers(forms::Form &w, const char *list, const QString &name)
+    {
+        auto *l = child<forms::ListBox>(&w, list);
+        for (int i = 0; i < l->count(); ++i)
+            if (l->lineText(i) == name)
+                return true;
+        return false;
     }
 
     // The field the user is in, with the keyboard.
@@ -393,10 +416,12 @@ TEST_F(RealMessages, AfterEveryMessageTheKeyboardIsWhereTheUserWasInTheWindowTha
             [&] { clickButton(*sales, "Toolbar1", "Guardar"); }, {forms::vbOK, forms::vbOK}, message(638),
             inSales("txtClient"), entryDropped});
         // The client deleted by another program while the question is up: the
-        // save refuses it, names it, and the entry stays with the keyboard where it was.
+        // save refuses it naming it as the checks would, the entry stays, the
+        // keyboard in the client's field, and the list no longer offers it.
         const QString gone = QLatin1String(language) == QLatin1String("es") ? QStringLiteral("PEÑA Y GARCÍA, S.L.")
                                                                             : QStringLiteral("MUÑOZ I FILLS, S.L.");
-        rows.push_back({"sales: 644 answered Yes, the client deleted meanwhile: 9831 naming it" + in, "FormVendes",
+        const qint32 goneKey = clientKey(gone);
+        rows.push_back({"sales: 644 answered Yes, the client deleted meanwhile: named" + in, "FormVendes",
             salesEntry("120,00", lastSlot, gone),
             [this, gone] {
                 auto *watch = new QTimer(mdi);
@@ -413,10 +438,13 @@ TEST_F(RealMessages, AfterEveryMessageTheKeyboardIsWhereTheUserWasInTheWindowTha
                 watch->start();
                 key(QStringLiteral("Return"));
             },
-            {forms::vbYes, forms::vbOK}, message(9831), [&] { return editOf(*sales, "txtBase", 3); }, entryDropped,
+            {forms::vbYes, forms::vbOK},
+            [gone, goneKey] { return shell::partyGoneText(shell::PartyKind::Client, gone, goneKey); },
+            inSales("txtClient"), entryDropped,
             [&, saved, gone] {
                 EXPECT_EQ(storedRows("FrasOUT.mdb", "FrasOut"), saved);
                 EXPECT_EQ(child<QLineEdit>(sales, "txtClient")->text(), gone);
+                EXPECT_FALSE(offers(*sales, "ListClients", gone));
             }});
         rows.push_back({"sales: 644 answered Yes, Enter in the last slot: saved, the next entry's day" + in,
             "FormVendes", salesEntry("120,00", lastSlot), [] { key(QStringLiteral("Return")); }, {forms::vbYes},
@@ -893,6 +921,173 @@ TEST_F(RealMessages, AfterEveryMessageTheKeyboardIsWhereTheUserWasInTheWindowTha
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     strings::interfaceSettings() = {QStringLiteral("cat"), 10000};
     salesRows("ca");
+    runAll(rows);
+}
+
+// A sale, a received invoice and a delivery note whose party another
+// program deletes (through the register's own road) after the window listed
+// it and before the save, in Spanish and in Catalan: the save key is
+// refused naming the party with its number and how to go on, nothing is
+// written, the entry stays as typed with the keyboard in the party's field,
+// and the list no longer offers the party.
+TEST_F(RealMessages, APartyDeletedBeforeTheSaveIsNamedTheEntryKeptAndTheListNoLongerOffersIt)
+{
+    VELMORA_ON_REAL_DISPLAY();
+    testsupport::CompanyOptions o;
+    o.treasury = true;
+    o.billing = true;
+    mdi = &openYear(o);
+    const std::filesystem::path year = company.yearDir();
+    addClient(QStringLiteral("CLIENTE ALFA"));
+    testsupport::addSupplier(year, {.nom = QStringLiteral("ACME")});
+    // Each row's party, for the rows of each language.
+    struct Gone {
+        const char *sale, *note, *supplier;
+    };
+    const Gone es {"PEÑA Y GARCÍA, S.L.", "ALBARÁN PEÑA", "PEÑA HERMANOS"};
+    const Gone ca {"MUÑOZ I FILLS, S.L.", "ALBARÀ MUÑOZ", "FERRERIA MUÑOZ"};
+    for (const Gone &g : {es, ca}) {
+        addClient(QString::fromUtf8(g.sale));
+        addClient(QString::fromUtf8(g.note));
+        testsupport::addSupplier(year, {.nom = QString::fromUtf8(g.supplier)});
+    }
+    const auto line = [](forms::Form &w, const char *name) { return child<QLineEdit>(&w, name); };
+    // Deleted as another program deletes it: the register's own road.
+    const auto deleteParty = [this](bool client, const QString &name) {
+        const qint32 key = partyKey(client, name);
+        ASSERT_NE(key, 0) << name.toStdString();
+        const registers::DeleteResult r = registers::deleteParty(
+            company.yearContext(), client ? registers::PartyKind::Customer : registers::PartyKind::Supplier, key);
+        ASSERT_TRUE(r.deleted()) << r.message << " " << r.failure.toStdString();
+    };
+
+    forms::Form *sales = nullptr;
+    forms::Form *purchases = nullptr;
+    QString shownTotal; // as the sales window shows it once typed
+    std::vector<Row> rows;
+    const auto rowsIn = [&](const char *language, const Gone &g) {
+        const std::string in = std::string(", ") + language;
+        const Escape entryDropped {str(618) + str(25), {}}; // in the language of the rows
+        const qint64 invoices = storedRows("FrasOUT.mdb", "FrasOut");
+        const qint64 received = storedRows("FrasIN.mdb", "FrasIN");
+        const auto documents = [this] {
+            return dao::Database::open(company.companyFile("fact.mdb"))
+                .scalar(QStringLiteral("SELECT count(*) FROM documentos"))
+                .toLong();
+        };
+        const qint64 notes = documents();
+        const QString sale = QString::fromUtf8(g.sale), note = QString::fromUtf8(g.note),
+                      supplier = QString::fromUtf8(g.supplier);
+        const qint32 saleKey = clientKey(sale), noteKey = clientKey(note), supplierKey = partyKey(false, supplier);
+        // The sale's client chosen as typed, the keyboard in the total.
+        const auto salesEntry = [&, this](const QString &client, bool deliveryNote) {
+            sales = &front(shell::Obre_Vendes, "FormVendes");
+            fillEntry(*sales, QStringLiteral("116,00"));
+            line(*sales, "txtClient")->setText(client);
+            ASSERT_TRUE(offers(*sales, "ListClients", client));
+            ASSERT_EQ(child<forms::ListBox>(sales, "ListClients")->selectedText(), client);
+            if (deliveryNote) {
+                // One line typed on the lines' tab, the note chosen, back to the entry.
+                testsupport::controls::tabStripOf(*sales, "TabFacturacion")->setSelectedItem(2);
+                auto *lines = child<forms::FlexGrid>(sales, "GridFacturacion");
+                const int before = lines->rowCount();
+                focus(line(*sales, "txtFacturacionCantidad"));
+                type(QStringLiteral("1"));
+                line(*sales, "txtFacturacionPrecio")->setText(QStringLiteral("100"));
+                click(child<QPushButton>(sales, "btnFacturacionAlta"));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return lines->rowCount() > before; }, 3000));
+                child<QRadioButton>(sales, "OpFacturacionAlbaran")->setChecked(true);
+                testsupport::controls::tabStripOf(*sales, "TabFacturacion")->setSelectedItem(1);
+                focus(line(*sales, "txtBaseIRPF"));
+            } else {
+                focus(line(*sales, "txtTotal"));
+            }
+            shownTotal = line(*sales, "txtTotal")->text();
+        };
+        rows.push_back({"a sale, its client deleted before the save key" + in, "FormVendes",
+            [&, sale, salesEntry] {
+                salesEntry(sale, false);
+                deleteParty(true, sale);
+            },
+            [] { key(QStringLiteral("KP_Add")); }, {forms::vbOK},
+            [sale, saleKey] { return shell::partyGoneText(shell::PartyKind::Client, sale, saleKey); },
+            [&]() -> QWidget * { return line(*sales, "txtClient"); }, entryDropped,
+            [&, sale, invoices] {
+                EXPECT_EQ(storedRows("FrasOUT.mdb", "FrasOut"), invoices);
+                EXPECT_EQ(line(*sales, "txtClient")->text(), sale);
+                EXPECT_EQ(line(*sales, "txtTotal")->text(), shownTotal);
+                EXPECT_FALSE(offers(*sales, "ListClients", sale));
+            }});
+        rows.push_back({"a received invoice, its supplier deleted before the save key" + in, "FormCompres",
+            [&, supplier] {
+                purchases = &openWindow([] { key(QStringLiteral("F6")); }, "FormCompres");
+                // Its group picked by the keys, the day and month typed, as a clerk types them.
+                auto *group = child<forms::ComboBox>(purchases, "ComboOP");
+                ASSERT_EQ(QApplication::focusWidget(), group);
+                key(QStringLiteral("Down"));
+                key(QStringLiteral("Return"));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return group->currentText() == str(6624); }, 3000));
+                for (const char *typed : {"12", "3"}) {
+                    type(QLatin1String(typed));
+                    key(QStringLiteral("Return"));
+                }
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&] { return QApplication::focusWidget() == line(*purchases, "txtProveidor"); }, 3000));
+                line(*purchases, "txtProveidor")->setText(supplier);
+                ASSERT_EQ(child<forms::ListBox>(purchases, "ListProv")->selectedText(), supplier);
+                auto *accounts = child<forms::ListBox>(purchases, "ListDespeses");
+                accounts->setListIndex(0);
+                line(*purchases, "txtDespesa")->setText(accounts->selectedText());
+                line(*purchases, "txtdescripcio")->setText(QStringLiteral("F1"));
+                line(*purchases, "txtTotal")->setText(QStringLiteral("121,00"));
+                child<QWidget>(purchases, "PanelIVA")->show();
+                line(*purchases, "txtBase1")->setText(QStringLiteral("100,00"));
+                line(*purchases, "txtIVA1")->setText(QStringLiteral("21,00"));
+                focus(line(*purchases, "txtTotal"));
+                deleteParty(false, supplier);
+            },
+            [] { key(QStringLiteral("KP_Add")); }, {forms::vbOK},
+            [supplier, supplierKey] { return shell::partyGoneText(shell::PartyKind::Supplier, supplier, supplierKey); },
+            [&]() -> QWidget * { return line(*purchases, "txtProveidor"); }, entryDropped,
+            [&, supplier, received] {
+                EXPECT_EQ(storedRows("FrasIN.mdb", "FrasIN"), received);
+                EXPECT_EQ(line(*purchases, "txtProveidor")->text(), supplier);
+                EXPECT_EQ(line(*purchases, "txtTotal")->text(), QStringLiteral("121,00"));
+                EXPECT_FALSE(offers(*purchases, "ListProv", supplier));
+            }});
+        rows.push_back({"a delivery note, its client deleted before the save key" + in, "FormVendes",
+            [&, note, salesEntry] {
+                salesEntry(note, true);
+                deleteParty(true, note);
+            },
+            [] { key(QStringLiteral("KP_Add")); }, {forms::vbOK},
+            [note, noteKey] { return shell::partyGoneText(shell::PartyKind::Client, note, noteKey); },
+            [&]() -> QWidget * { return line(*sales, "txtClient"); }, entryDropped,
+            [&, note, notes, documents] {
+                EXPECT_EQ(documents(), notes);
+                EXPECT_EQ(line(*sales, "txtClient")->text(), note);
+                EXPECT_EQ(line(*sales, "txtTotal")->text(), shownTotal);
+                EXPECT_TRUE(child<QRadioButton>(sales, "OpFacturacionAlbaran")->isChecked());
+                EXPECT_GT(child<forms::FlexGrid>(sales, "GridFacturacion")->rowCount(), 1) << "its line kept";
+                EXPECT_FALSE(offers(*sales, "ListClients", note));
+            }});
+    };
+
+    // The billing module on: a sale is an invoice with its document, a delivery note a document alone.
+    shell::app().company.FacturacioActiva = true;
+    rowsIn("es", es);
+    runAll(rows);
+    if (HasFatalFailure())
+        return;
+
+    // In Catalan, the windows loaded afresh.
+    rows.clear();
+    for (forms::Form *w : {sales, purchases})
+        if (w)
+            w->unloadForm();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    strings::interfaceSettings() = {QStringLiteral("cat"), 10000};
+    rowsIn("ca", ca);
     runAll(rows);
 }
 

@@ -5,13 +5,16 @@
 // folder moved by hand, and another year's treasury of the older layout.
 #include "tests/app/company_steps.h"
 
+#include "billing/document_save.h"
 #include "platform/dao/backup.h"
 #include "platform/dao/database.h"
 #include "platform/strings/strings.h"
 #include "platform/text/paths.h"
 #include "purchases/purchase_reopen.h"
 #include "purchases/purchase_save.h"
+#include "shell/common/billing_documents.h"
 #include "shell/common/save_refused.h"
+#include "shell/companies/invoice_portfolio.h"
 #include "shell/companies/named_party.h"
 #include "tests/support/test_rows.h"
 
@@ -468,6 +471,9 @@ enum Step {
     PostAnyYear,
     Reopen,
     BackToPortfolio,
+    DeliveryNote,
+    PartyComesAndGoes,
+    ReturnOrUndo,
     CreateYear,
     DeleteYear,
     OpenAnother,
@@ -475,30 +481,73 @@ enum Step {
     ImportClients,
     kSteps
 };
-const char *const kStepNames[]
-    = {"new invoice", "new purchase", "post any year's receivable", "reopened save", "back to the portfolio",
-        "create a year", "delete a year", "open another year", "list and back up", "import clients"};
+const char *const kStepNames[] = {"new invoice", "new purchase", "post any year's receivable", "reopened save",
+    "back to the portfolio", "delivery note", "a client added and deleted", "a collection returned or deleted",
+    "create a year", "delete a year", "open another year", "list and back up", "import clients"};
+// Daily work, the steps up to here, comes twice as often as a step on a year.
+constexpr int kDailySteps = CreateYear;
 
-class ManyProgramsTest : public CompanyStepsTest { };
+// The clients a program adds and deletes again, named so.
+const QString kPassing = QStringLiteral("De paso");
 
-// Programs working in 2008 and 2009 for a while, each mixing its daily work
-// (invoices, purchases, postings of any year's receivables, reopened saves,
-// invoices back to the portfolio) with every step on a year: creating and
-// deleting 2010-2012, opening another year (and working there), listing the
-// years and backing up, importing clients. No step is busy past the wait,
-// none fails (a creation told a database error, a year told away or cut
-// short; the deletion of a year already gone is no failure); each takes a
-// few steps whatever the time, and how long its slowest took is shown, not
-// judged (the machine's load decides it). VELMORA_SOAK_SECONDS and
-// VELMORA_SOAK_PROGRAMS make the run longer (60 s, 8 programs) where it is
-// asked for; the suite keeps it short.
-// And then every year is whole or absent,
-// listed once, and every invoice owes its total less what every year
-// collected, no movement naming an invoice that is not there.
+class ManyProgramsTest : public CompanyStepsTest {
+protected:
+    testsupport::CompanyOptions companyOptions() const override
+    {
+        testsupport::CompanyOptions o = CompanyStepsTest::companyOptions();
+        o.billing = true;
+        return o;
+    }
+    // The latest client of the year's register that comes and goes, 0 for none.
+    static qint32 passingClient(const store::YearContext &ctx)
+    {
+        return static_cast<qint32>(dao::Database::open(ctx.yearDir / "gest.mdb", dao::OpenMode::ReadOnly)
+                                       .scalar(QStringLiteral("SELECT coalesce(max(client), 0) FROM Clients WHERE "
+                                                              "nom LIKE ?"),
+                                           {kPassing + QStringLiteral("%")})
+                                       .toLong());
+    }
+    // A sale of the year and its billing document, for client (named as the window lists it).
+    static sales::EntrySaved sell(const store::YearContext &ctx, const QString &year, int i, bool collected,
+        qint32 client, const QString &name, bool invoice)
+    {
+        std::optional<sales::IssuedInvoice> inv;
+        if (invoice) {
+            inv = CompanyStepsTest::invoice(year, i, collected);
+            inv->numbering = sales::InvoiceNumbering {true, year.toInt(), true};
+            inv->client = client;
+            inv->nomClient = name;
+        }
+        shell::DocumentToSave doc;
+        doc.kind = invoice ? shell::DocumentKind::Invoice : shell::DocumentKind::DeliveryNote;
+        doc.client = client;
+        doc.clientName = name;
+        doc.fecha = Date(year.toInt(), 3, 1 + i % 28);
+        return sales::saveSalesEntry(ctx, year, inv, doc);
+    }
+};
+
+// Programs working in 2008 and 2009, each mixing its daily work (invoices
+// with their billing documents, purchases, postings of any year's
+// receivables, reopened saves, invoices back to the portfolio, delivery
+// notes, a client added and deleted again while sales name it, collections
+// returned or deleted with their invoices put back) with every
+// step on a year: creating and deleting 2010-2012, opening another year (and
+// working there), listing the years and backing up, importing clients. No
+// step is busy past the wait, none fails (a creation told a database error,
+// a year told away or cut short, a number given twice; the deletion of a
+// year already gone, a sale refused for a client deleted meanwhile, are no
+// failures). VELMORA_SOAK_ROUNDS (steps a program) and VELMORA_SOAK_PROGRAMS
+// make the run longer where it is asked for; the suite keeps it short. And
+// then every year is whole or absent, listed once, no number is held by two
+// invoices or two documents of a kind, every invoice owes its total less
+// what every year collected, no movement naming an invoice that is not
+// there, and each carries the settled flag and mark its collections leave.
 TEST_F(ManyProgramsTest, ProgramsMixingEveryYearStepWithTheirWorkLoseNothingAndWaitOnNothing)
 {
     const int kPrograms = envOr("VELMORA_SOAK_PROGRAMS", 8);
-    const int kSeconds = envOr("VELMORA_SOAK_SECONDS", 4);
+    const int kRounds = envOr("VELMORA_SOAK_ROUNDS", 12);
+    billing::registerSaveRoutines();
     // The client every invoice names is in every year's register (the
     // fixture's): a year made carries its receivables to it.
     makeYear(QStringLiteral("2009"));
@@ -521,7 +570,7 @@ TEST_F(ManyProgramsTest, ProgramsMixingEveryYearStepWithTheirWorkLoseNothingAndW
 
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kSeconds);
+    const auto began = std::chrono::steady_clock::now();
     std::vector<pid_t> children;
     for (int p = 0; p < kPrograms; ++p) {
         const pid_t pid = fork();
@@ -545,16 +594,62 @@ TEST_F(ManyProgramsTest, ProgramsMixingEveryYearStepWithTheirWorkLoseNothingAndW
             std::snprintf(t.failure, sizeof t.failure, "%s", e.what());
             t.failed = 1;
         }
-        while (!t.failed && (t.steps < 3 || std::chrono::steady_clock::now() < deadline)) {
-            const int kind = pick(kSteps + 5) % kSteps; // daily work twice as often
+        for (int round = 0; !t.failed && round < kRounds; ++round) {
+            const int kind = pick(kSteps + kDailySteps) % kSteps;
             const QString poolYear = QString::number(2010 + pick(3));
             const auto start = std::chrono::steady_clock::now();
             try {
                 const store::YearContext ctx = shell::yearContext();
                 switch (kind) {
                 case NewInvoice:
-                    sales::saveIssuedInvoice(ctx, own, invoice(own, pick(50), pick(3) == 0));
+                case DeliveryNote: {
+                    // Now and then for the client that comes and goes, as the window lists it.
+                    const qint32 passing = pick(3) == 0 ? passingClient(ctx) : 0;
+                    sell(ctx, own, pick(50), pick(3) == 0, passing ? passing : 1,
+                        passing ? kPassing + QString::number(passing) : QStringLiteral("Núñez y Peña"),
+                        kind == NewInvoice);
                     break;
+                }
+                case ReturnOrUndo: {
+                    // A collection of any year's invoice in this year's treasury.
+                    const auto id = static_cast<qint32>(
+                        dao::Database::open(ctx.yearDir / "tesorer.mdb")
+                            .scalar(QStringLiteral("SELECT coalesce(max(Id), 0) FROM movimientos WHERE FrasOut <> 0 "
+                                                   "AND D <> 0 AND Id <= abs(random()) % (SELECT max(Id) + 1 FROM "
+                                                   "movimientos)"))
+                            .toLong());
+                    if (id == 0)
+                        break;
+                    if (pick(2) == 0) {
+                        treasury::returnMovement(ctx, id, Date(own.toInt(), 7, 1 + pick(28)), own);
+                    } else {
+                        // Its invoice back in the portfolio, owing what it owed.
+                        treasury::MovementDeletion d;
+                        d.id = id;
+                        d.receivableBack = true;
+                        d.asked = treasury::movementsGoing(ctx, id, own);
+                        treasury::deleteMovement(ctx, d, own);
+                    }
+                    break;
+                }
+                case PartyComesAndGoes: {
+                    // One added, or the latest deleted: refused while a sale names it.
+                    registers::SaveResult saved;
+                    registers::DeleteResult deleted;
+                    if (const qint32 passing = passingClient(ctx); passing != 0 && pick(2) == 0) {
+                        deleted = registers::deleteParty(ctx, registers::PartyKind::Customer, passing);
+                    } else {
+                        registers::PartyRecord client;
+                        client.nom = kPassing + QString::number(passingClient(ctx) + 1 + pick(1000));
+                        saved = registers::saveParty(ctx, registers::PartyKind::Customer, client, true);
+                    }
+                    const int code = saved.failureCode ? saved.failureCode : deleted.failureCode;
+                    if (saved.status == registers::SaveResult::Failed
+                        || deleted.status == registers::DeleteResult::Failed)
+                        throw dao::Error(ctx.yearDir / "gest.mdb", {},
+                            saved.failure.isEmpty() ? deleted.failure : saved.failure, code);
+                    break;
+                }
                 case NewPurchase: {
                     purchases::SaveSettings s;
                     s.treasury = true;
@@ -685,21 +780,27 @@ TEST_F(ManyProgramsTest, ProgramsMixingEveryYearStepWithTheirWorkLoseNothingAndW
         waitpid(pid, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     int steps = 0;
     double slowest = 0;
+    int slowestKind = -1;
     for (std::size_t k = 0; k < children.size(); ++k) {
         Tally t;
         ASSERT_EQ(read(pipeFds[0], &t, sizeof t), static_cast<ssize_t>(sizeof t));
         steps += t.steps;
-        slowest = std::max(slowest, t.slowest);
+        if (t.slowest > slowest) {
+            slowest = t.slowest;
+            slowestKind = t.slowestKind;
+        }
         SCOPED_TRACE("a program, " + std::to_string(t.steps) + " steps");
+        EXPECT_EQ(t.steps, kRounds);
         EXPECT_EQ(t.busy, 0) << t.failure;
         EXPECT_EQ(t.failed, 0) << t.failure;
-        std::printf(
-            "  its slowest step, %s, took %.2f s\n", t.slowestKind >= 0 ? kStepNames[t.slowestKind] : "", t.slowest);
     }
     close(pipeFds[0]);
-    std::printf("%d programs, %d s: %d steps, the slowest %.2f s\n", kPrograms, kSeconds, steps, slowest);
+    // How long steps took is the machine's to say, not the test's: told, never asserted.
+    std::printf("%d programs, %d steps in %.1f s (%.0f a minute), the slowest %.2f s (%s)\n", kPrograms, steps, took,
+        steps * 60 / std::max(took, 0.001), slowest, slowestKind >= 0 ? kStepNames[slowestKind] : "-");
 
     // Every year whole and listed once, or absent.
     QStringList years = listed();
@@ -713,18 +814,39 @@ TEST_F(ManyProgramsTest, ProgramsMixingEveryYearStepWithTheirWorkLoseNothingAndW
         for (const fs::directory_entry &e : fs::directory_iterator(companyDir()))
             EXPECT_FALSE(e.path().filename().string().ends_with(mark)) << e.path();
 
+    // No number given twice: neither to two invoices of a year, nor to two documents of a kind.
+    for (const QString &year : onDisk)
+        for (const auto &[file, table] : {std::pair {"FrasOUT.mdb", "FrasOut"}, std::pair {"FrasIN.mdb", "FrasIN"}})
+            EXPECT_EQ(count(yearDir(year) / file,
+                          QStringLiteral("SELECT count(*) - count(DISTINCT Ordre) FROM %1").arg(QLatin1String(table))),
+                0)
+                << "a number of " << year.toStdString() << "'s " << file << " given twice";
+    for (const shell::DocumentKind kind : shell::kDocumentKinds) {
+        const QString column = dao::sqlName(shell::storedWord(kind));
+        EXPECT_EQ(count(testCompany.companyFile("fact.mdb"),
+                      QStringLiteral("SELECT count(*) - count(DISTINCT Ejercicio || '/' || %1) FROM documentos WHERE "
+                                     "%1 > 0")
+                          .arg(column)),
+            0)
+            << "a number of the documents " << column.toStdString() << " given twice";
+    }
+
     // Every invoice owes its total less what every year collected of it.
     using Key = std::tuple<std::string, std::string, qint64, qint64>; // side, year, number, party
     std::map<Key, qint64> totals, settled;
+    std::map<Key, std::pair<bool, bool>> flags; // settled, marked
+    std::set<Key> moved; // with a movement in some year
     for (const QString &year : onDisk) {
-        for (const auto &[side, file, table, party] : {std::tuple {"Out", "FrasOUT.mdb", "FrasOut", "Client"},
-                 std::tuple {"In", "FrasIN.mdb", "FrasIN", "Proveidor"}}) {
+        for (const auto &[side, file, table, party, flag] :
+            {std::tuple {"Out", "FrasOUT.mdb", "FrasOut", "Client", "Cobrada"},
+                std::tuple {"In", "FrasIN.mdb", "FrasIN", "Proveidor", "Pagada"}}) {
             dao::Database db = dao::Database::open(yearDir(year) / file);
-            dao::Statement st = db.prepare(
-                QStringLiteral("SELECT Ordre, %1, TOTAL FROM %2").arg(QLatin1String(party), QLatin1String(table)));
+            dao::Statement st = db.prepare(QStringLiteral("SELECT Ordre, %1, TOTAL, %3, Marca FROM %2")
+                                               .arg(QLatin1String(party), QLatin1String(table), QLatin1String(flag)));
             while (st.next()) {
                 const Key key {side, year.toStdString(), st.column(0).toLong(), st.column(1).toLong()};
                 EXPECT_TRUE(totals.emplace(key, st.column(2).toCurrency().raw()).second) << "an invoice twice";
+                flags[key] = {st.column(3).toBool(), st.column(4).toBool()};
             }
         }
     }
@@ -748,6 +870,20 @@ TEST_F(ManyProgramsTest, ProgramsMixingEveryYearStepWithTheirWorkLoseNothingAndW
                                            << " names an invoice that is not there";
             const qint64 amount = st.column(5).toCurrency().raw();
             settled[key] += issued ? amount : -amount;
+            moved.insert(key);
+        }
+    }
+    // Its settled flag as its collections leave it, whichever years' programs
+    // collected it; one collected in part is marked. (One collected at its
+    // entry carries no mark: its flag alone is its collection's.)
+    for (const auto &[key, total] : totals) {
+        const shell::SettledFlags now = shell::flagsAsCollected(
+            Currency::fromRaw(total), moved.count(key) ? std::optional(Currency::fromRaw(settled[key])) : std::nullopt);
+        SCOPED_TRACE(
+            "invoice " + std::to_string(std::get<2>(key)) + " of " + std::get<1>(key) + ", " + std::get<0>(key));
+        EXPECT_EQ(flags[key].first, now.settled) << "settled " << settled[key] << " of " << total;
+        if (now.marked && !now.settled) {
+            EXPECT_TRUE(flags[key].second) << "collected in part, and not marked";
         }
     }
     dao::Database cartera = dao::Database::open(testCompany.companyFile("cartera.mdb"));

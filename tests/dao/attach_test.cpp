@@ -387,6 +387,38 @@ TEST_F(AttachTest, AWaitingTransactionHoldsNoFileAndGoesOnWhenTheWriterEnds)
     EXPECT_EQ(rows("FrasOUT.mdb"), 2);
 }
 
+// A connection kept between steps (another year's treasury) waits within
+// the whole budget at each of its transactions: what its earlier ones
+// waited, together more than one budget, is not held against the next.
+TEST_F(AttachTest, AConnectionKeptBetweenStepsWaitsAFreshBudgetAtEachTransaction)
+{
+    makeThree();
+    const int before = dao::busyTimeout();
+    dao::setBusyTimeout(1000);
+    Database kept = Database::open(file("tesorer.mdb"));
+    Database other = Database::open(file("tesorer.mdb"));
+    int waitedThrough = 0;
+    for (int step = 0; step < 7; ++step) {
+        other.execute(QStringLiteral("BEGIN IMMEDIATE"));
+        std::thread ending([&other] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            other.execute(QStringLiteral("COMMIT"));
+        });
+        try {
+            dao::Transaction t(kept);
+            kept.execute(QStringLiteral("INSERT INTO t(v) VALUES ('kept')"));
+            t.commit();
+            ++waitedThrough;
+        } catch (const dao::Error &e) {
+            ADD_FAILURE() << "step " << step << ": " << e.what();
+        }
+        ending.join();
+    }
+    dao::setBusyTimeout(before);
+    EXPECT_EQ(waitedThrough, 7);
+    EXPECT_EQ(rows("tesorer.mdb"), 8);
+}
+
 TEST_F(AttachTest, ReadOnlyFileRefusesWritesAndJoinsInQueries)
 {
     makeThree();

@@ -7,6 +7,7 @@
 #include "platform/forms/msgbox.h"
 #include "platform/strings/strings.h"
 #include "shell/common/check_telling.h"
+#include "shell/companies/named_party.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
 
@@ -128,12 +129,6 @@ TEST_F(ChecksTest, EachRefusalTellsItsMessageAndStopsThere)
         {"supplier in lower case", [](EntryTexts &e, auto &) { e.proveidor = QStringLiteral("o'neill"); }, {720},
             EntryField::Party},
         {"no supplier chosen", [](EntryTexts &e, auto &) { e.supplier.reset(); }, {720}, EntryField::Party},
-        {"supplier gone",
-            [](EntryTexts &e, auto &) {
-                e.proveidor = QStringLiteral("NADIE");
-                e.supplier->text = QStringLiteral("NADIE");
-            },
-            {721}, EntryField::Party},
         {"no account", [](EntryTexts &e, auto &) { e.despesa.clear(); }, {722}, EntryField::Account},
         {"account of another group", [](EntryTexts &e, auto &) { e.group = 0; }, {723}, EntryField::Account},
         {"number too long",
@@ -166,6 +161,24 @@ TEST_F(ChecksTest, EachRefusalTellsItsMessageAndStopsThere)
         EXPECT_EQ(out.focus, c.focus) << c.what;
     }
     settings = original;
+    // The supplier of the line chosen, deleted since the list was read (a
+    // namesake left or not): named with its number and how to go on, the
+    // keyboard to its field, the list to be read again.
+    for (const bool namesake : {false, true}) {
+        SCOPED_TRACE(namesake);
+        forms::test::MsgBoxRecorder recorded;
+        EntryTexts e = entry();
+        if (!namesake) {
+            e.proveidor = e.supplier->text = QStringLiteral("NADIE");
+        }
+        e.supplier->key = 999;
+        const CheckOutcome out = check(e);
+        EXPECT_FALSE(out.ok());
+        EXPECT_EQ(recorded.texts(), QStringList {shell::partyGoneText(shell::PartyKind::Supplier, e.proveidor, 999)});
+        EXPECT_TRUE(recorded.texts().value(0).contains(e.proveidor));
+        EXPECT_EQ(out.focus, EntryField::Party);
+        EXPECT_TRUE(out.refillParties);
+    }
     // The locked month is emptied; a bad amount names its field.
     EntryTexts e = entry();
     settings.monthLocked = [](int) { return true; };

@@ -5,6 +5,7 @@
 
 #include "platform/dao/database.h"
 #include "platform/strings/strings.h"
+#include "shell/companies/named_party.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
 
@@ -79,7 +80,6 @@ TEST_F(SalesChecksTest, EachRefusalSaysWhatToTellAndWhere)
         {"no client", [](Entry &e) { e.clientName.clear(); }, 638, EntryField::Party},
         {"no client line", [](Entry &e) { e.clientLine.reset(); }, 638, EntryField::Party},
         {"a client typed on past its line", [](Entry &e) { e.clientName += u'S'; }, 638, EntryField::Party},
-        {"a client the register lost", [](Entry &e) { e.clientLine->key = 999; }, 640, EntryField::Party},
         {"no sales type", [](Entry &e) { e.salesTypeName.clear(); }, 641, EntryField::Account},
         {"no sales line", [](Entry &e) { e.salesLine.reset(); }, 641, EntryField::Account},
         {"another sales type", [](Entry &e) { e.salesTypeName = QStringLiteral("Vent"); }, 641, EntryField::Account},
@@ -97,8 +97,7 @@ TEST_F(SalesChecksTest, EachRefusalSaysWhatToTellAndWhere)
         if (c.message != 0) {
             ASSERT_EQ(got.notices.size(), 1u);
             EXPECT_EQ(got.notices[0].text, str(c.message));
-            // The client the register lost is told plain, without the information sign.
-            EXPECT_EQ(got.notices[0].kind, c.message == 640 ? NoticeKind::Plain : NoticeKind::Information);
+            EXPECT_EQ(got.notices[0].kind, NoticeKind::Information);
             EXPECT_EQ(got.focus, c.focus);
         }
         // The sales type is found once its check passed.
@@ -107,6 +106,23 @@ TEST_F(SalesChecksTest, EachRefusalSaysWhatToTellAndWhere)
             EXPECT_EQ(e.account.NomCompte, QStringLiteral("Ventas"));
         }
     }
+}
+
+// The client of the line chosen, deleted since the list was read (by
+// another program or window): named as typed with its number, and how to go
+// on; the keyboard to its field, the list to be read again.
+TEST_F(SalesChecksTest, AClientTheRegisterLostIsNamedWithHowToGoOn)
+{
+    sales::SalesEntry e = typed();
+    e.clientLine->key = 999;
+    const CheckOutcome got = check(e);
+    EXPECT_FALSE(got.ok());
+    ASSERT_EQ(got.notices.size(), 1u);
+    EXPECT_EQ(got.notices[0].text, shell::partyGoneText(shell::PartyKind::Client, QStringLiteral("PEÑA"), 999));
+    EXPECT_TRUE(got.notices[0].text.contains(QStringLiteral("PEÑA")) && got.notices[0].text.contains(u"999"));
+    EXPECT_EQ(got.notices[0].kind, NoticeKind::Information);
+    EXPECT_EQ(got.focus, EntryField::Party);
+    EXPECT_TRUE(got.refillParties);
 }
 
 TEST_F(SalesChecksTest, TheDateAndAShopsClient)

@@ -269,7 +269,8 @@ TEST_F(SaveTest, AFailedSaveShowsTheErrorWritesNothingAndKeepsTheEntry)
 
 // The client deleted by another program after the checks found it (while a
 // question of the checks waits): the save, which confirms it in its own
-// transaction, writes nothing and names it; the entry stays as typed.
+// transaction, writes nothing and names it as the checks would; the entry
+// stays as typed, and the client list no longer offers the client.
 TEST_F(SaveTest, AClientDeletedSinceTheChecksRefusesTheSaveNamingItAndKeepsTheEntry)
 {
     FormVendes &w = openWith(true);
@@ -286,9 +287,10 @@ TEST_F(SaveTest, AClientDeletedSinceTheChecksRefusesTheSaveNamingItAndKeepsTheEn
     forms::installMsgBoxAnswerer(recorder);
 
     ASSERT_EQ(messages.texts().size(), 2);
-    EXPECT_EQ(messages.messages()[1].style, vbCritical);
-    EXPECT_TRUE(messages.texts()[1].contains(strings::str(1445).arg(QStringLiteral("CLIENTE")).arg(client)))
-        << messages.texts()[1].toStdString();
+    EXPECT_EQ(messages.messages()[1].style, forms::vbOKOnly + forms::vbInformation);
+    EXPECT_EQ(messages.texts()[1], strings::str(1445).arg(QStringLiteral("CLIENTE")).arg(client));
+    for (int i = 0; i < listOf(w, "ListClients")->count(); ++i)
+        EXPECT_NE(listOf(w, "ListClients")->lineText(i), QStringLiteral("CLIENTE")) << "still offered";
     EXPECT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 0);
     EXPECT_EQ(count(store::DbFile::tesorer, "movimientos"), 0);
     EXPECT_EQ(count(store::DbFile::cartera, "cartera"), 0);
