@@ -230,7 +230,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     // Sizes are the seconds the three programs run: one run each, its figures its counters.
-    for (const int seconds : {1, 20})
+    for (const int seconds : benchsupport::sizesToRun({1, 20}))
         for (const bool treasury : {true, false})
             benchmark::RegisterBenchmark(
                 (std::string(treasury ? "party_saves_treasury/" : "party_saves/") + std::to_string(seconds)).c_str(),
