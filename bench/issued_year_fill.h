@@ -10,6 +10,7 @@
 #include "platform/text/date.h"
 #include "shell/companies/fiscal_year_create.h"
 #include "shell/companies/fiscal_year_open.h"
+#include "tests/support/test_company.h"
 
 #include <QString>
 
@@ -58,6 +59,16 @@ inline void fillIssuedYear(
             car.bind({date, client, y, number, total, i, date}).execute();
     }
     t.commit();
+}
+
+// The company built with the treasury on, its first year year: its folder.
+inline std::filesystem::path buildWithTreasury(testsupport::TestCompany &company, int year)
+{
+    testsupport::CompanyOptions o;
+    o.treasury = true;
+    o.year = QString::number(year);
+    company.build(o);
+    return company.companyDir();
 }
 
 // The years after first up to last made as the fiscal-year window makes

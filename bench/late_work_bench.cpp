@@ -39,12 +39,8 @@ struct Company {
 
     explicit Company(int years)
     {
-        testsupport::CompanyOptions o;
-        o.treasury = true;
-        o.year = QString::number(kFirstYear);
-        company.build(o);
-        const fs::path dir = company.companyDir();
-        first = o.year;
+        const fs::path dir = benchsupport::buildWithTreasury(company, kFirstYear);
+        first = QString::number(kFirstYear);
         firstCtx = company.yearContext();
         const auto collected = [](int i) { return i % 100 != 0; };
         benchsupport::fillIssuedYear(dir, kFirstYear, kFirstInvoices, collected);

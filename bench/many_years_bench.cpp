@@ -142,11 +142,7 @@ struct Company {
 
     explicit Company(int years)
     {
-        testsupport::CompanyOptions o;
-        o.treasury = true;
-        o.year = QString::number(kFirstYear);
-        company.build(o);
-        const fs::path dir = company.companyDir();
+        const fs::path dir = benchsupport::buildWithTreasury(company, kFirstYear);
         const int last = kFirstYear + years - 1;
         fillYear(dir, kFirstYear, last);
         for (int y = kFirstYear + 1; y <= last; ++y) {

@@ -38,11 +38,7 @@ struct Company {
 
     explicit Company(int years)
     {
-        testsupport::CompanyOptions o;
-        o.treasury = true;
-        o.year = QString::number(kFirstYear);
-        company.build(o);
-        const fs::path dir = company.companyDir();
+        const fs::path dir = benchsupport::buildWithTreasury(company, kFirstYear);
         fillYear(dir, kFirstYear);
         benchsupport::makeLaterYears(dir, kFirstYear, kFirstYear + years - 1, [&](int y) { fillYear(dir, y); });
         open = QString::number(kFirstYear + years - 1);
