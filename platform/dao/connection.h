@@ -56,6 +56,8 @@ struct Connection {
     ~Connection();
 
     [[noreturn]] void fail(const QString &sql, int rc) const;
+    // The same with the engine's words as they were read before.
+    [[noreturn]] void fail(const QString &sql, int rc, QString message) const;
     void check(int rc, const QString &sql) const
     {
         if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE)

@@ -154,6 +154,20 @@ std::optional<fs::path> movedFile(detail::Connection &c)
     return std::nullopt;
 }
 
+// A file of the takings deleted or replaced since its connection opened it
+// ends the step, every file let go, naming the file.
+void refuseMoved(const std::vector<Taking> &takings, const QString &sql)
+{
+    for (const Taking &t : takings) {
+        if (const std::optional<fs::path> gone = movedFile(*t.c)) {
+            for (const Taking &u : takings)
+                letGo(*u.c);
+            throw Error(*gone, sql, QStringLiteral("el fichero se ha borrado o sustituido desde que se abrió"),
+                SQLITE_READONLY_DBMOVED);
+        }
+    }
+}
+
 // Begins every taking's transaction at one moment, or none: on a busy file
 // every file of every connection is let go, and all are tried again after a
 // short pause, while the first connection's wait lasts. So a step never
@@ -168,6 +182,12 @@ void beginTogether(const std::vector<Taking> &takings, const QString &sql)
             cs.push_back(t.c);
         RetryingItself retrying(cs);
         for (;;) {
+            // Looked at before any lock: a file put in the place of one this
+            // connection holds may be in the middle of its own commit, and
+            // SQLite would take that file's journal for one a killed writer
+            // left beside the old one, play it back into the old file and
+            // delete it under its writer.
+            refuseMoved(takings, sql);
             int rc = SQLITE_OK;
             const Taking *failed = nullptr;
             for (const Taking &t : takings) {
@@ -179,23 +199,22 @@ void beginTogether(const std::vector<Taking> &takings, const QString &sql)
             }
             if (!failed)
                 break;
+            // The engine's words before the files are let go: a rollback
+            // leaves "not an error" in their place.
+            const QString words = QString::fromUtf8(sqlite3_errmsg(failed->c->db));
             for (const Taking &t : takings)
                 letGo(*t.c);
-            if ((rc & 0xFF) != SQLITE_BUSY || !first.pause())
-                failed->c->fail(sql, rc);
+            if ((rc & 0xFF) != SQLITE_BUSY || !first.pause()) {
+                // A file replaced while this looked is told as gone.
+                refuseMoved(takings, sql);
+                failed->c->fail(sql, rc, words);
+            }
         }
     }
-    // A file deleted or replaced since the connection opened it: a
-    // transaction waiting while a fiscal year was deleted gets its lock on a
-    // file nobody will read again. It ends here, before it reads or writes.
-    for (const Taking &t : takings) {
-        if (const std::optional<fs::path> gone = movedFile(*t.c)) {
-            for (const Taking &u : takings)
-                letGo(*u.c);
-            throw Error(*gone, sql, QStringLiteral("el fichero se ha borrado o sustituido desde que se abrió"),
-                SQLITE_READONLY_DBMOVED);
-        }
-    }
+    // A file deleted or replaced while the transaction waited for its locks:
+    // it got them on a file nobody will read again (a fiscal year deleted
+    // meanwhile). It ends here, before it reads or writes.
+    refuseMoved(takings, sql);
 }
 
 std::shared_ptr<detail::Connection> connect(const fs::path &file, int flags)
@@ -330,7 +349,11 @@ QString refusedFieldType(sqlite3 *db, const QString &sql, const QString &message
 
 void Connection::fail(const QString &sql, int rc) const
 {
-    QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    fail(sql, rc, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc)));
+}
+
+void Connection::fail(const QString &sql, int rc, QString message) const
+{
     if ((rc & 0xFF) == SQLITE_NOTADB || (rc & 0xFF) == SQLITE_CORRUPT)
         message = QStringLiteral("el fichero no es una base de datos válida o está dañado (%1)").arg(message);
     // A refused value: what its field holds, so the failure can be told in a user's words.

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -84,6 +85,44 @@ TEST_F(RemovedFilesTest, AFileGoneSinceItWasOpenedEndsTheTransactionAtItsBeginni
                 EXPECT_EQ(rows(c.gone), 0);
             }
         }
+    }
+}
+
+// A file replaced by one that another connection is writing: the new file's
+// journal beside the old connection's file looks like one a killed writer
+// left. The transaction still ends as gone, naming the file, and the writer
+// keeps its journal and its rollback.
+TEST_F(RemovedFilesTest, AFileReplacedByOneBeingWrittenEndsTheTransactionAsGone)
+{
+    for (const bool reader : {false, true}) {
+        SCOPED_TRACE(reader ? "reader" : "writer");
+        makeThree();
+        Database db = openThree();
+        const fs::path fresh = file("nuevo.mdb");
+        fs::remove(fresh);
+        Database::create(fresh).execute(QStringLiteral("CREATE TABLE t(k INTEGER PRIMARY KEY, v TEXT)"));
+        fs::rename(fresh, file("tesorer.mdb"));
+        Database writer = Database::open(file("tesorer.mdb"));
+        // Unsynced, its journal reads at once as it does while a commit writes.
+        writer.execute(QStringLiteral("PRAGMA synchronous = OFF"));
+        std::optional<dao::Transaction> writing(std::in_place, writer);
+        writer.execute(QStringLiteral("INSERT INTO t(v) VALUES ('new')"));
+        ASSERT_TRUE(fs::exists(file("tesorer.mdb-journal")));
+        try {
+            if (reader) {
+                dao::ReadTransaction t(db);
+            } else {
+                dao::Transaction t(db);
+            }
+            ADD_FAILURE() << "the transaction began";
+        } catch (const dao::Error &e) {
+            EXPECT_EQ(dao::causeOf(e.code()), dao::Cause::Gone) << e.what();
+            EXPECT_EQ(e.file().filename(), fs::path("tesorer.mdb"));
+        }
+        EXPECT_TRUE(sqlite3_get_autocommit(db.impl().c().db));
+        EXPECT_TRUE(fs::exists(file("tesorer.mdb-journal")));
+        writing.reset(); // rolled back
+        EXPECT_EQ(writer.scalar(QStringLiteral("SELECT count(*) FROM t")).toLong(), 0);
     }
 }
 
