@@ -162,8 +162,6 @@ private:
     // Appends the summary block of the invoice still shown, affected being
     // the number of invoice rows the save's statement affected.
     void Diari_Apunt(int affected);
-    // Whether the year's supplier register has the name.
-    bool Verifica_Proveidor(const QString &name) const;
     // Whether the chosen group's table has the account; when it has, the
     // account the save writes takes its values (kept otherwise).
     bool Verifica_compte_Despesa(const QString &name);

@@ -43,11 +43,6 @@ const QString kAqui = QStringLiteral("aqui");
 
 namespace purchases {
 
-bool FormCompres::Verifica_Proveidor(const QString &name) const
-{
-    return purchases::Verifica_Proveidor(shell::yearContext(), name);
-}
-
 bool FormCompres::Verifica_compte_Despesa(const QString &name)
 {
     const std::optional<ExpenseAccount> a

@@ -95,14 +95,6 @@ std::optional<CheckOutcome> breakdownRefusal(
 
 } // namespace
 
-bool Verifica_Proveidor(const store::YearContext &ctx, const QString &name)
-{
-    if (name.isEmpty())
-        return false;
-    dao::Database db = dao::Database::open(text::resolvePath(ctx.yearDir / "gest.mdb"));
-    return !db.scalar(QStringLiteral("SELECT nom FROM proveidors WHERE nom = ?"), {name}).isNull();
-}
-
 std::optional<ExpenseAccount> Verifica_compte_Despesa(
     const store::YearContext &ctx, const QString &table, const QString &name)
 {

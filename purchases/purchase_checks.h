@@ -32,8 +32,6 @@ struct CheckSettings {
     bool vatPanelShown = false; // the VAT panel has been seen: the first save only shows it
 };
 
-// Whether the year's supplier register has that name (letter case aside).
-bool Verifica_Proveidor(const store::YearContext &ctx, const QString &name);
 // The account of that name in the group's table, or nothing.
 std::optional<ExpenseAccount> Verifica_compte_Despesa(
     const store::YearContext &ctx, const QString &table, const QString &name);
@@ -41,8 +39,9 @@ std::optional<ExpenseAccount> Verifica_compte_Despesa(
 // Runs the checks up to the first refusal or unanswered question. The entry
 // date is shell::checkEntryDate's (619 with a beep before 637; a locked
 // month is emptied); the supplier of the line chosen that the register no
-// longer has is named, with how to go on (shell::partyGoneOutcome()); the focus goes to Group, Day, Month, Party (the
-// supplier), Account, Number, Total, or the amount box that holds no amount.
+// longer has is named, with how to go on (shell::partyGoneOutcome()); the
+// focus goes to Group, Day, Month, Party (the supplier), Account, Number,
+// Total, or the amount box that holds no amount.
 // Writes into the entry what it finds and tidies: the date, the account
 // found, the amounts completed and the exempt amount. Throws on a failure of
 // a look-up (an unreadable database): the caller tells it.

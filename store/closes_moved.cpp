@@ -114,7 +114,7 @@ void noteWrittenCloses(dao::Database &db)
         noteClosesMoved(db, *record, year);
         // The year before carries into its parties; the years that collected
         // its invoices name its parties for them.
-        std::set<QString> also {QString::number(year.toInt() - 1).rightJustified(4, u'0')};
+        std::set<QString> also {yearFrom(year, -1)};
         if (holdersKept(db, *record))
             for (const QString &holder : holdersOf(db, holdersIn(*record), year))
                 also.insert(holder);

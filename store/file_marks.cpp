@@ -101,6 +101,11 @@ bool yearFolderName(const QString &name)
     return name.size() == 4 && std::all_of(name.begin(), name.end(), [](QChar c) { return c.isDigit(); });
 }
 
+QString yearFrom(const QString &year, int by)
+{
+    return QString::number(year.toInt() + by).rightJustified(4, u'0');
+}
+
 std::optional<QString> recordOf(const std::vector<dao::Database::FileOfConnection> &files, const fs::path &companyDir)
 {
     for (const dao::Database::FileOfConnection &f : files)

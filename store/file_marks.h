@@ -48,6 +48,8 @@ using FileMarks = std::map<QString, std::uint32_t>;
 
 // Whether a folder's name is a year's (four digits).
 bool yearFolderName(const QString &name);
+// The year by years from year, written as its folder is named (four digits).
+QString yearFrom(const QString &year, int by);
 // The file of the connection that is the cartera.mdb of the company in
 // companyDir, written by it: its schema, where it is one.
 std::optional<QString> recordOf(

@@ -3,6 +3,7 @@
 #include "store/treasury_db.h"
 
 #include "store/closes_moved.h"
+#include "store/file_marks.h"
 #include "store/invoice_rows.h"
 
 #include "store/table_steps.h"
@@ -120,7 +121,7 @@ bool keepsNoBalance(const YearContext &ctx)
 Failures carriedFromNothing(const YearContext &ctx)
 {
     const QString year = ctx.year();
-    const QString previous = QString::number(year.toInt() - 1).rightJustified(4, u'0');
+    const QString previous = yearFrom(year, -1);
     if (!detail::databaseExists(detail::fileIn(ctx.companyDir / previous.toStdString(), QStringLiteral("gest.mdb"))))
         return {};
     return detail::guarded(QStringLiteral("Actualiza_Clients_Saldo"), [&] {

@@ -315,8 +315,9 @@ public:
 // on its files before it fails with SQLite's "database is locked": one budget
 // for every part of a step on the connection (open, attach, begin, every
 // statement, commit), five seconds unless set, renewed as each transaction
-// on it ends (a connection kept between steps waits as a fresh one would). Connections opened afterwards take it;
-// tests of locked files shorten it so that they stay quick.
+// on it ends (a connection kept between steps waits as a fresh one would).
+// Connections opened afterwards take it; tests of locked files shorten it so
+// that they stay quick.
 void setBusyTimeout(int milliseconds);
 int busyTimeout();
 

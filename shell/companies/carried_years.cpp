@@ -49,7 +49,7 @@ std::set<QString> yearsOf(dao::Database &db, const QString &table)
 
 std::optional<bool> carriedWholeUnitsTold(const QString &year, bool amountsWithCents)
 {
-    if (amountsWithCents || year.toInt() >= 2002)
+    if (amountsWithCents || !likelyPesetas(year))
         return false;
     return std::nullopt;
 }

@@ -7,6 +7,7 @@
 #include "shell/companies/fiscal_year.h"
 #include "shell/companies/year_currencies.h"
 #include "store/closes_moved.h"
+#include "store/file_marks.h"
 #include "store/invoice_rows.h"
 #include "store/portfolio_sides.h"
 
@@ -37,19 +38,9 @@ QString inOut(PartyKind kind)
     return QString::fromLatin1(store::portfolioSide(sideOf(kind)).In_Out);
 }
 
-QString registerTable(PartyKind kind)
-{
-    return QLatin1String(kind == PartyKind::Client ? "Clients" : "Proveidors");
-}
-
-QString registerKey(PartyKind kind)
-{
-    return QLatin1String(kind == PartyKind::Client ? "client" : "proveidor");
-}
-
 QString nextYear(const QString &year)
 {
-    return QString::number(year.toInt() + 1).rightJustified(4, u'0');
+    return store::yearFrom(year, 1);
 }
 
 // What one party of the year before (or one bucket of what nobody of it is)

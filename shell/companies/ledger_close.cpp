@@ -112,7 +112,7 @@ LedgerCloses ledgerCloses(const store::YearContext &year, PartyKind kind, const 
     const store::InvoiceSide side = clients ? store::InvoiceSide::Issued : store::InvoiceSide::Received;
     const store::PortfolioSide &s = store::portfolioSide(side);
     const DbFile invoiceFile = s.invoiceFile;
-    const QString key = QLatin1String(clients ? "client" : "proveidor");
+    const QString key = registerKey(kind);
     const QString invoiceParty = QLatin1String(s.invoiceParty);
     const QString movementParty = QLatin1String(s.partyField);
     const QString openYear = year.year();
@@ -137,14 +137,13 @@ LedgerCloses ledgerCloses(const store::YearContext &year, PartyKind kind, const 
         store::YearDatabases files
             = store::YearDatabases::open(year, needed, {DbFile::tesorer, DbFile::cartera}, readOnly);
         dao::Database &db = files.db();
-        const QString registerTable = files.table(DbFile::gest, clients ? u"Clients" : u"Proveidors");
+        const QString registerTable = files.table(DbFile::gest, QString(shell::registerTable(kind)));
         dao::ReadTransaction read(db);
         out.yearRegister = YearParties::readRegister(db, registerTable, kind);
         parties.setRegister(openYear, out.yearRegister);
 
         // A register without its opening balance (treasury never set up) opens at 0.
-        const bool hasBalance = store::registerKeepsBalance(
-            db, files.schema(DbFile::gest), QString::fromLatin1(clients ? "Clients" : "Proveidors"));
+        const bool hasBalance = store::registerKeepsBalance(db, files.schema(DbFile::gest), shell::registerTable(kind));
         {
             dao::Statement st
                 = db.prepare(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 <> 0%4")

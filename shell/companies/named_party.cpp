@@ -28,10 +28,8 @@ KeptRegister &kept()
 // Whether the register of db's schema has the party, on its key's own index: one look-up.
 bool registerHas(dao::Database &db, const QString &schema, PartyKind kind, qint32 number)
 {
-    const bool client = kind == PartyKind::Client;
     return !db.scalar(QStringLiteral("SELECT 1 FROM %1.%2 WHERE %3 = ?")
-                          .arg(dao::sqlName(schema), QLatin1String(client ? "Clients" : "Proveidors"),
-                              QLatin1String(client ? "client" : "proveidor")),
+                          .arg(dao::sqlName(schema), registerTable(kind), registerKey(kind)),
                   {number})
                 .isNull();
 }

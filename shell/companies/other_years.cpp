@@ -761,7 +761,7 @@ store::Failures recordMovementHolders(const store::YearContext &ctx, const std::
             // what the year before carries into it, are carried again.
             if (byHand) {
                 store::noteClosesMoved(portfolio, main, year);
-                store::noteClosesMoved(portfolio, main, QString::number(year.toInt() - 1));
+                store::noteClosesMoved(portfolio, main, store::yearFrom(year, -1));
             }
             // The files as they are now are those the record knows.
             for (const auto &[name, mark] : found)

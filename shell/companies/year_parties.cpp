@@ -104,11 +104,9 @@ QString partyOfYearText(PartyKind kind, qint64 number, const QString &year)
 
 QString registerName(dao::Database &db, const QString &schema, PartyKind kind, qint64 number)
 {
-    const bool clients = kind == PartyKind::Client;
     return db
         .scalar(QStringLiteral("SELECT nom FROM %1.%2 WHERE %3 = ?")
-                    .arg(dao::sqlName(schema), QLatin1String(clients ? "Clients" : "Proveidors"),
-                        QLatin1String(clients ? "client" : "proveidor")),
+                    .arg(dao::sqlName(schema), registerTable(kind), registerKey(kind)),
             {number})
         .toString();
 }
@@ -131,9 +129,8 @@ YearParties::Register YearParties::readRegister(dao::Database &db, const QString
 {
     const bool clients = kind == PartyKind::Client;
     Register entries;
-    dao::Statement st = db.prepare(
-        QStringLiteral("SELECT %1, nom, %2 FROM %3 ORDER BY rowid")
-            .arg(QLatin1String(clients ? "client" : "proveidor"), QLatin1String(clients ? "NIF" : "nif"), table));
+    dao::Statement st = db.prepare(QStringLiteral("SELECT %1, nom, %2 FROM %3 ORDER BY rowid")
+                                       .arg(registerKey(kind), QLatin1String(clients ? "NIF" : "nif"), table));
     while (st.next()) {
         const QString nom = st.column(1).toString(), nif = st.column(2).toString();
         entries.try_emplace(st.column(0).toLong(), Entry {nom, tellingNif(nif), nameKey(nom), writtenKey(nom)});
@@ -157,8 +154,7 @@ YearParties::Register readFile(const fs::path &file, PartyKind kind)
     if (!text::pathExists(file))
         throw dao::Error::missingFile(file);
     dao::Database db = dao::Database::open(file, dao::OpenMode::ReadOnly);
-    return YearParties::readRegister(
-        db, kind == PartyKind::Client ? QStringLiteral("Clients") : QStringLiteral("Proveidors"), kind);
+    return YearParties::readRegister(db, registerTable(kind), kind);
 }
 
 } // namespace

@@ -37,6 +37,16 @@ namespace shell {
 
 enum class PartyKind { Client, Supplier };
 
+// The register of kind in a year's gest.mdb: its table, and its key column.
+inline QLatin1String registerTable(PartyKind kind)
+{
+    return QLatin1String(kind == PartyKind::Client ? "Clients" : "Proveidors");
+}
+inline QLatin1String registerKey(PartyKind kind)
+{
+    return QLatin1String(kind == PartyKind::Client ? "client" : "proveidor");
+}
+
 // A party as its year's register holds it.
 struct PartyEntry {
     QString nom;

@@ -33,6 +33,23 @@ protected:
         db.attach(file("tesorer.mdb"), QStringLiteral("tes"));
         return db;
     }
+    // A writer's or a reader's transaction on db ends at its beginning as
+    // gone, naming the file, and leaves the connection in no transaction.
+    static void expectGone(Database &db, bool reader, const char *gone)
+    {
+        try {
+            if (reader) {
+                dao::ReadTransaction t(db);
+            } else {
+                dao::Transaction t(db);
+            }
+            ADD_FAILURE() << "the transaction began";
+        } catch (const dao::Error &e) {
+            EXPECT_EQ(dao::causeOf(e.code()), dao::Cause::Gone) << e.what();
+            EXPECT_EQ(e.file().filename(), fs::path(gone));
+        }
+        EXPECT_TRUE(sqlite3_get_autocommit(db.impl().c().db));
+    }
 };
 
 // Each way a file goes, for a writer's and a reader's transaction: it ends
@@ -60,19 +77,8 @@ TEST_F(RemovedFilesTest, AFileGoneSinceItWasOpenedEndsTheTransactionAtItsBeginni
             makeThree();
             Database db = openThree();
             c.takeAway(file(c.gone));
-            try {
-                if (reader) {
-                    dao::ReadTransaction t(db);
-                } else {
-                    dao::Transaction t(db);
-                }
-                ADD_FAILURE() << "the transaction began";
-            } catch (const dao::Error &e) {
-                EXPECT_EQ(dao::causeOf(e.code()), dao::Cause::Gone) << e.what();
-                EXPECT_EQ(e.file().filename(), fs::path(c.gone));
-            }
-            // Nothing was written or made again; the connection is not left in a transaction.
-            EXPECT_TRUE(sqlite3_get_autocommit(db.impl().c().db));
+            expectGone(db, reader, c.gone);
+            // Nothing was written or made again.
             db.close();
             for (const char *name : {"FrasOUT.mdb", "tesorer.mdb", "cartera.mdb"}) {
                 if (name != std::string(c.gone)) {
@@ -108,18 +114,7 @@ TEST_F(RemovedFilesTest, AFileReplacedByOneBeingWrittenEndsTheTransactionAsGone)
         std::optional<dao::Transaction> writing(std::in_place, writer);
         writer.execute(QStringLiteral("INSERT INTO t(v) VALUES ('new')"));
         ASSERT_TRUE(fs::exists(file("tesorer.mdb-journal")));
-        try {
-            if (reader) {
-                dao::ReadTransaction t(db);
-            } else {
-                dao::Transaction t(db);
-            }
-            ADD_FAILURE() << "the transaction began";
-        } catch (const dao::Error &e) {
-            EXPECT_EQ(dao::causeOf(e.code()), dao::Cause::Gone) << e.what();
-            EXPECT_EQ(e.file().filename(), fs::path("tesorer.mdb"));
-        }
-        EXPECT_TRUE(sqlite3_get_autocommit(db.impl().c().db));
+        expectGone(db, reader, "tesorer.mdb");
         EXPECT_TRUE(fs::exists(file("tesorer.mdb-journal")));
         writing.reset(); // rolled back
         EXPECT_EQ(writer.scalar(QStringLiteral("SELECT count(*) FROM t")).toLong(), 0);
