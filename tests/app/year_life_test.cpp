@@ -457,13 +457,6 @@ int envOr(const char *name, int fallback)
 }
 
 // What one program saw.
-struct Tally {
-    int steps = 0, busy = 0, failed = 0;
-    double slowest = 0; // seconds
-    int slowestKind = -1;
-    char failure[240] = {};
-};
-
 // The steps a program takes, daily work among the year steps.
 enum Step {
     NewInvoice,
@@ -486,6 +479,15 @@ const char *const kStepNames[] = {"new invoice", "new purchase", "post any year'
     "create a year", "delete a year", "open another year", "list and back up", "import clients"};
 // Daily work, the steps up to here, comes twice as often as a step on a year.
 constexpr int kDailySteps = CreateYear;
+
+// What a program did, sent to the test through a pipe.
+struct Tally {
+    int steps = 0, busy = 0, failed = 0;
+    int done[kSteps] = {}; // each kind's steps that went through, neither refused nor failed
+    double slowest = 0; // seconds
+    int slowestKind = -1;
+    char failure[240] = {};
+};
 
 // The clients a program adds and deletes again, named so.
 const QString kPassing = QStringLiteral("De paso");
@@ -598,6 +600,7 @@ TEST_F(ManyProgramsTest, ProgramsMixingEveryYearStepWithTheirWorkLoseNothingAndW
             const int kind = pick(kSteps + kDailySteps) % kSteps;
             const QString poolYear = QString::number(2010 + pick(3));
             const auto start = std::chrono::steady_clock::now();
+            bool done = false;
             try {
                 const store::YearContext ctx = shell::yearContext();
                 switch (kind) {
@@ -751,6 +754,7 @@ TEST_F(ManyProgramsTest, ProgramsMixingEveryYearStepWithTheirWorkLoseNothingAndW
                     break;
                 }
                 }
+                done = true;
             } catch (const shell::SaveRefused &) {
                 // Refused, told, nothing written: the next step.
             } catch (const shell::CompanyInUse &) {
@@ -764,6 +768,7 @@ TEST_F(ManyProgramsTest, ProgramsMixingEveryYearStepWithTheirWorkLoseNothingAndW
                 ++t.failed;
                 std::snprintf(t.failure, sizeof t.failure, "%s: %s", kStepNames[kind], e.what());
             }
+            t.done[kind] += done ? 1 : 0;
             const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             if (took > t.slowest) {
                 t.slowest = took;
@@ -782,12 +787,15 @@ TEST_F(ManyProgramsTest, ProgramsMixingEveryYearStepWithTheirWorkLoseNothingAndW
     }
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     int steps = 0;
+    int done[kSteps] = {};
     double slowest = 0;
     int slowestKind = -1;
     for (std::size_t k = 0; k < children.size(); ++k) {
         Tally t;
         ASSERT_EQ(read(pipeFds[0], &t, sizeof t), static_cast<ssize_t>(sizeof t));
         steps += t.steps;
+        for (int kind = 0; kind < kSteps; ++kind)
+            done[kind] += t.done[kind];
         if (t.slowest > slowest) {
             slowest = t.slowest;
             slowestKind = t.slowestKind;
@@ -801,6 +809,15 @@ TEST_F(ManyProgramsTest, ProgramsMixingEveryYearStepWithTheirWorkLoseNothingAndW
     // How long steps took is the machine's to say, not the test's: told, never asserted.
     std::printf("%d programs, %d steps in %.1f s (%.0f a minute), the slowest %.2f s (%s)\n", kPrograms, steps, took,
         steps * 60 / std::max(took, 0.001), slowest, slowestKind >= 0 ? kStepNames[slowestKind] : "-");
+    // It raced: the daily work went through, not only refusals.
+    int allDone = 0;
+    for (int kind = 0; kind < kSteps; ++kind) {
+        std::printf("  %s: %d done\n", kStepNames[kind], done[kind]);
+        allDone += done[kind];
+    }
+    EXPECT_GT(allDone * 2, steps) << "most steps refused";
+    for (const int kind : {NewInvoice, NewPurchase, PostAnyYear})
+        EXPECT_GT(done[kind], 0) << kStepNames[kind];
 
     // Every year whole and listed once, or absent.
     QStringList years = listed();
