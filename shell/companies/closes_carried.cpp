@@ -231,7 +231,7 @@ LedgerCloses closesOf(const fs::path &companyDir, const QString &from, PartyKind
         }
         return closes;
     } catch (const dao::Error &e) {
-        throw CarryBlocked(from, e.file().empty() ? dir : e.file(), false, e.message());
+        throw CarryBlocked(from, e.file().empty() ? dir : e.file(), e);
     }
 }
 
@@ -271,7 +271,7 @@ QString carryYear(const fs::path &companyDir, const QString &from, const std::ve
             try {
                 db.attach(toGest, QStringLiteral("llevado"));
             } catch (const dao::Error &e) {
-                throw CarryBlocked(to, toGest, false, e.message());
+                throw CarryBlocked(to, toGest, e);
             }
             const store::ClosesCarrying quiet;
             dao::Transaction t(db);

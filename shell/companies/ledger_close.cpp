@@ -74,7 +74,7 @@ std::set<Invoice> collectedElsewhere(const store::YearContext &year, store::Invo
             while (st.next())
                 out.emplace(st.column(0).toLong(), st.column(1).toLong());
         } catch (const dao::Error &e) {
-            throw CarryBlocked(holder, file, false, e.message());
+            throw CarryBlocked(holder, file, e);
         }
     }
     return out;
@@ -100,13 +100,20 @@ CarryBlocked::CarryBlocked(const QString &year, const std::filesystem::path &loo
 {
 }
 
+CarryBlocked::CarryBlocked(const QString &year, const std::filesystem::path &lookedAt, const dao::Error &e)
+    : CarryBlocked(year, lookedAt, false, e.message())
+{
+    m_cause = dao::causeOf(e.code());
+}
+
 QString CarryBlocked::lagText() const
 {
     return m_away ? strings::str(OpeningsMayLagAway).arg(m_year, text::pathText(m_lookedAt))
                   : strings::str(OpeningsMayLagUnread).arg(m_year, text::pathText(m_lookedAt), m_detail);
 }
 
-LedgerCloses ledgerCloses(const store::YearContext &year, PartyKind kind, const std::set<qint64> *only)
+LedgerCloses ledgerCloses(
+    const store::YearContext &year, PartyKind kind, const std::set<qint64> *only, const ReadWithCloses &alsoRead)
 {
     const bool clients = kind == PartyKind::Client;
     const store::InvoiceSide side = clients ? store::InvoiceSide::Issued : store::InvoiceSide::Received;
@@ -222,6 +229,8 @@ LedgerCloses ledgerCloses(const store::YearContext &year, PartyKind kind, const 
                 }
             }
         }
+        if (alsoRead)
+            alsoRead(db, files.has(DbFile::cartera) ? files.schema(DbFile::cartera) : QString());
         read.end();
     }
     for (auto &[yearNumber, movements] : others)

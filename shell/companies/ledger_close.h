@@ -15,6 +15,7 @@
 // the year's register is stays out of every close and is named.
 #pragma once
 
+#include "platform/dao/database.h"
 #include "platform/text/currency.h"
 #include "platform/text/date.h"
 #include "shell/common/save_refused.h"
@@ -24,6 +25,7 @@
 #include <QString>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -73,7 +75,11 @@ inline constexpr int OpeningsMayLagUnread = 1493; // %1 the year, %2 its file, %
 class CarryBlocked : public SaveRefused {
 public:
     CarryBlocked(const QString &year, const std::filesystem::path &lookedAt, bool away, const QString &detail = {});
+    // A file of the year that could not be read: what the database said of it.
+    CarryBlocked(const QString &year, const std::filesystem::path &lookedAt, const dao::Error &e);
     const QString &year() const { return m_year; }
+    // Why its file could not be read (InUse: another program held it past the wait).
+    dao::Cause cause() const { return m_cause; }
     // Where the year's folder (away) or its file was looked for.
     const std::filesystem::path &lookedAt() const { return m_lookedAt; }
     bool away() const { return m_away; }
@@ -85,6 +91,7 @@ private:
     std::filesystem::path m_lookedAt;
     bool m_away;
     QString m_detail;
+    dao::Cause m_cause = dao::Cause::Other;
 };
 
 // The closes of the year's clients (suppliers) from its files in
@@ -94,6 +101,11 @@ private:
 // when the year's own files cannot be read, and CarryBlocked when a year
 // whose treasury collected the year's invoices cannot be read: without it,
 // what the treasury followed cannot be told.
-LedgerCloses ledgerCloses(const store::YearContext &year, PartyKind kind, const std::set<qint64> *only = nullptr);
+// alsoRead, where given, reads what else must stand as the closes do, inside
+// their read transaction, the company's cartera.mdb attached as schema (empty
+// where the company keeps none).
+using ReadWithCloses = std::function<void(dao::Database &db, const QString &schema)>;
+LedgerCloses ledgerCloses(const store::YearContext &year, PartyKind kind, const std::set<qint64> *only = nullptr,
+    const ReadWithCloses &alsoRead = {});
 
 } // namespace shell
