@@ -86,8 +86,13 @@ PlanFiles filesOf(const store::YearContext &ctx, const ImportPlan &plan)
         if (customersOnly(choice))
             out.emptied = {DbFile::gest};
     } else {
-        if (choice.customers || choice.suppliers)
+        if (choice.customers || choice.suppliers) {
             out.files.push_back(DbFile::gest);
+            // Their balances are what the year opens them at, which later
+            // years follow: the company's record notes it in the same commit.
+            if (hasFile(ctx, DbFile::cartera))
+                out.optional.push_back(DbFile::cartera);
+        }
         if (choice.accounts)
             out.files.push_back(DbFile::Comptes);
         if (plan.emptiesAccounts)

@@ -10,8 +10,10 @@
 // the notes it carried away.
 //
 // A note names the year and the side (clients "Out", suppliers "In") and
-// either every party of the year (Parte 0) or one party of its register,
-// whose close the carry itself moved. Vez changes with every note of the
+// either every party of the year (Parte 0) or one party of its register
+// (a row of it written, or its close moved by the carry itself), or says
+// that the year after it still has to take its openings as carried from it
+// (kPartsToTake). Vez changes with every note of the
 // same row, so a carry takes away only what it read: a note made again
 // meanwhile stays for the next one.
 //
@@ -26,6 +28,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <filesystem>
+#include <optional>
 #include <vector>
 
 namespace store {
@@ -44,6 +48,11 @@ void noteClosesMoved(dao::Database &db, const QString &schema, InvoiceSide side,
 // The same on both sides.
 void noteClosesMoved(dao::Database &db, const QString &schema, const QString &year);
 
+// The party of a note that says that the year after the year still has to
+// take its openings as carried from it, as they stand (a year away at the
+// company's first reckoning).
+inline constexpr qint64 kPartsToTake = -1;
+
 struct MovedClose {
     InvoiceSide side = InvoiceSide::Issued;
     QString year;
@@ -53,16 +62,38 @@ struct MovedClose {
 // The notes of years before `before` (every year where empty), earliest
 // year first; none where schema keeps no notes.
 std::vector<MovedClose> closesMoved(dao::Database &db, const QString &schema, const QString &before = {});
+// The notes of kPartsToTake, every year's.
+std::vector<MovedClose> pendingCloses(dao::Database &db, const QString &schema);
+// The notes of one year and side, as closesMoved() gives them.
+std::vector<MovedClose> closesMovedOf(dao::Database &db, const QString &schema, const QString &year, InvoiceSide side);
+// Whether every note of read is still there as it was read (not taken away,
+// not made again since).
+bool closesStillNoted(dao::Database &db, const QString &schema, const std::vector<MovedClose> &read);
 // The notes carried: each goes unless it was made again since it was read.
 void closesCarried(dao::Database &db, const QString &schema, const std::vector<MovedClose> &carried);
 
-// Before a commit on db: each year whose invoices, treasury or register the
-// transaction wrote gets its note, in the record of its company where db
-// writes that company's cartera.mdb and it keeps the notes. A register
-// written notes the year before too (its parties are those the year before
-// carries into) and the years holding movements of its invoices (its
-// parties name them).
+// Before a commit on db: what the transaction changed of a year's invoices,
+// treasury, register or of the portfolio is noted, in the record of its
+// company where db writes that company's cartera.mdb and it keeps the notes,
+// for every year the company lists whose close it may move: an invoice, a
+// portfolio row or a movement its party's in its year (a movement of another
+// year's invoice, the year it settles too, and every party of its own); a
+// party's opening its own; who a party is (its number, name or NIF) every
+// party of its year, of the year before (carried into its parties) and of
+// the years holding movements of its invoices (named by its parties).
 void noteWrittenCloses(dao::Database &db);
+
+// The company's listed years, nullopt where the list cannot be read: the
+// program's own reader, given by the layer that keeps the list.
+using YearsListed = std::optional<std::vector<QString>> (*)(const std::filesystem::path &companyDir);
+void setYearsListed(YearsListed listed);
+
+// Tests: a commit that moves a close of a company keeping the notes, without
+// writing its record, fails instead of going unnoted.
+void setNotesStrict(bool strict);
+bool notesStrict();
+// Whether the company in companyDir keeps the notes (its cartera.mdb has the table).
+bool closesKeptAt(const std::filesystem::path &companyDir);
 
 // While one lives on a thread, its commits note nothing: the carry's own
 // writes into a later year's register are notes of their own.

@@ -289,6 +289,9 @@ void programCommitSteps(dao::Database &db)
 
 void keepFileMarks()
 {
+    // The tables whose rows say what a year's closes are.
+    dao::setWatchedTables({QStringLiteral("cartera"), QStringLiteral("FrasOut"), QStringLiteral("FrasIN"),
+        QStringLiteral("movimientos"), QStringLiteral("Clients"), QStringLiteral("Proveidors")});
     dao::setBeforeCommit(&programCommitSteps);
 }
 

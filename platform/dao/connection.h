@@ -49,6 +49,8 @@ struct Connection {
     std::minstd_rand jitter;
     // False while a caller retries a busy step itself: SQLite's busy handler then gives up at once.
     bool waitInEngine = true;
+    // What the open transaction changed of the watched tables (row_watch.cpp).
+    ChangedRows changed;
 
     Connection() = default;
     Connection(const Connection &) = delete;
@@ -78,6 +80,10 @@ struct Connection {
     // spend, over a day's steps, what one step may wait.
     void stepEnded() { waited = {}; }
 };
+
+// Keeps, from the connection's opening on, the rows of watched tables its
+// transactions change (setWatchedTables()).
+void watchRows(Connection &c);
 
 // How a result column's values are read, from its declared type.
 using dao::ColumnKind;

@@ -175,6 +175,8 @@ void refuseMoved(const std::vector<Taking> &takings, const QString &sql)
 // and two programs taking files in other orders never wait on each other.
 void beginTogether(const std::vector<Taking> &takings, const QString &sql)
 {
+    for (const Taking &t : takings)
+        t.c->changed.clear();
     detail::Connection &first = *takings.front().c;
     {
         std::vector<detail::Connection *> cs;
@@ -238,6 +240,7 @@ std::shared_ptr<detail::Connection> connect(const fs::path &file, int flags)
     conn->jitter = detail::retryRandom();
     sqlite3_busy_handler(conn->db, onBusy, conn.get());
     detail::registerExtensions(conn->db);
+    detail::watchRows(*conn);
     return conn;
 }
 
@@ -821,6 +824,22 @@ void Database::commitTrans()
     if (const BeforeCommit step = g_beforeCommit.load(); step && !sqlite3_get_autocommit(c.db))
         step(*this);
     c.exec(QStringLiteral("COMMIT"));
+    c.changed.clear();
+}
+
+const ChangedRows &Database::changedRows() const
+{
+    return m_impl->c().changed;
+}
+
+std::vector<QString> Database::columnNames(const QString &schema, const QString &table)
+{
+    std::vector<QString> out;
+    Statement st = prepare(QStringLiteral("SELECT name FROM pragma_table_info(?, ?)"));
+    st.bind({table, schema});
+    while (st.next())
+        out.push_back(st.column(0).toString());
+    return out;
 }
 
 void setBeforeCommit(BeforeCommit step)
@@ -863,6 +882,7 @@ void Database::setContentMark(const QString &schema, std::uint32_t mark)
 }
 void Database::rollback()
 {
+    m_impl->c().changed.clear();
     m_impl->c().exec(QStringLiteral("ROLLBACK"));
 }
 

@@ -49,6 +49,8 @@ private:
 // the interface language.
 enum class Cause { Other, Missing, Damaged, InUse, ReadOnly, DiskFull, DiskIO, Gone };
 Cause causeOf(int code);
+// The code of a file another program held past the wait (SQLite's busy).
+inline constexpr int kBusyCode = 5;
 
 using Params = std::vector<Value>;
 
@@ -91,6 +93,7 @@ struct TableDef {
 
 class Recordset;
 class Statement;
+struct ChangedRows;
 
 // SQLite as the systems build it attaches at most ten files to a connection
 // (a compile-time limit that sqlite3_limit cannot raise).
@@ -215,6 +218,11 @@ public:
     std::vector<FileOfConnection> files() const;
     // Whether the open transaction has written into the file of schema.
     bool written(const QString &schema) const;
+    // The rows of watched tables the open transaction changed so far (see
+    // ChangedRow); emptied as each transaction begins and ends.
+    const ChangedRows &changedRows() const;
+    // The names of the columns of schema's table, in the engine's order.
+    std::vector<QString> columnNames(const QString &schema, const QString &table);
     // Sets the mark the file of schema keeps in its header for what it holds
     // (SQLite's application_id), inside the open transaction.
     void setContentMark(const QString &schema, std::uint32_t mark);
@@ -265,6 +273,41 @@ void letHeadersGo(const std::filesystem::path &folder);
 using BeforeCommit = void (*)(Database &);
 void setBeforeCommit(BeforeCommit step);
 BeforeCommit beforeCommit();
+
+// The rows a writer's transaction changes in the program's watched tables,
+// each as SQLite is about to change it: what a step before the commit needs
+// to know of what was written, whichever road wrote it. Every column, as
+// the engine holds it (no field types applied); before is empty for a row
+// inserted, after for a row deleted. A transaction that changes more rows
+// of one table of one file than are kept is told so instead (overflowed).
+struct ChangedRow {
+    enum class Op { Insert, Update, Delete };
+    Op op = Op::Insert;
+    int schema = 0; // the file's place in Database::files()
+    QString table; // as the engine names it
+    std::vector<Value> before, after;
+};
+struct ChangedRows {
+    std::vector<ChangedRow> rows;
+    // (schema, table, lower case) whose rows were too many to keep.
+    std::vector<std::pair<int, QString>> overflowed;
+    // How many rows each (schema, table, lower case) changed.
+    std::vector<std::pair<std::pair<int, QString>, std::size_t>> counted;
+    // Rows of watched tables a statement changed outside any transaction:
+    // no step before a commit saw them.
+    int outsideTransactions = 0;
+    void clear()
+    {
+        rows.clear();
+        overflowed.clear();
+        counted.clear();
+    }
+};
+// The tables (names without regard to case) whose changed rows every
+// connection keeps; none unless set. Set once, before connections open.
+void setWatchedTables(std::vector<QString> tables);
+// How many rows of one table of one file a transaction keeps.
+inline constexpr std::size_t kChangedRowsKept = 20000;
 
 // Begins in the constructor; rolls back in the destructor unless committed.
 // Over attached files the commit is atomic across all of them, also when the

@@ -11,6 +11,7 @@
 #include "store/invoice_rows.h"
 #include "store/portfolio_sides.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -25,6 +26,10 @@ namespace {
 // A company whose years keep changing under a carry stops carrying after
 // so many years carried; the next read carries what is left.
 constexpr int kMaxCarries = 10000;
+// A year whose closes other programs move between every read and write of a
+// carry is refused as busy after so many reads.
+constexpr int kMaxReads = 200;
+constexpr int ClosesNeverStill = 1540;
 
 constexpr PartyKind kKinds[] {PartyKind::Client, PartyKind::Supplier};
 
@@ -217,12 +222,13 @@ Applied apply(dao::Database &db, const QString &gest, PartyKind kind, const QStr
 }
 
 // The closes of `from`, a year whose files the carry needs: what cannot be
-// read refuses, naming it.
-LedgerCloses closesOf(const fs::path &companyDir, const QString &from, PartyKind kind, const std::set<qint64> *only)
+// read refuses, naming it. alsoRead reads with them, at the same moment.
+LedgerCloses closesOf(const fs::path &companyDir, const QString &from, PartyKind kind, const std::set<qint64> *only,
+    const ReadWithCloses &alsoRead = {})
 {
     const fs::path dir = lookedAtFor(companyDir, from);
     try {
-        LedgerCloses closes = ledgerCloses(store::YearContext::forYear(dir), kind, only);
+        LedgerCloses closes = ledgerCloses(store::YearContext::forYear(dir), kind, only, alsoRead);
         if (!closes.unread.empty()) {
             YearsInPlace look(companyDir);
             for (const QString &year : closes.unread)
@@ -240,8 +246,35 @@ bool keepsWholeUnits(const fs::path &companyDir, const QString &year)
     return YearCurrencies(companyDir).wholeUnits(year).value_or(false);
 }
 
+// What the notes of one side ask a carry to read: every party, or these.
+struct Asked {
+    bool whole = false;
+    std::set<qint64> only;
+    explicit Asked(const std::vector<store::MovedClose> &notes)
+    {
+        for (const store::MovedClose &n : notes) {
+            // A year's note (0), or one of a year still to take its openings
+            // as carried (below 0), asks for every party.
+            whole = whole || n.party <= 0;
+            if (n.party > 0)
+                only.insert(n.party);
+        }
+    }
+    // Whether a read of what this asks covers what other asks.
+    bool covers(const Asked &other) const
+    {
+        return whole || (!other.whole && std::includes(only.begin(), only.end(), other.only.begin(), other.only.end()));
+    }
+};
+
 // Carries the noted closes of `from` into the year after it, which both are
 // in place. What nobody of the later year is, is told.
+//
+// The notes are read with the closes, at one moment, and the carry writes
+// only where every note it read is still there as it read it: a note made
+// again or taken away meanwhile (late work, another program's carry) means
+// that what it read may be older than what the later year holds, and it
+// reads again. A note made after its read is left for the next carry.
 QString carryYear(const fs::path &companyDir, const QString &from, const std::vector<store::MovedClose> &notes)
 {
     const QString to = nextYear(from);
@@ -252,19 +285,41 @@ QString carryYear(const fs::path &companyDir, const QString &from, const std::ve
     YearCurrencies currencies(companyDir, to, toWholeUnits);
     QStringList lines;
     for (const PartyKind kind : kKinds) {
-        std::vector<store::MovedClose> ofSide;
-        std::set<qint64> only;
-        bool whole = false;
+        const InvoiceSide side = sideOf(kind);
+        std::vector<store::MovedClose> hinted;
         for (const store::MovedClose &n : notes)
-            if (n.side == sideOf(kind)) {
-                ofSide.push_back(n);
-                whole = whole || n.party == 0;
-                only.insert(n.party);
-            }
-        if (ofSide.empty())
+            if (n.side == side)
+                hinted.push_back(n);
+        if (hinted.empty())
             continue;
-        for (;;) {
-            const LedgerCloses closes = closesOf(companyDir, from, kind, whole ? nullptr : &only);
+        Asked asked(hinted);
+        for (int tries = 0;; ++tries) {
+            if (tries >= kMaxReads)
+                throw CarryBlocked(
+                    from, cartera, dao::Error(cartera, {}, strings::str(ClosesNeverStill), dao::kBusyCode));
+            std::vector<store::MovedClose> read;
+            const LedgerCloses closes = closesOf(companyDir, from, kind, asked.whole ? nullptr : &asked.only,
+                [&](dao::Database &db, const QString &schema) {
+                    if (!schema.isEmpty())
+                        read = store::closesMovedOf(db, schema, from, side);
+                });
+            if (read.empty())
+                break; // carried meanwhile by another program
+            // A note made since asks for more than was read.
+            const Asked now(read);
+            if (!asked.covers(now)) {
+                asked.whole = asked.whole || now.whole;
+                asked.only.insert(now.only.begin(), now.only.end());
+                continue;
+            }
+            // A party the year's register lacks is a whole year's word: what
+            // nobody is goes with the year's every party.
+            if (!asked.whole && std::any_of(asked.only.begin(), asked.only.end(), [&](qint64 p) {
+                    return !closes.yearRegister.count(p);
+                })) {
+                asked.whole = true;
+                continue;
+            }
             YearParties parties(companyDir, to, toDir, kind);
             parties.setRegister(from, closes.yearRegister);
             dao::Database db = dao::Database::open(cartera);
@@ -275,24 +330,27 @@ QString carryYear(const fs::path &companyDir, const QString &from, const std::ve
             }
             const store::ClosesCarrying quiet;
             dao::Transaction t(db);
+            // What the closes were read with must stand: else they are read again.
+            if (!store::closesStillNoted(db, QStringLiteral("main"), read))
+                continue;
             // Who the later year's parties are, and whether its openings
             // were ever taken as carried from this year, as it stands now. A
             // later year that never took them so takes them now, as they
             // stand: what the whole year closes is needed.
             const QString gest = QStringLiteral("llevado");
             const bool establish = !readCarried(db, gest, kind).count(markerOf(from));
-            if (establish && !whole) {
-                whole = true;
+            if (establish && !asked.whole) {
+                asked.whole = true;
                 continue;
             }
             parties.setRegister(to, YearParties::readRegister(db, gest + u'.' + registerTable(kind), kind));
-            const CarryRows now = carriedNow(closes, from, parties, currencies, whole);
-            const Applied applied
-                = apply(db, gest, kind, from, closes, now, whole ? nullptr : &only, parties, currencies, establish);
+            const CarryRows carried = carriedNow(closes, from, parties, currencies, asked.whole);
+            const Applied applied = apply(db, gest, kind, from, closes, carried, asked.whole ? nullptr : &asked.only,
+                parties, currencies, establish);
             for (const auto &[party, amount] : applied.moved)
                 if (amount != Currency())
-                    store::noteClosesMoved(db, QStringLiteral("main"), sideOf(kind), to, party);
-            store::closesCarried(db, QStringLiteral("main"), ofSide);
+                    store::noteClosesMoved(db, QStringLiteral("main"), side, to, party);
+            store::closesCarried(db, QStringLiteral("main"), read);
             t.commit();
             lines << nobodyNotice(kind, from, applied.told, toWholeUnits);
             break;
@@ -414,23 +472,79 @@ CarriedInto carryIntoNewYear(const fs::path &companyDir, const QString &from, co
     return out;
 }
 
-void establishCarries(const fs::path &companyDir, const std::optional<QString> &from)
+std::vector<QString> establishCarries(const fs::path &companyDir, const std::optional<QString> &from)
 {
     YearsInPlace look(companyDir);
     const std::vector<QString> years
         = from ? std::vector<QString> {*from} : look.listed().value_or(std::vector<QString> {});
+    std::vector<QString> left;
     for (const QString &year : years) {
         const QString next = nextYear(year);
-        if (!look.isListed(next) || !look(year) || !look(next))
+        if (!look.isListed(next))
+            continue;
+        if (!look(year) || !look(next)) {
+            left.push_back(year);
+            continue;
+        }
+        try {
+            establishPair(companyDir, year, next);
+        } catch (const SaveRefused &) {
+            // A year it needs cannot be read: left for later.
+            left.push_back(year);
+        } catch (const dao::Error &) {
+            left.push_back(year);
+        }
+    }
+    return left;
+}
+
+namespace {
+
+// The years noted as still to be taken as carried into the year after them
+// (their pair away at the first reckoning), from the record's notes.
+std::vector<QString> pendingYears(const std::vector<store::MovedClose> &notes)
+{
+    std::vector<QString> out;
+    for (const store::MovedClose &n : notes)
+        if (n.party == store::kPartsToTake && std::find(out.begin(), out.end(), n.year) == out.end())
+            out.push_back(n.year);
+    return out;
+}
+
+// A year left at the first reckoning is reckoned as soon as it and the year
+// after it are in place, before anything typed in it may count as carried:
+// its openings taken as they stand, and its note taken away, in the same commit.
+void establishPending(const fs::path &companyDir, const fs::path &cartera)
+{
+    std::vector<store::MovedClose> notes;
+    {
+        dao::Database db = dao::Database::open(cartera, dao::OpenMode::ReadOnly);
+        notes = store::pendingCloses(db, QStringLiteral("main"));
+    }
+    YearsInPlace look(companyDir);
+    for (const QString &year : pendingYears(notes)) {
+        const QString next = nextYear(year);
+        if (!look.isListed(year) || !look.isListed(next) || !look(year) || !look(next))
             continue;
         try {
             establishPair(companyDir, year, next);
         } catch (const SaveRefused &) {
-            // A year it needs cannot be read: its first carry takes it.
+            continue;
         } catch (const dao::Error &) {
+            continue;
         }
+        std::vector<store::MovedClose> taken;
+        for (const store::MovedClose &n : notes)
+            if (n.year == year)
+                taken.push_back(n);
+        dao::Database db = dao::Database::open(cartera);
+        dao::Transaction t(db);
+        store::closesCarried(db, QStringLiteral("main"), taken);
+        t.commit();
     }
 }
+
+} // namespace
 
 void startCarrying(const fs::path &companyDir)
 {
@@ -439,13 +553,19 @@ void startCarrying(const fs::path &companyDir)
         return;
     {
         dao::Database db = dao::Database::open(cartera, dao::OpenMode::ReadOnly);
-        if (store::closesMovedKept(db, QStringLiteral("main")))
+        if (store::closesMovedKept(db, QStringLiteral("main"))) {
+            db.close();
+            establishPending(companyDir, cartera);
             return;
+        }
     }
-    establishCarries(companyDir);
+    const std::vector<QString> left = establishCarries(companyDir);
     dao::Database db = dao::Database::open(cartera);
     dao::Transaction t(db);
     store::createClosesMoved(db, QStringLiteral("main"));
+    for (const QString &year : left)
+        for (const InvoiceSide side : {InvoiceSide::Issued, InvoiceSide::Received})
+            store::noteClosesMoved(db, QStringLiteral("main"), side, year, store::kPartsToTake);
     t.commit();
 }
 

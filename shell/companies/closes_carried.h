@@ -74,13 +74,16 @@ CarriedInto carryIntoNewYear(const std::filesystem::path &companyDir, const QStr
 // build, the treasury switched on): the later year keeps its openings as
 // they are, and takes them as carried from what the year closes now. For
 // the year `from` alone (in place, listed or not yet), where given; for
-// every listed year else. A year that cannot be read is left to the first
-// carry from it.
-void establishCarries(const std::filesystem::path &companyDir, const std::optional<QString> &from = std::nullopt);
+// every listed year else. The years left (it or the year after it away, or
+// a file of them that cannot be read) are returned.
+std::vector<QString> establishCarries(
+    const std::filesystem::path &companyDir, const std::optional<QString> &from = std::nullopt);
 
 // At an opening: a company whose cartera.mdb keeps no notes yet (of an older
 // build) has every later year's openings taken as carried first, then keeps
-// notes from now on.
+// notes from now on; a year it could not so take (it or the year after it
+// away) is noted, and taken so at the first opening that finds both in
+// place, before anything typed in it can count as carried.
 void startCarrying(const std::filesystem::path &companyDir);
 
 } // namespace shell

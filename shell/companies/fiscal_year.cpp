@@ -9,6 +9,7 @@
 #include "platform/text/paths.h"
 #include "shell/companies/other_years.h"
 #include "shell/settings/settings_files.h"
+#include "store/closes_moved.h"
 #include "store/create.h"
 
 #include <algorithm>
@@ -305,6 +306,22 @@ std::vector<QString> listedYears(const fs::path &companyDir)
         return out;
     });
 }
+
+namespace {
+
+std::optional<std::vector<QString>> listedOrNothing(const fs::path &companyDir)
+{
+    try {
+        return listedYears(companyDir);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+// A commit notes the closes of the years the list names alone.
+[[maybe_unused]] const bool listing = (store::setYearsListed(&listedOrNothing), true);
+
+} // namespace
 
 bool isListed(const fs::path &companyDir, const QString &year)
 {

@@ -25,8 +25,11 @@ namespace heldtest {
 // step, and 'p' once it holds its commit.
 namespace held {
 
-// The child's own: the file whose commit it holds, and its two ends.
+// The child's own: the file whose commit it holds (or, with atBegin, the
+// main file of the connection whose first writer's transaction it holds
+// before it begins), and its two ends.
 inline const char *commitOf = nullptr;
+inline bool atBegin = false;
 inline int told = -1, asks = -1;
 
 // SQLite's word as a statement of a connection begins: at its COMMIT, its
@@ -36,7 +39,18 @@ inline int told = -1, asks = -1;
 inline int atStatement(unsigned, void *connection, void *, void *sql)
 {
     auto *db = static_cast<sqlite3 *>(connection);
-    if (!commitOf || std::strcmp(static_cast<const char *>(sql), "COMMIT") != 0)
+    if (commitOf && atBegin && std::strcmp(static_cast<const char *>(sql), "BEGIN IMMEDIATE") == 0) {
+        // Before it takes any file: what it read before stays read, and others go on meanwhile.
+        const char *file = sqlite3_db_filename(db, "main");
+        if (file && text::sameNameNoCase(std::filesystem::path(file).filename().string(), commitOf)) {
+            commitOf = nullptr; // once
+            char c = 'p';
+            if (write(told, &c, 1) != 1 || read(asks, &c, 1) != 1)
+                _exit(6);
+        }
+        return 0;
+    }
+    if (!commitOf || atBegin || std::strcmp(static_cast<const char *>(sql), "COMMIT") != 0)
         return 0;
     for (int i = 0; const char *schema = sqlite3_db_name(db, i); ++i) {
         sqlite3_file *journal = nullptr;
@@ -63,12 +77,16 @@ inline void watchCommits()
 
 } // namespace held
 
+// Where a side holds: at its commit of a file it wrote, or before the first
+// writer's transaction of a connection on a file begins.
+enum class Hold { Commit, Begin };
+
 // One side of a race: a child process that waits for the word to begin,
-// runs its step (holding its commit of holdAt, where given, until told to
-// go on) and writes what came of it (a letter, then the words told).
+// runs its step (holding at holdAt, where given, until told to go on) and
+// writes what came of it (a letter, then the words told).
 class Side {
 public:
-    Side(const std::function<std::string()> &step, const char *holdAt = nullptr)
+    Side(const std::function<std::string()> &step, const char *holdAt = nullptr, Hold hold = Hold::Commit)
     {
         int out[2], told[2], asks[2];
         if (pipe(out) != 0 || pipe(told) != 0 || pipe(asks) != 0)
@@ -82,6 +100,7 @@ public:
             close(told[0]);
             close(asks[1]);
             held::commitOf = holdAt;
+            held::atBegin = hold == Hold::Begin;
             held::told = told[1];
             held::asks = asks[0];
             held::watchCommits();

@@ -4,14 +4,18 @@
 // opening balance, another is renamed, and one collection is nobody's. Each
 // year opens at what the year before closed, as that year's ledger closes it.
 #include "tests/app/company_steps.h"
+#include "tests/app/held_commit.h"
 
 #include "books/ledger.h"
+#include "exchange/export.h"
+#include "exchange/import.h"
 #include "purchases/disbursements.h"
 #include "purchases/purchase_save.h"
 #include "queries/invoice_deletion.h"
 #include "shell/common/amounts.h"
 #include "shell/companies/closes_carried.h"
 #include "shell/companies/year_currencies.h"
+#include "treasury/portfolio_overview.h"
 
 #include <gtest/gtest.h>
 
@@ -316,7 +320,9 @@ protected:
 
     // Every year after 2001 opens, in its register and its ledger, where
     // the year before closes and where the clerk's sum says.
-    void expectEveryLaterYear(const char *step) const
+    // listedClose: the ledger of the year before closes where the next year
+    // opens (every invoice it lists followed by the treasury).
+    void expectEveryLaterYear(const char *step, bool listedClose = true) const
     {
         SCOPED_TRACE(step);
         for (int y = 2002; y <= 2000 + GetParam(); ++y) {
@@ -329,6 +335,8 @@ protected:
                 EXPECT_EQ(register_, clerk.opening(year, clients, register_, y2001))
                     << (clients ? "clients" : "suppliers");
                 EXPECT_EQ(opened.opening, register_) << (clients ? "clients" : "suppliers");
+                if (!listedClose)
+                    continue;
                 const QString before = QString::number(y - 1);
                 shell::YearCurrencies currencies(ctx(year));
                 // What a clerk typed over the opening stays over the close.
@@ -478,6 +486,146 @@ TEST_P(LateWorkTest, AnotherProgramsLateWorkReachesAYearOpenHere)
     expectEveryLaterYear("after the other program's work");
 }
 
+// The notes of closes still to carry into a later year.
+qint64 notesBefore(const fs::path &cartera, const QString &year)
+{
+    return dao::Database::open(cartera)
+        .scalar(QStringLiteral("SELECT count(*) FROM saldos_por_llevar WHERE Ejercicio < ?"), {year})
+        .toLong();
+}
+
+// Two programs carry 2001's closes at once while a third enters late work
+// in 2001, in every order of their reads, the late work and their writes
+// (each carry held after its read, before it writes anything): no order
+// leaves a later year at an older close, nor a note behind.
+class CarriesAtOnceTest : public LateWorkTest { };
+
+TEST_P(CarriesAtOnceTest, TwoCarriesAtOnceNeverLeaveAnOlderClose)
+{
+    const fs::path cartera = testCompany.companyFile("cartera.mdb");
+    const QString last = lastYear();
+    // a, b: a carry reads (and holds before it writes); A, B: it writes; L: the late sale.
+    std::string order = "ABLab";
+    std::sort(order.begin(), order.end());
+    int round = 0;
+    do {
+        if (order.find('a') > order.find('A') || order.find('b') > order.find('B'))
+            continue;
+        SCOPED_TRACE("order " + order);
+        ++round;
+        // The note both carries find.
+        sale(y2001, a, angels, units(1000 + round));
+        clerk.add(y2001, true, a, units(1000 + round));
+        const auto carry = [&] {
+            try {
+                shell::carryClosesUpTo(companyDir(), last);
+                return std::string("S");
+            } catch (const std::exception &e) {
+                return std::string("F") + e.what();
+            }
+        };
+        heldtest::Side first(carry, "cartera.mdb", heldtest::Hold::Begin);
+        heldtest::Side second(carry, "cartera.mdb", heldtest::Hold::Begin);
+        std::map<char, bool> holding;
+        for (const char step : order) {
+            heldtest::Side &side = std::tolower(step) == 'a' ? first : second;
+            switch (step) {
+            case 'a':
+            case 'b':
+                side.ask('g');
+                ASSERT_TRUE(side.said('b'));
+                // Held once it has read, or ended: nothing left for it to carry.
+                holding[step] = side.said('p');
+                break;
+            case 'A':
+            case 'B':
+                if (holding[char(std::tolower(step))])
+                    side.ask('c');
+                EXPECT_EQ(side.result(), "S");
+                break;
+            case 'L': // her close moves again
+                sale(y2001, a, angels, units(round));
+                clerk.add(y2001, true, a, units(round));
+                break;
+            }
+        }
+        // What the late sale noted after both read is carried by the next reader.
+        shell::carryClosesUpTo(companyDir(), last);
+        EXPECT_EQ(notesBefore(cartera, last), 0) << "a note left behind";
+        expectEveryLaterYear("both carries done");
+    } while (std::next_permutation(order.begin(), order.end()));
+    EXPECT_EQ(round, 30);
+}
+
+// Three years show every order.
+INSTANTIATE_TEST_SUITE_P(Years, CarriesAtOnceTest, ::testing::Values(3),
+    [](const ::testing::TestParamInfo<int> &years) { return "Of" + std::to_string(years.param) + "Years"; });
+
+// A receivable and a payable taken out of the portfolio (the overview's
+// removal) are no longer followed by the treasury, so no longer owed: 2001
+// closes without them, and every later year follows at once.
+TEST_P(LateWorkTest, AReceiptTakenOutOfThePortfolioReachesEveryLaterYear)
+{
+    expectEveryLaterYear("the years as made");
+    const fs::path cartera = testCompany.companyFile("cartera.mdb");
+    for (const auto &[side, number, party, amount] :
+        {std::tuple {Side::Receivables, a1, a, units(100000)}, std::tuple {Side::Payables, s1, s, -units(40000)}}) {
+        const bool clients = side == Side::Receivables;
+        const qint32 id = static_cast<qint32>(count(cartera,
+            QStringLiteral("SELECT Id FROM cartera WHERE Ejercicio = ? AND In_Out = ? AND %1 = ?")
+                .arg(QLatin1String(clients ? "FrasOut" : "FrasIn")),
+            {y2001, clients ? QStringLiteral("Out") : QStringLiteral("In"), number}));
+        ASSERT_NE(id, 0);
+        ASSERT_EQ(treasury::removeReceipt(ctx(y2001), side, id).outcome, treasury::RemovalResult::Removed);
+        clerk.add(y2001, clients, party, -amount);
+        // The removal noted 2001 in its own commit: the next reader carries it.
+        EXPECT_GT(notesBefore(cartera, QStringLiteral("2002")), 0);
+        // 2001's ledger lists the invoice still: its close is not what 2002 opens at.
+        expectEveryLaterYear(clients ? "a receivable taken out" : "a payable taken out", false);
+    }
+    // Nothing noted of a year the company does not list.
+    EXPECT_EQ(count(cartera, QStringLiteral("SELECT count(*) FROM saldos_por_llevar WHERE Ejercicio < '2001'")), 0);
+}
+
+// A partial import of customers, or of suppliers, brings each party with
+// its balance, what 2001 opens it at: a year's own customers imported again
+// come in beside them, named alike, and every later year's party of that
+// name opens at both balances.
+TEST_P(LateWorkTest, APartialImportOfPartiesWithBalancesReachesEveryLaterYear)
+{
+    const fs::path file = testCompany.root() / "terceros.dat";
+    for (const bool clients : {true, false}) {
+        SCOPED_TRACE(clients ? "customers" : "suppliers");
+        const qint32 party = clients ? a : s;
+        const registers::PartyKind kind = clients ? registers::PartyKind::Customer : registers::PartyKind::Supplier;
+        std::optional<registers::PartyRecord> r = registers::loadParty(ctx(y2001), kind, party);
+        ASSERT_TRUE(r);
+        // Balances whose euros, each converted, add up to their sum's.
+        r->saldo = r->saldoShown + units(1000);
+        ASSERT_EQ(registers::saveParty(ctx(y2001), kind, *r, false).status, registers::SaveResult::Saved);
+        clerk.add(y2001, clients, party, units(1000));
+        // Once 2001 numbers its customers twice, its ledger's closes are by its own numbers.
+        expectEveryLaterYear("a balance typed", clients);
+        const Currency balance = registers::loadParty(ctx(y2001), kind, party)->saldo;
+        exchange::ExportChoice out;
+        out.everything = false;
+        out.customers = clients;
+        out.suppliers = !clients;
+        exchange::exportYear(ctx(y2001), file,
+            {QDateTime::currentDateTime(), QStringLiteral("Ferretería Peña"), QStringLiteral("/"),
+                QStringLiteral("12345678Z")},
+            out, {});
+        exchange::ImportChoice in;
+        in.customers = clients;
+        in.suppliers = !clients;
+        const exchange::ImportPlan plan = exchange::checkFile(ctx(y2001), file, in);
+        ASSERT_TRUE(plan.clean());
+        exchange::writePlan(ctx(y2001), plan, {});
+        clerk.add(y2001, clients, party, balance);
+        expectEveryLaterYear("the parties imported again", false);
+    }
+}
+
 // Only what the treasury followed is owed: 2001 invoiced 100.000 pesetas
 // with the treasury off (no row, no movement) and 50.000 with it on.
 TEST_F(YearsCarriedTest, AnInvoiceTheTreasuryNeverFollowedIsNobodysDebt)
@@ -556,6 +704,34 @@ TEST_F(YearsCarriedTest, AnOlderBuildsYearsStartFollowingAtTheirNextOpening)
     EXPECT_EQ(openings(y2002, true), (std::map<qint64, Currency> {{a, units(150)}}));
     sale(y2001, a, name, units(16639));
     EXPECT_EQ(ledger(y2002, true).opening, (std::map<qint64, Currency> {{a, units(250)}}));
+}
+
+// A company of an older build whose 2002 is away (on a disk not there) at
+// its first opening under this build: 2002 is taken as carried as it stands
+// once it is back, before anything typed in it, so what is typed then
+// reaches 2003.
+TEST_F(YearsCarriedTest, AYearAwayAtAnOlderBuildsFirstOpeningIsReckonedWhenBack)
+{
+    const QString y2001 = QStringLiteral("2001"), y2002 = QStringLiteral("2002"), y2003 = QStringLiteral("2003");
+    const QString name = QStringLiteral("Àngels Ribas");
+    const qint32 a = party(y2001, registers::PartyKind::Customer, name, QStringLiteral("38123456-T"));
+    sale(y2001, a, name, units(16639)); // 100,00 euros
+    makeYear(y2002);
+    makeYear(y2003);
+    for (const QString &year : {y2002, y2003}) {
+        dao::Database gest = dao::Database::open(yearDir(year) / "gest.mdb");
+        gest.execute(QStringLiteral("DROP TABLE saldos_llevados"));
+    }
+    dao::Database::open(testCompany.companyFile("cartera.mdb")).execute(QStringLiteral("DROP TABLE saldos_por_llevar"));
+    const fs::path aside = companyDir() / "2002-en-otro-disco";
+    fs::rename(yearDir(y2002), aside);
+    ASSERT_EQ(shell::openFiscalYear(y2001, 1).outcome, shell::YearOpening::Opened);
+    fs::rename(aside, yearDir(y2002));
+    // Back, then opened and worked in: a sale of 40 for her in 2002.
+    ASSERT_EQ(shell::openFiscalYear(y2002, 1).outcome, shell::YearOpening::Opened);
+    sale(y2002, a, name, units(40));
+    EXPECT_EQ(ledger(y2003, true).opening, (std::map<qint64, Currency> {{a, units(140)}}));
+    EXPECT_EQ(openings(y2003, true), (std::map<qint64, Currency> {{a, units(140)}}));
 }
 
 // 2001 and 2003 made, 2003 its openings typed (no year before it then);

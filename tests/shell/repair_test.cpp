@@ -43,6 +43,7 @@ protected:
         ASSERT_TRUE(store::Crea_Tesoreria(yearContext()).empty());
         ASSERT_TRUE(store::Actualiza_Facturacion(yearContext()).empty());
         // A year with work in it, and room freed by deletions.
+        const testsupport::WrittenByHand byHand;
         dao::Database gest = dao::Database::open(yearDir / "gest.mdb");
         dao::Transaction t(gest);
         for (int i = 0; i < 400; ++i)

@@ -55,6 +55,15 @@ protected:
                 QStringLiteral("SELECT count(*) FROM %1").arg(dbs.table(DbFile::FrasOUT, u"FrasOut")));
         t.commit();
     }
+    // The same row written by another tool, on FrasOUT.mdb alone.
+    void writeInvoiceAlone()
+    {
+        dao::Database fras = dao::Database::open(yearDir / "FrasOUT.mdb");
+        dao::Transaction t(fras);
+        fras.execute(
+            QStringLiteral("INSERT INTO FrasOut (Ordre, NomClient, TOTAL) VALUES (?, 'Núñez', 0)"), {++number});
+        t.commit();
+    }
     int number = 0;
 };
 
@@ -77,7 +86,7 @@ TEST_F(FileMarksTest, ACommitWithoutThePortfolioOrOnlyReadingLeavesTheMarks)
 {
     writeInvoice({DbFile::FrasOUT, DbFile::cartera});
     const std::uint32_t mark = markOf("FrasOUT.mdb");
-    writeInvoice({DbFile::FrasOUT});
+    writeInvoiceAlone();
     writeInvoice({DbFile::cartera, DbFile::FrasOUT}, {DbFile::FrasOUT});
     EXPECT_EQ(markOf("FrasOUT.mdb"), mark);
     EXPECT_EQ(kept("FrasOUT.mdb"), mark);

@@ -100,6 +100,7 @@ inline QString clerkInvoice(qint32 n)
 // Fills yearDir's clients with entries, numbered as given.
 template <std::size_t N> void writeClerkRegister(const std::filesystem::path &yearDir, const ClerkEntry (&entries)[N])
 {
+    const WrittenByHand byHand;
     dao::Database gest = dao::Database::open(yearDir / "gest.mdb");
     dao::Transaction t(gest);
     gest.execute(QStringLiteral("DELETE FROM Clients"));

@@ -1,4 +1,6 @@
 #include "tests/support/test_company.h"
+
+#include "store/closes_moved.h"
 #include "tests/support/memory_dir.h"
 
 #include "platform/dao/database.h"
@@ -59,6 +61,19 @@ std::string describe(const store::Failures &failures)
 TestCompany::TestCompany()
     : m_root(makeTestRoot())
 {
+    // A commit that would move a close unnoted fails the test that made it.
+    store::setNotesStrict(true);
+}
+
+WrittenByHand::WrittenByHand()
+    : m_strict(store::notesStrict())
+{
+    store::setNotesStrict(false);
+}
+
+WrittenByHand::~WrittenByHand()
+{
+    store::setNotesStrict(m_strict);
 }
 
 TestCompany::~TestCompany()

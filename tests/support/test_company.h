@@ -106,6 +106,20 @@ private:
     std::filesystem::path m_savedShipped, m_savedUser;
 };
 
+// While one lives, what the test writes by hand into a year's files (a
+// register as a clerk left it, rows an older build left) is not taken for a
+// road of the program that forgot to note what it moved.
+class WrittenByHand {
+public:
+    WrittenByHand();
+    ~WrittenByHand();
+    WrittenByHand(const WrittenByHand &) = delete;
+    WrittenByHand &operator=(const WrittenByHand &) = delete;
+
+private:
+    bool m_strict;
+};
+
 // A test with its company built before each test and torn down after it.
 class CompanyTest : public testing::Test {
 protected:
