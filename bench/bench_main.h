@@ -45,9 +45,13 @@ inline bool smallestPass()
     return asked;
 }
 
-// The sizes a benchmark runs at: the first, the smallest, alone in the short pass.
-inline std::vector<int> sizesToRun(std::initializer_list<int> sizes)
+// The sizes a benchmark runs at: the first, the smallest, alone in the short
+// pass; or shortPass there, where given: the smallest size that has what the
+// benchmark measures.
+inline std::vector<int> sizesToRun(std::initializer_list<int> sizes, const std::vector<int> &shortPass = {})
 {
+    if (smallestPass() && !shortPass.empty())
+        return shortPass;
     if (smallestPass() && sizes.size() > 0)
         return {*sizes.begin()};
     return sizes;
@@ -103,14 +107,15 @@ using SizedRoad = void (*)(benchmark::State &, int);
 
 // Runs each road at each size, named "road/size", every road of one size
 // before the next size (so each size's data is built once); then done, while
-// the application (made by the caller) still stands.
+// the application (made by the caller) still stands. shortPass: the sizes of
+// the short pass, where not the smallest alone (sizesToRun()).
 inline int runRoadsAtSizes(int argc, char **argv, std::initializer_list<std::pair<const char *, SizedRoad>> roads,
-    std::initializer_list<int> sizes, const std::function<void()> &done)
+    std::initializer_list<int> sizes, const std::function<void()> &done, const std::vector<int> &shortPass = {})
 {
     initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    for (int n : sizesToRun(sizes))
+    for (int n : sizesToRun(sizes, shortPass))
         for (const auto &[name, road] : roads)
             benchmark::RegisterBenchmark((std::string(name) + "/" + std::to_string(n)).c_str(),
                 [road = road, n](benchmark::State &s) { road(s, n); })
@@ -123,11 +128,11 @@ inline int runRoadsAtSizes(int argc, char **argv, std::initializer_list<std::pai
 
 // The same under an application without windows.
 inline int runAtSizes(int argc, char **argv, std::initializer_list<std::pair<const char *, SizedRoad>> roads,
-    std::initializer_list<int> sizes, const std::function<void()> &done)
+    std::initializer_list<int> sizes, const std::function<void()> &done, const std::vector<int> &shortPass = {})
 {
     text::keepFreedMemory();
     QCoreApplication app(argc, argv);
-    return runRoadsAtSizes(argc, argv, roads, sizes, done);
+    return runRoadsAtSizes(argc, argv, roads, sizes, done, shortPass);
 }
 
 } // namespace benchsupport

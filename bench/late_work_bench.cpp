@@ -5,7 +5,9 @@
 // later year (shell/companies/closes_carried.h). The sale notes its year in
 // the company's record and carries nothing itself. The carry after it
 // recomputes the first year's closes and moves each later year's opening of
-// the one client, a year at a time.
+// the one client, a year at a time: a carry that leaves the last year's
+// opening where it was fails the benchmark. The test suite's short pass runs
+// the companies of 1 and 2 years, so that it carries.
 //
 // Medians of three runs on a machine other builds kept busy: the sale 3.0,
 // 2.9 and 3.3 ms at 1, 2 and 60 years (with the note left out, 1.9, 1.9 and
@@ -31,11 +33,16 @@ constexpr int kFirstYear = 1967;
 constexpr int kFirstInvoices = 10000;
 constexpr int kLaterInvoices = 1000;
 
+// What the sale moves of client 7's close in the first year.
+const Currency kSaleTotal = Currency::fromUnits(121);
+
 // A company of n years, kFirstYear onwards, every one whole and opened once.
 struct Company {
     testsupport::TestCompany company;
     QString first, last;
     store::YearContext firstCtx;
+    // Client 7's opening in the last year after the last carry.
+    Currency carried;
 
     explicit Company(int years)
     {
@@ -49,8 +56,15 @@ struct Company {
         last = QString::number(kFirstYear + years - 1);
         // Each later year as its openings stand now.
         shell::carryClosesUpTo(dir, last);
+        carried = lastOpening();
     }
     fs::path companyDir() const { return company.companyDir(); }
+    Currency lastOpening() const
+    {
+        return dao::Database::open(companyDir() / last.toStdString() / "gest.mdb", dao::OpenMode::ReadOnly)
+            .scalar(QStringLiteral("SELECT saldo FROM Clients WHERE client = 7"))
+            .toCurrency();
+    }
 };
 
 // A new owed sale of the first year for client 7.
@@ -61,7 +75,7 @@ bool sale(benchmark::State &state, Company &c)
     inv.data = text::Date(kFirstYear, 12, 30);
     inv.client = 7;
     inv.nomClient = QStringLiteral("Cliente 7");
-    inv.total = inv.base[0] = Currency::fromUnits(121);
+    inv.total = inv.base[0] = kSaleTotal;
     inv.treasury = true;
     if (sales::saveIssuedInvoice(c.firstCtx, c.first, inv).Ordre == 0) {
         benchsupport::fail(state, "the sale was not saved");
@@ -81,6 +95,21 @@ bool carry(benchmark::State &state, Company &c)
     return true;
 }
 
+// Whether the carry moved the last year's opening of client 7 by the sale:
+// a carry that moved nothing measured nothing. A company of one year has no
+// later year to move.
+bool movedTheLastYear(benchmark::State &state, Company &c)
+{
+    if (c.last == c.first)
+        return true;
+    const Currency now = c.lastOpening();
+    const bool moved = now == c.carried + kSaleTotal;
+    c.carried = now;
+    if (!moved)
+        benchsupport::fail(state, "the carry did not move the last year's opening by the sale");
+    return moved;
+}
+
 // The sale alone; the carry it leaves done between steps, untimed.
 void lateSale(benchmark::State &state, int years)
 {
@@ -88,11 +117,11 @@ void lateSale(benchmark::State &state, int years)
     for (auto _ : state) {
         if (!sale(state, c))
             return;
+        // A benchmark ended by a failure is not resumed.
         state.PauseTiming();
-        const bool carried = carry(state, c);
-        state.ResumeTiming();
-        if (!carried)
+        if (!carry(state, c) || !movedTheLastYear(state, c))
             return;
+        state.ResumeTiming();
     }
 }
 
@@ -102,10 +131,15 @@ void carriedToTheLastYear(benchmark::State &state, int years)
     Company &c = benchsupport::oneAtATime<Company>(years);
     for (auto _ : state) {
         state.PauseTiming();
-        const bool saved = sale(state, c);
-        state.ResumeTiming();
-        if (!saved || !carry(state, c))
+        if (!sale(state, c))
             return;
+        state.ResumeTiming();
+        if (!carry(state, c))
+            return;
+        state.PauseTiming();
+        if (!movedTheLastYear(state, c))
+            return;
+        state.ResumeTiming();
     }
 }
 
@@ -115,5 +149,5 @@ int main(int argc, char **argv)
 {
     return benchsupport::runAtSizes(argc, argv,
         {{"LateSaleInTheFirstYear", &lateSale}, {"FirstReadOfTheLastYearAfterIt", &carriedToTheLastYear}}, {1, 2, 60},
-        [] { benchsupport::letDataGo(); });
+        [] { benchsupport::letDataGo(); }, {1, 2});
 }

@@ -216,12 +216,13 @@ shell::PartyKind yearPartyKind(PartyKind kind)
     return kind == PartyKind::Customer ? shell::PartyKind::Client : shell::PartyKind::Supplier;
 }
 
-DeleteResult refused(int message, QString detail = {})
+DeleteResult refused(int message, QString detail = {}, int failureCode = 0)
 {
     DeleteResult r;
     r.status = DeleteResult::Refused;
     r.message = message;
     r.detail = std::move(detail);
+    r.failureCode = failureCode;
     return r;
 }
 
@@ -232,12 +233,14 @@ DeleteResult refusedFor(const shell::YearParties::UnreadYear &u, PartyKind kind,
     if (u.away || dao::causeOf(u.code) == dao::Cause::Missing)
         return refused(0,
             strings::str(ofKind(YearAway, kind))
-                .arg(u.year, text::pathText(shell::lookedAtFor(ctx.companyDir, u.year))));
+                .arg(u.year, text::pathText(shell::lookedAtFor(ctx.companyDir, u.year))),
+            u.code);
     if (dao::causeOf(u.code) == dao::Cause::InUse)
-        return refused(0, strings::str(ofKind(YearInUse, kind)).arg(u.year));
+        return refused(0, strings::str(ofKind(YearInUse, kind)).arg(u.year), u.code);
     return refused(0,
         strings::str(ofKind(RegisterUnread, kind))
-            .arg(u.year, text::pathText(u.file), shell::databaseCause(u.code, u.words)));
+            .arg(u.year, text::pathText(u.file), shell::databaseCause(u.code, u.words)),
+        u.code);
 }
 
 // A row of another year that is the party's, as the refusal names it.

@@ -43,6 +43,9 @@ struct DeleteResult {
     // refused it), or the whole refusal where message is 0.
     QString detail;
     QString failure;
+    // The database's result code: for Failed, and for a refusal because
+    // another year's file could not be read (held by another program past
+    // the wait, damaged, missing).
     int failureCode = 0;
     int rows = 0; // rows the delete removed
 

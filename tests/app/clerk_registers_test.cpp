@@ -303,8 +303,8 @@ TEST_F(ClerkRegisters, APartysDeletionWeighsItsRowsOfEveryYearNeverAnothersOfIts
 // 2008's register out of reach: its folder moved aside, the file damaged, or
 // held by another program that is writing it. Àngels (2009's 13) owes
 // 2008's invoice C-14/08; her deletion never takes 2008 as holding nothing:
-// refused naming 2008 and how to get on, and goes on as before once 2008
-// is back.
+// refused naming 2008 and how to get on (held past the wait, the refusal
+// says so by its cause), and goes on as before once 2008 is back.
 TEST_F(ClerkRegisters, APartysDeletionIsRefusedNamingAYearWhoseRegisterCannotBeRead)
 {
     using registers::DeleteResult;
@@ -317,6 +317,7 @@ TEST_F(ClerkRegisters, APartysDeletionIsRefusedNamingAYearWhoseRegisterCannotBeR
         const char *why;
         std::function<void()> take, giveBack;
         QString refusal;
+        bool busy = false; // the refusal's cause: held by another program past the wait
     };
     const Case cases[] = {
         {"its folder moved aside", [&] { fs::rename(y2008, aside); }, [&] { fs::rename(aside, y2008); },
@@ -342,7 +343,8 @@ TEST_F(ClerkRegisters, APartysDeletionIsRefusedNamingAYearWhoseRegisterCannotBeR
             },
             QStringLiteral("Baja imposible: otro programa está escribiendo en el ejercicio 2008 y ahora no se pueden "
                            "leer sus clientes, que dicen de quién son sus recibos y apuntes. Vuelva a intentarlo "
-                           "cuando termine.")},
+                           "cuando termine."),
+            true},
         {"its register damaged",
             [&] {
                 fs::copy_file(register2008, kept);
@@ -363,6 +365,7 @@ TEST_F(ClerkRegisters, APartysDeletionIsRefusedNamingAYearWhoseRegisterCannotBeR
         EXPECT_EQ(angels.status, DeleteResult::Refused);
         EXPECT_EQ(angels.message, 0);
         EXPECT_TRUE(angels.detail.startsWith(c.refusal)) << angels.detail.toStdString();
+        EXPECT_EQ(dao::causeOf(angels.failureCode) == dao::Cause::InUse, c.busy) << angels.failureCode;
         EXPECT_TRUE(registers::loadParty(y2009, registers::PartyKind::Customer, 13).has_value());
         EXPECT_EQ(registers::deleteParty(y2009, registers::PartyKind::Customer, 13).message, 6840);
     }

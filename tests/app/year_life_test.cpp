@@ -6,6 +6,7 @@
 #include "tests/app/company_steps.h"
 
 #include "billing/document_save.h"
+#include "books/ledger.h"
 #include "platform/dao/backup.h"
 #include "platform/dao/database.h"
 #include "platform/strings/strings.h"
@@ -14,20 +15,30 @@
 #include "purchases/purchase_save.h"
 #include "shell/common/billing_documents.h"
 #include "shell/common/save_refused.h"
+#include "shell/companies/closes_carried.h"
 #include "shell/companies/invoice_portfolio.h"
+#include "shell/companies/ledger_close.h"
 #include "shell/companies/named_party.h"
+#include "shell/companies/year_currencies.h"
+#include "shell/companies/year_parties.h"
 #include "tests/support/test_rows.h"
 
 #include <gtest/gtest.h>
 
+#include <QDataStream>
+#include <QIODevice>
+
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <map>
+#include <numeric>
 #include <random>
 #include <set>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -456,7 +467,6 @@ int envOr(const char *name, int fallback)
     return asked.isEmpty() ? fallback : asked.toInt();
 }
 
-// What one program saw.
 // The steps a program takes, daily work among the year steps.
 enum Step {
     NewInvoice,
@@ -467,6 +477,8 @@ enum Step {
     DeliveryNote,
     PartyComesAndGoes,
     ReturnOrUndo,
+    OpeningTyped,
+    LaterOpeningsRead,
     CreateYear,
     DeleteYear,
     OpenAnother,
@@ -476,18 +488,154 @@ enum Step {
 };
 const char *const kStepNames[] = {"new invoice", "new purchase", "post any year's receivable", "reopened save",
     "back to the portfolio", "delivery note", "a client added and deleted", "a collection returned or deleted",
-    "create a year", "delete a year", "open another year", "list and back up", "import clients"};
+    "an opening typed over", "a later year's openings read", "create a year", "delete a year", "open another year",
+    "list and back up", "import clients"};
 // Daily work, the steps up to here, comes twice as often as a step on a year.
 constexpr int kDailySteps = CreateYear;
 
-// What a program did, sent to the test through a pipe.
-struct Tally {
-    int steps = 0, busy = 0, failed = 0;
-    int done[kSteps] = {}; // each kind's steps that went through, neither refused nor failed
-    double slowest = 0; // seconds
-    int slowestKind = -1;
-    char failure[240] = {};
+// The steps that type over openings and read later years' openings.
+// VELMORA_SOAK_LATE_READS=0 leaves them out, the others drawn as before
+// they came, for a run to compare with one of before them.
+bool lateRead(int kind)
+{
+    return kind == OpeningTyped || kind == LaterOpeningsRead;
+}
+std::vector<int> stepsDrawn(bool lateReads)
+{
+    std::vector<int> drawn;
+    for (const int upTo : {int(kSteps), kDailySteps})
+        for (int kind = 0; kind < upTo; ++kind)
+            if (lateReads || !lateRead(kind))
+                drawn.push_back(kind);
+    return drawn;
+}
+
+// A step refused, or kept waiting past the wait, as its result says rather
+// than by what it throws.
+struct StepRefused : std::runtime_error {
+    using std::runtime_error::runtime_error;
 };
+struct StepBusy : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Whether what stopped a step was a file another program held past the wait.
+bool busyCause(const std::exception_ptr &e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const shell::CarryBlocked &blocked) {
+        return blocked.cause() == dao::Cause::InUse;
+    } catch (const dao::Error &error) {
+        return dao::causeOf(error.code()) == dao::Cause::InUse;
+    } catch (...) {
+    }
+    return false;
+}
+
+qint64 nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// What a program did, sent to the test through its pipe.
+struct Tally {
+    int steps = 0;
+    // Each kind's steps that went through, were refused, were kept waiting past the wait, failed.
+    int done[kSteps] = {}, refused[kSteps] = {}, busy[kSteps] = {}, failed[kSteps] = {};
+    std::vector<std::pair<qint32, double>> took; // each step's kind and seconds
+    // What the clerk typed over openings, by year, side (0 clients, 1 suppliers) and party.
+    std::map<std::tuple<QString, qint32, qint64>, qint64> typed;
+    // The years it made: the year, when the creation began and ended (the steady clock, shared by the programs).
+    std::vector<std::tuple<QString, qint64, qint64>> made;
+    QString failure, busyWhy;
+
+    int total(const int (&of)[kSteps]) const { return std::accumulate(std::begin(of), std::end(of), 0); }
+
+    QByteArray packed() const
+    {
+        QByteArray out;
+        QDataStream s(&out, QIODevice::WriteOnly);
+        s << qint32(steps);
+        for (int k = 0; k < kSteps; ++k)
+            s << qint32(done[k]) << qint32(refused[k]) << qint32(busy[k]) << qint32(failed[k]);
+        s << quint32(took.size());
+        for (const auto &[kind, seconds] : took)
+            s << kind << seconds;
+        s << quint32(typed.size());
+        for (const auto &[key, raw] : typed)
+            s << std::get<0>(key) << std::get<1>(key) << std::get<2>(key) << raw;
+        s << quint32(made.size());
+        for (const auto &[year, began, ended] : made)
+            s << year << began << ended;
+        s << failure << busyWhy;
+        return out;
+    }
+    static Tally unpacked(const QByteArray &in)
+    {
+        Tally t;
+        QDataStream s(in);
+        qint32 n = 0;
+        s >> n;
+        t.steps = n;
+        for (int k = 0; k < kSteps; ++k) {
+            qint32 d = 0, r = 0, b = 0, f = 0;
+            s >> d >> r >> b >> f;
+            t.done[k] = d;
+            t.refused[k] = r;
+            t.busy[k] = b;
+            t.failed[k] = f;
+        }
+        quint32 count = 0;
+        s >> count;
+        for (quint32 i = 0; i < count && s.status() == QDataStream::Ok; ++i) {
+            qint32 kind = 0;
+            double seconds = 0;
+            s >> kind >> seconds;
+            t.took.emplace_back(kind, seconds);
+        }
+        s >> count;
+        for (quint32 i = 0; i < count && s.status() == QDataStream::Ok; ++i) {
+            QString year;
+            qint32 side = 0;
+            qint64 party = 0, raw = 0;
+            s >> year >> side >> party >> raw;
+            t.typed[{year, side, party}] = raw;
+        }
+        s >> count;
+        for (quint32 i = 0; i < count && s.status() == QDataStream::Ok; ++i) {
+            QString year;
+            qint64 began = 0, ended = 0;
+            s >> year >> began >> ended;
+            t.made.emplace_back(year, began, ended);
+        }
+        s >> t.failure >> t.busyWhy;
+        if (s.status() != QDataStream::Ok)
+            t.failure = QStringLiteral("the program's tally came short");
+        return t;
+    }
+};
+
+// Writes it all, or says it could not.
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    for (qsizetype at = 0; at < bytes.size();) {
+        const ssize_t n = write(fd, bytes.constData() + at, std::size_t(bytes.size() - at));
+        if (n <= 0)
+            return false;
+        at += n;
+    }
+    return true;
+}
+QByteArray readAll(int fd)
+{
+    QByteArray out;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+        out.append(buffer, n);
+    return out;
+}
 
 // The clients a program adds and deletes again, named so.
 const QString kPassing = QStringLiteral("De paso");
@@ -533,22 +681,28 @@ protected:
 // with their billing documents, purchases, postings of any year's
 // receivables, reopened saves, invoices back to the portfolio, delivery
 // notes, a client added and deleted again while sales name it, collections
-// returned or deleted with their invoices put back) with every
-// step on a year: creating and deleting 2010-2012, opening another year (and
-// working there), listing the years and backing up, importing clients. No
-// step is busy past the wait, none fails (a creation told a database error,
-// a year told away or cut short, a number given twice; the deletion of a
-// year already gone, a sale refused for a client deleted meanwhile, are no
-// failures). VELMORA_SOAK_ROUNDS (steps a program) and VELMORA_SOAK_PROGRAMS
-// make the run longer where it is asked for; the suite keeps it short. And
-// then every year is whole or absent, listed once, no number is held by two
-// invoices or two documents of a kind, every invoice owes its total less
-// what every year collected, no movement naming an invoice that is not
-// there, and each carries the settled flag and mark its collections leave.
+// returned or deleted with their invoices put back, a clerk typing over an
+// opening balance, a later year's openings read as the register windows and
+// the ledger read them, carrying what the others' late work moved) with
+// every step on a year: creating and deleting 2010-2012, opening another year
+// (and working there), listing the years and backing up, importing clients.
+// No step is busy past the wait (a refusal for a file held past it is
+// busy), none fails (a creation told a database error, a year told away or
+// cut short, a number given twice; the deletion of a year already gone, a
+// sale refused for a client deleted meanwhile, are no failures).
+// VELMORA_SOAK_ROUNDS (steps a program) and VELMORA_SOAK_PROGRAMS make the
+// run longer where it is asked for; the suite keeps it short. And then every
+// year is whole or absent, listed once, no number is held by two invoices or
+// two documents of a kind, every invoice owes its total less what every
+// year collected, no movement naming an invoice that is not there, and each
+// carries the settled flag and mark its collections leave; once the last
+// year's openings are read, each later year opens every party at what the
+// year before closes for it, plus what a clerk typed over it there.
 TEST_F(ManyProgramsTest, ProgramsMixingEveryYearStepWithTheirWorkLoseNothingAndWaitOnNothing)
 {
     const int kPrograms = envOr("VELMORA_SOAK_PROGRAMS", 8);
     const int kRounds = envOr("VELMORA_SOAK_ROUNDS", 12);
+    const std::vector<int> drawn = stepsDrawn(envOr("VELMORA_SOAK_LATE_READS", 1) != 0);
     billing::registerSaveRoutines();
     // The client every invoice names is in every year's register (the
     // fixture's): a year made carries its receivables to it.
@@ -570,18 +724,24 @@ TEST_F(ManyProgramsTest, ProgramsMixingEveryYearStepWithTheirWorkLoseNothingAndW
     const QString clientGone
         = strings::str(shell::PartyGoneFromRegister).arg(QStringLiteral("Núñez y Peña"), QStringLiteral("1"));
 
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
     const auto began = std::chrono::steady_clock::now();
+    // A pipe a program: what each sends may be more than a pipe holds at once.
     std::vector<pid_t> children;
+    std::vector<int> pipes;
     for (int p = 0; p < kPrograms; ++p) {
+        int pipeFds[2];
+        ASSERT_EQ(pipe(pipeFds), 0);
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid != 0) {
+            close(pipeFds[1]);
             children.push_back(pid);
+            pipes.push_back(pipeFds[0]);
             continue;
         }
         close(pipeFds[0]);
+        for (const int other : pipes)
+            close(other);
         std::mt19937 rng(static_cast<unsigned>(7 + p));
         const auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
         const QString own = p % 2 ? QStringLiteral("2009") : QStringLiteral("2008");
@@ -590,17 +750,19 @@ TEST_F(ManyProgramsTest, ProgramsMixingEveryYearStepWithTheirWorkLoseNothingAndW
             if (shell::openFiscalYear(own, 1 + pick(7)).outcome != shell::YearOpening::Opened)
                 throw std::runtime_error("its own year did not open");
         };
+        bool lost = false;
         try {
             openOwn();
         } catch (const std::exception &e) {
-            std::snprintf(t.failure, sizeof t.failure, "%s", e.what());
-            t.failed = 1;
+            t.failure = QString::fromUtf8(e.what());
+            lost = true;
         }
-        for (int round = 0; !t.failed && round < kRounds; ++round) {
-            const int kind = pick(kSteps + kDailySteps) % kSteps;
+        for (int round = 0; !lost && round < kRounds; ++round) {
+            const int kind = drawn[std::size_t(pick(int(drawn.size())))];
             const QString poolYear = QString::number(2010 + pick(3));
             const auto start = std::chrono::steady_clock::now();
-            bool done = false;
+            int *outcome = t.done;
+            QString why;
             try {
                 const store::YearContext ctx = shell::yearContext();
                 switch (kind) {
@@ -651,6 +813,73 @@ TEST_F(ManyProgramsTest, ProgramsMixingEveryYearStepWithTheirWorkLoseNothingAndW
                         || deleted.status == registers::DeleteResult::Failed)
                         throw dao::Error(ctx.yearDir / "gest.mdb", {},
                             saved.failure.isEmpty() ? deleted.failure : saved.failure, code);
+                    if (deleted.status == registers::DeleteResult::Refused) {
+                        const QString told = deleted.detail.isEmpty() ? strings::str(deleted.message) : deleted.detail;
+                        if (dao::causeOf(deleted.failureCode) == dao::Cause::InUse)
+                            throw StepBusy(told.toStdString());
+                        throw StepRefused(told.toStdString());
+                    }
+                    if (saved.status == registers::SaveResult::Refused)
+                        throw StepRefused(strings::str(saved.message).toStdString());
+                    break;
+                }
+                case OpeningTyped: {
+                    // A clerk types over the opening balance of the year's
+                    // client or supplier, as the register shows it: the save
+                    // moves it by what was typed, whatever a carry moved it by
+                    // meanwhile. In 2008 it moves what 2008 closes.
+                    const bool client = pick(2) == 0;
+                    const registers::PartyKind side
+                        = client ? registers::PartyKind::Customer : registers::PartyKind::Supplier;
+                    std::optional<registers::PartyRecord> shown = registers::loadParty(ctx, side, 1);
+                    if (!shown)
+                        throw std::runtime_error("party 1 is not in " + own.toStdString() + "'s register");
+                    const Currency typed = Currency::fromRaw((pick(2) ? 100 : -100) * (1 + pick(5000)));
+                    shown->saldo = shown->saldoShown + typed;
+                    const registers::SaveResult saved = registers::saveParty(ctx, side, *shown, false);
+                    if (saved.status == registers::SaveResult::Failed)
+                        throw dao::Error(ctx.yearDir / "gest.mdb", {}, saved.failure, saved.failureCode);
+                    if (saved.status == registers::SaveResult::Refused)
+                        throw StepRefused(strings::str(saved.message).toStdString());
+                    t.typed[{own, client ? 0 : 1, 1}] += typed.raw();
+                    break;
+                }
+                case LaterOpeningsRead: {
+                    // A later year's openings read as the customers' and
+                    // suppliers' windows read them before showing a party, or
+                    // as the ledger does: what the others' late work moved
+                    // is carried first. The program's own year after 2008;
+                    // 2009 for a program of 2008 (it is never deleted: read
+                    // from here as where it is open); or one of 2010-2012,
+                    // opened for it.
+                    const bool pool = pick(3) == 0;
+                    const QString later = pool ? poolYear : QStringLiteral("2009");
+                    if (pool) {
+                        const shell::YearOpening opening = shell::openFiscalYear(later, 1 + pick(7)).outcome;
+                        if (opening == shell::YearOpening::FolderMissing || opening == shell::YearOpening::Incomplete)
+                            throw std::runtime_error(later.toStdString() + " told as away or cut short");
+                        if (opening != shell::YearOpening::Opened) {
+                            openOwn();
+                            throw StepRefused(later.toStdString() + " did not open");
+                        }
+                    }
+                    store::YearContext read = pool ? shell::yearContext() : ctx;
+                    read.yearDir = ctx.companyDir / later.toStdString();
+                    const int how = pick(3);
+                    try {
+                        if (how == 0)
+                            shell::carryClosesOf(read);
+                        else if (how == 1)
+                            books::OMPLE_MAJOR_Clients(read, later.toInt(), std::nullopt);
+                        else
+                            books::OMPLE_MAJOR_Proveidors(read, later.toInt(), std::nullopt);
+                    } catch (...) {
+                        if (pool)
+                            openOwn();
+                        throw;
+                    }
+                    if (pool)
+                        openOwn();
                     break;
                 }
                 case NewPurchase: {
@@ -688,31 +917,52 @@ TEST_F(ManyProgramsTest, ProgramsMixingEveryYearStepWithTheirWorkLoseNothingAndW
                     sales::saveIssuedInvoice(ctx, own, inv);
                     break;
                 }
-                case BackToPortfolio:
-                    treasury::invoiceBackToPortfolio(ctx, Side::Receivables, 1 + pick(4), own);
+                case BackToPortfolio: {
+                    const treasury::BackResult back
+                        = treasury::invoiceBackToPortfolio(ctx, Side::Receivables, 1 + pick(4), own);
+                    if (back.outcome == treasury::BackResult::SettledElsewhere
+                        || back.outcome == treasury::BackResult::YearAway)
+                        throw StepRefused("settled elsewhere or a year away");
                     break;
+                }
                 case CreateYear: {
                     shell::NewYear y;
                     y.year = poolYear;
-                    // Refused as existing is no failure; a database error told to the user is.
+                    const qint64 from = nowNs();
                     const shell::CreatedYear made
                         = shell::createFiscalYear(ctx.companyDir, y, shell::programTemplates());
-                    // A row no party of the new year is, told to be carried by
-                    // hand, is a notice, no failure.
-                    if (!made.creation.empty() || !made.completion.empty())
-                        throw std::runtime_error(
-                            testsupport::describe(made.creation.empty() ? made.completion : made.creation));
+                    if (made.listed)
+                        t.made.emplace_back(poolYear, from, nowNs());
+                    // A database error told to the user is a failure, or
+                    // busy where a file was held past the wait. A row no
+                    // party of the new year is, told to be carried by hand,
+                    // is a notice, no failure.
+                    const store::Failures &failures = made.creation.empty() ? made.completion : made.creation;
+                    if (!failures.empty()) {
+                        const bool busy = std::all_of(failures.begin(), failures.end(),
+                            [](const store::Failure &f) { return f.error && busyCause(f.error); });
+                        if (busy)
+                            throw StepBusy(testsupport::describe(failures));
+                        throw std::runtime_error(testsupport::describe(failures));
+                    }
+                    if (made.refused != shell::CreatedYear::Refused::No)
+                        throw StepRefused("refused as " + std::to_string(int(made.refused)));
                     break;
                 }
                 case DeleteYear: {
-                    // Deleted, already gone, open elsewhere or holding what another year needs is no
-                    // failure; a year that is there told as missing, or left half deleted, is.
+                    // Deleted, already gone, open elsewhere or holding what another year needs is a
+                    // refusal; a year that is there told as missing, or left half deleted, is a failure.
                     const YearDeletion deletion = shell::deleteFiscalYear(ctx.companyDir, poolYear);
                     using O = YearDeletion::Outcome;
+                    if (deletion.outcome == O::NotHeld && busyCause(deletion.error))
+                        throw StepBusy("the deletion of " + poolYear.toStdString() + " could not hold its files");
                     if (deletion.outcome == O::FolderMissing || deletion.outcome == O::OthersMissing
                         || deletion.outcome == O::Incomplete || deletion.outcome == O::MarkNotOurs
                         || deletion.outcome == O::NotHeld || !deletion.left.empty())
                         throw std::runtime_error("the deletion of " + poolYear.toStdString() + " ended as "
+                            + std::to_string(int(deletion.outcome)));
+                    if (deletion.outcome != O::Deleted)
+                        throw StepRefused("the deletion of " + poolYear.toStdString() + " ended as "
                             + std::to_string(int(deletion.outcome)));
                     break;
                 }
@@ -735,6 +985,8 @@ TEST_F(ManyProgramsTest, ProgramsMixingEveryYearStepWithTheirWorkLoseNothingAndW
                     if (opening == shell::YearOpening::FolderMissing || opening == shell::YearOpening::Incomplete)
                         throw std::runtime_error(other.toStdString() + " told as away or cut short");
                     openOwn();
+                    if (opening != shell::YearOpening::Opened)
+                        throw StepRefused(other.toStdString() + " did not open");
                     break;
                 }
                 case ListAndBackup:
@@ -754,67 +1006,101 @@ TEST_F(ManyProgramsTest, ProgramsMixingEveryYearStepWithTheirWorkLoseNothingAndW
                     break;
                 }
                 }
-                done = true;
+            } catch (const shell::CarryBlocked &e) {
+                // A carry that could not read a year: refused, or busy where another program held its file.
+                outcome = e.cause() == dao::Cause::InUse ? t.busy : t.refused;
+                why = e.message();
+            } catch (const StepBusy &e) {
+                outcome = t.busy;
+                why = QString::fromStdString(e.what());
+            } catch (const StepRefused &) {
+                outcome = t.refused;
             } catch (const shell::SaveRefused &) {
                 // Refused, told, nothing written: the next step.
+                outcome = t.refused;
             } catch (const shell::CompanyInUse &) {
+                outcome = t.refused;
             } catch (const dao::Error &e) {
-                if (dao::causeOf(e.code()) == dao::Cause::InUse)
-                    ++t.busy;
-                else
-                    ++t.failed;
-                std::snprintf(t.failure, sizeof t.failure, "%s: %s", kStepNames[kind], e.what());
+                outcome = dao::causeOf(e.code()) == dao::Cause::InUse ? t.busy : t.failed;
+                why = QString::fromUtf8(e.what());
             } catch (const std::exception &e) {
-                ++t.failed;
-                std::snprintf(t.failure, sizeof t.failure, "%s: %s", kStepNames[kind], e.what());
+                outcome = t.failed;
+                why = QString::fromUtf8(e.what());
             }
-            t.done[kind] += done ? 1 : 0;
-            const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            if (took > t.slowest) {
-                t.slowest = took;
-                t.slowestKind = kind;
+            ++outcome[kind];
+            const QString told = QString::fromLatin1(kStepNames[kind]) + QStringLiteral(": ") + why;
+            if (outcome == t.busy && t.busyWhy.isEmpty())
+                t.busyWhy = told;
+            if (outcome == t.failed) {
+                t.failure = told;
+                lost = true;
             }
+            t.took.emplace_back(kind, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
             ++t.steps;
         }
-        const ssize_t written = write(pipeFds[1], &t, sizeof t);
-        _exit(written == static_cast<ssize_t>(sizeof t) ? 0 : 1);
+        _exit(writeAll(pipeFds[1], t.packed()) ? 0 : 1);
     }
-    close(pipeFds[1]);
-    for (const pid_t pid : children) {
+    std::vector<Tally> tallies;
+    for (std::size_t k = 0; k < children.size(); ++k) {
+        tallies.push_back(Tally::unpacked(readAll(pipes[k])));
+        close(pipes[k]);
         int status = 0;
-        waitpid(pid, &status, 0);
+        waitpid(children[k], &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     int steps = 0;
-    int done[kSteps] = {};
+    int done[kSteps] = {}, refused[kSteps] = {}, busy[kSteps] = {}, failed[kSteps] = {};
+    std::vector<double> times[kSteps];
+    std::map<std::tuple<QString, qint32, qint64>, qint64> typed;
+    std::map<QString, std::pair<qint64, qint64>> lastMade; // each year's last creation: began, ended
+    for (const Tally &t : tallies) {
+        steps += t.steps;
+        for (int kind = 0; kind < kSteps; ++kind) {
+            done[kind] += t.done[kind];
+            refused[kind] += t.refused[kind];
+            busy[kind] += t.busy[kind];
+            failed[kind] += t.failed[kind];
+        }
+        for (const auto &[kind, seconds] : t.took)
+            if (kind >= 0 && kind < kSteps)
+                times[kind].push_back(seconds);
+        for (const auto &[key, raw] : t.typed)
+            typed[key] += raw;
+        for (const auto &[year, from, to] : t.made)
+            if (!lastMade.count(year) || lastMade[year].second < to)
+                lastMade[year] = {from, to};
+        SCOPED_TRACE("a program, " + std::to_string(t.steps) + " steps");
+        EXPECT_EQ(t.steps, kRounds) << t.failure.toStdString();
+        EXPECT_EQ(t.total(t.busy), 0) << t.busyWhy.toStdString();
+        EXPECT_EQ(t.total(t.failed), 0) << t.failure.toStdString();
+    }
+    // How long steps took is the machine's to say, not the test's: told, never asserted.
     double slowest = 0;
     int slowestKind = -1;
-    for (std::size_t k = 0; k < children.size(); ++k) {
-        Tally t;
-        ASSERT_EQ(read(pipeFds[0], &t, sizeof t), static_cast<ssize_t>(sizeof t));
-        steps += t.steps;
-        for (int kind = 0; kind < kSteps; ++kind)
-            done[kind] += t.done[kind];
-        if (t.slowest > slowest) {
-            slowest = t.slowest;
-            slowestKind = t.slowestKind;
-        }
-        SCOPED_TRACE("a program, " + std::to_string(t.steps) + " steps");
-        EXPECT_EQ(t.steps, kRounds);
-        EXPECT_EQ(t.busy, 0) << t.failure;
-        EXPECT_EQ(t.failed, 0) << t.failure;
-    }
-    close(pipeFds[0]);
-    // How long steps took is the machine's to say, not the test's: told, never asserted.
+    for (int kind = 0; kind < kSteps; ++kind)
+        for (const double seconds : times[kind])
+            if (seconds > slowest) {
+                slowest = seconds;
+                slowestKind = kind;
+            }
     std::printf("%d programs, %d steps in %.1f s (%.0f a minute), the slowest %.2f s (%s)\n", kPrograms, steps, took,
         steps * 60 / std::max(took, 0.001), slowest, slowestKind >= 0 ? kStepNames[slowestKind] : "-");
-    // It raced: the daily work went through, not only refusals.
+    std::printf(
+        "  %-34s %5s %8s %5s %7s %9s %9s\n", "step", "done", "refused", "busy", "failed", "slowest s", "median s");
     int allDone = 0;
     for (int kind = 0; kind < kSteps; ++kind) {
-        std::printf("  %s: %d done\n", kStepNames[kind], done[kind]);
+        std::vector<double> &t = times[kind];
+        std::sort(t.begin(), t.end());
+        const double median = t.empty() ? 0
+            : t.size() % 2              ? t[t.size() / 2]
+                                        : (t[t.size() / 2 - 1] + t[t.size() / 2]) / 2;
+        std::printf("  %-34s %5d %8d %5d %7d %9.3f %9.3f\n", kStepNames[kind], done[kind], refused[kind], busy[kind],
+            failed[kind], t.empty() ? 0 : t.back(), median);
         allDone += done[kind];
     }
+    std::fflush(stdout);
+    // It raced: the daily work went through, not only refusals.
     EXPECT_GT(allDone * 2, steps) << "most steps refused";
     for (const int kind : {NewInvoice, NewPurchase, PostAnyYear})
         EXPECT_GT(done[kind], 0) << kStepNames[kind];
@@ -923,6 +1209,68 @@ TEST_F(ManyProgramsTest, ProgramsMixingEveryYearStepWithTheirWorkLoseNothingAndW
         EXPECT_EQ(total, settled[key]) << "invoice " << std::get<2>(key) << " of " << std::get<1>(key)
                                        << " out of the portfolio and not collected in full";
     }
+
+    // Every later year opens each party at what the year before closes for
+    // it (its ledger's close, each close of the year before going to the
+    // party the carry takes it for, converted once into the later year's
+    // currency), plus what a clerk typed over the opening in the later
+    // year, once its openings are read after all the work. A year made
+    // during the run was carried from nothing at its creation: the same
+    // holds. A year made in the gap before a later one is not held to it:
+    // the later year took its openings as they stood then.
+    ASSERT_FALSE(onDisk.empty());
+    try {
+        shell::carryClosesUpTo(companyDir(), onDisk.back());
+    } catch (const std::exception &e) {
+        FAIL() << "the last carry: " << e.what();
+    }
+    shell::YearCurrencies currencyOf(companyDir());
+    const std::set<QString> present(onDisk.begin(), onDisk.end());
+    int mismatches = 0, checked = 0;
+    for (const QString &later : onDisk) {
+        const QString before = QString::number(later.toInt() - 1);
+        if (!present.count(before))
+            continue;
+        if (lastMade.count(before) && (!lastMade.count(later) || lastMade[before].second > lastMade[later].first)) {
+            std::printf("  %s made in the gap before %s: %s's openings are not held to its closes\n",
+                qPrintable(before), qPrintable(later), qPrintable(later));
+            continue;
+        }
+        shell::YearCurrencies currencies(companyDir(), later, currencyOf.wholeUnits(later).value_or(false));
+        for (const shell::PartyKind kind : {shell::PartyKind::Client, shell::PartyKind::Supplier}) {
+            const qint32 side = kind == shell::PartyKind::Client ? 0 : 1;
+            const shell::LedgerCloses closes = shell::ledgerCloses(store::YearContext::forYear(yearDir(before)), kind);
+            shell::YearParties parties(companyDir(), later, yearDir(later), kind);
+            parties.setRegister(before, closes.yearRegister);
+            std::map<qint64, Currency> closed, clerk;
+            for (const auto &[number, close] : closes.parties)
+                if (const std::optional<qint64> owner = parties.ownerOf(before, number))
+                    closed[*owner] += currencies.shown(close.amount, before);
+            for (const auto &[key, raw] : typed)
+                if (std::get<0>(key) == later && std::get<1>(key) == side)
+                    clerk[std::get<2>(key)] += Currency::fromRaw(raw);
+            dao::Database gest = dao::Database::open(yearDir(later) / "gest.mdb", dao::OpenMode::ReadOnly);
+            dao::Statement st = gest.prepare(QStringLiteral("SELECT %1, coalesce(saldo, 0), nom FROM %2 ORDER BY %1")
+                                                 .arg(shell::registerKey(kind), shell::registerTable(kind)));
+            while (st.next()) {
+                const qint64 party = st.column(0).toLong();
+                const Currency opening = st.column(1).toCurrency();
+                ++checked;
+                if (opening == closed[party] + clerk[party])
+                    continue;
+                if (mismatches++ == 0)
+                    std::printf("openings that are not what the year before closes plus the clerk's change:\n");
+                std::printf("  %s %s %lld (%s): opening %s, %s closes %s for it, the clerk typed %s in %s\n",
+                    qPrintable(later), kind == shell::PartyKind::Client ? "client" : "supplier",
+                    static_cast<long long>(party), qPrintable(st.column(2).toString()),
+                    qPrintable(opening.formatAmount()), qPrintable(before), qPrintable(closed[party].formatAmount()),
+                    qPrintable(clerk[party].formatAmount()), qPrintable(later));
+            }
+        }
+    }
+    std::printf("  %d later years' openings checked\n", checked);
+    std::fflush(stdout);
+    EXPECT_EQ(mismatches, 0) << "later years' openings that are not what the year before closes";
 
     // Every file sound.
     for (const fs::directory_entry &e : fs::recursive_directory_iterator(companyDir())) {
