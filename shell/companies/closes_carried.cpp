@@ -362,14 +362,16 @@ QString carryYear(const fs::path &companyDir, const QString &from, const std::ve
 }
 
 // Takes the openings of `to` as carried from what `from` closes now, where
-// it does not yet, each side on its own.
-void establishPair(const fs::path &companyDir, const QString &from, const QString &to)
+// it does not yet, each side on its own. Afresh (a year `from` made now, in
+// the gap before `to`), what `to` keeps of an earlier year of that number
+// goes first: its openings are taken as they stand from this one.
+void establishPair(const fs::path &companyDir, const QString &from, const QString &to, bool afresh = false)
 {
     const fs::path toDir = lookedAtFor(companyDir, to);
     const fs::path toGest = text::resolvePath(toDir / "gest.mdb");
     YearCurrencies currencies(companyDir, to, keepsWholeUnits(companyDir, to));
     for (const PartyKind kind : kKinds) {
-        if (takesCarriesFrom(toGest, kind, from))
+        if (!afresh && takesCarriesFrom(toGest, kind, from))
             continue;
         const LedgerCloses closes = closesOf(companyDir, from, kind, nullptr);
         YearParties parties(companyDir, to, toDir, kind);
@@ -378,6 +380,9 @@ void establishPair(const fs::path &companyDir, const QString &from, const QStrin
         dao::Database db = dao::Database::open(toGest);
         const store::ClosesCarrying quiet;
         dao::Transaction t(db);
+        if (afresh && db.tableExists(store::kCarriedTable.toString()))
+            db.execute(QStringLiteral("DELETE FROM %1 WHERE In_Out = ?").arg(carriedTable(QStringLiteral("main"))),
+                {inOut(kind)});
         // Another program may have taken them meanwhile.
         if (readCarried(db, QStringLiteral("main"), kind).count(markerOf(from)) == 0)
             apply(db, QStringLiteral("main"), kind, from, closes, now, nullptr, parties, currencies, true);
@@ -435,8 +440,18 @@ QStringList carryClosesUpTo(const fs::path &companyDir, const QString &upTo)
         for (const store::MovedClose &n : notes)
             if (n.year == *from)
                 ofYear.push_back(n);
-        if (const QString paragraph = carryYear(companyDir, *from, ofYear); !paragraph.isEmpty())
-            told << paragraph;
+        try {
+            if (const QString paragraph = carryYear(companyDir, *from, ofYear); !paragraph.isEmpty())
+                told << paragraph;
+        } catch (const CarryBlocked &e) {
+            // A file of the two years deleted or made again since the carry
+            // opened it: the years are looked at afresh.
+            if (e.cause() != dao::Cause::Gone)
+                throw;
+        } catch (const dao::Error &e) {
+            if (dao::causeOf(e.code()) != dao::Cause::Gone)
+                throw;
+        }
     }
     return told;
 }
@@ -487,7 +502,7 @@ std::vector<QString> establishCarries(const fs::path &companyDir, const std::opt
             continue;
         }
         try {
-            establishPair(companyDir, year, next);
+            establishPair(companyDir, year, next, from.has_value());
         } catch (const SaveRefused &) {
             // A year it needs cannot be read: left for later.
             left.push_back(year);

@@ -73,8 +73,9 @@ CarriedInto carryIntoNewYear(const std::filesystem::path &companyDir, const QStr
 // carried from it (a year put in the gap before it, a company of an older
 // build, the treasury switched on): the later year keeps its openings as
 // they are, and takes them as carried from what the year closes now. For
-// the year `from` alone (in place, listed or not yet), where given; for
-// every listed year else. The years left (it or the year after it away, or
+// the year `from` alone (in place, not listed yet: made now, so what the
+// later year keeps of an earlier year of its number is let go), where
+// given; for every listed year else. The years left (it or the year after it away, or
 // a file of them that cannot be read) are returned.
 std::vector<QString> establishCarries(
     const std::filesystem::path &companyDir, const std::optional<QString> &from = std::nullopt);

@@ -751,6 +751,25 @@ TEST_F(YearsCarriedTest, AYearMadeInTheGapLeavesTheNextYearsOpeningsAsTyped)
     EXPECT_EQ(ledger(y2003, true).opening, (std::map<qint64, Currency> {{a3, units(540)}}));
 }
 
+// 2002 deleted and made again while 2003 stands: 2003 keeps its openings as
+// they stand, taken as carried from the new 2002, whose work then moves them.
+TEST_F(YearsCarriedTest, AYearMadeAgainInTheGapLeavesTheNextYearsOpeningsAsTheyStand)
+{
+    const QString y2001 = QStringLiteral("2001"), y2002 = QStringLiteral("2002"), y2003 = QStringLiteral("2003");
+    const QString name = QStringLiteral("Àngels Ribas");
+    const qint32 a = party(y2001, registers::PartyKind::Customer, name, QStringLiteral("38123456-T"));
+    sale(y2001, a, name, units(16639));
+    makeYear(y2002);
+    makeYear(y2003);
+    sale(y2002, a, name, units(40));
+    EXPECT_EQ(ledger(y2003, true).opening, (std::map<qint64, Currency> {{a, units(140)}}));
+    ASSERT_EQ(shell::deleteFiscalYear(companyDir(), y2002).outcome, YearDeletion::Outcome::Deleted);
+    makeYear(y2002);
+    EXPECT_EQ(ledger(y2003, true).opening, (std::map<qint64, Currency> {{a, units(140)}}));
+    sale(y2002, a, name, units(10));
+    EXPECT_EQ(ledger(y2003, true).opening, (std::map<qint64, Currency> {{a, units(150)}}));
+}
+
 // A shop's counter tickets are client 0's, collected as they are entered:
 // nobody's debt, never told.
 class ShopYearsTest : public YearsCarriedTest {
