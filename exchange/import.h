@@ -221,7 +221,7 @@ ImportOutcome writePlan(const store::YearContext &ctx, const ImportPlan &plan, c
 // language: "finished" (6611), then what it did beyond its own year, year by
 // year (9996, 9997 with the year's currency; 1479 for a year it brought
 // only collections or payments of), and the lines of no known kind it
-// passed over (9975).
+// passed over (9975); a count of one reads in the singular.
 QString closingMessage(const ImportOutcome &outcome, int skippedLines);
 
 // An import of everything refused before it changed anything: what() tells

@@ -481,7 +481,7 @@ TEST_F(ImportOfEverythingPage, TheClosingBoxSaysWhatWasKeptAndBroughtOfOtherYear
     child<QPushButton>(w, "btn_Importa")->click();
     EXPECT_EQ(messages.texts(),
         (QStringList {str(6890),
-            str(6611) + QStringLiteral("\n\n") + str(9996).arg(QStringLiteral("2009")).arg(1) + QStringLiteral("\n\n")
+            str(6611) + QStringLiteral("\n\n") + str(1501).arg(QStringLiteral("2009")).arg(1) + QStringLiteral("\n\n")
                 + str(9997).arg(QStringLiteral("2005")).arg(2).arg(str(1477))}));
     EXPECT_EQ(messages.messages()[1].style, forms::vbInformation);
     EXPECT_EQ(dao::Database::open(testCompany.companyFile("cartera.mdb"))
@@ -522,7 +522,7 @@ TEST_F(ImportOfEverythingPage, AYearTheCompanyDoesNotHaveIsAskedItsCurrency)
     child<QPushButton>(w, "btn_Importa")->click();
     EXPECT_EQ(messages.texts(),
         (QStringList {str(6890), question,
-            str(6611) + QStringLiteral("\n\n") + str(9997).arg(QStringLiteral("2001")).arg(1).arg(str(1476))}));
+            str(6611) + QStringLiteral("\n\n") + str(1502).arg(QStringLiteral("2001")).arg(1).arg(str(1476))}));
     EXPECT_EQ(rows(), 1);
     EXPECT_EQ(store::carriedCurrencies(testCompany.companyDir()),
         (std::map<QString, QString> {{QStringLiteral("2001"), QStringLiteral("Ptes.")}}));
