@@ -977,6 +977,9 @@ QString closingMessage(const ImportOutcome &outcome, int skippedLines)
     for (const auto &[year, whole] : outcome.currencies)
         if (!outcome.broughtIn.count(year))
             out += QStringLiteral("\n\n") + str(BroughtCollectionsOnly).arg(year, shell::currencyName(whole));
+    for (const QString &year : outcome.answersOverruled)
+        if (const auto it = outcome.currencies.find(year); it != outcome.currencies.end())
+            out += QStringLiteral("\n\n") + shell::currencyNotedElsewhereText(year, it->second);
     if (skippedLines > 0)
         out += QStringLiteral("\n\n") + str(SkippedLines, skippedLines).arg(skippedLines);
     return out;

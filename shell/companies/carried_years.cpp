@@ -150,11 +150,16 @@ CurrencyAnswered answerCarriedCurrency(const store::YearContext &ctx, const QStr
     return out;
 }
 
+QString currencyNotedElsewhereText(const QString &year, bool wholeUnits)
+{
+    return str(CurrencyAnsweredElsewhere).arg(year, currencyName(wholeUnits));
+}
+
 QString currencyAnsweredText(const QString &year, const CurrencyAnswered &answered)
 {
     QStringList out;
     if (!answered.noted && answered.wholeUnits)
-        out << str(CurrencyAnsweredElsewhere).arg(year, currencyName(*answered.wholeUnits));
+        out << currencyNotedElsewhereText(year, *answered.wholeUnits);
     if (answered.unstaged > 0)
         out << str(StagedRowsBack, answered.unstaged).arg(answered.unstaged).arg(year);
     return out.join(QStringLiteral("\n\n"));
