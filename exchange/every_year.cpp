@@ -239,6 +239,10 @@ YearRows::YearRows(const store::YearContext &ctx, store::YearDatabases &dbs, con
         const std::optional<bool> whole = currencyOfYearNotHad(year, facts, m_currencies, answers);
         if (!whole)
             throw ImportRefused(str(CurrencyNotTold).arg(year));
+        // Asked, and answered otherwise than another program noted since:
+        // the first answer noted stands, and the user is told so.
+        if (const auto answer = answers.find(year); answer != answers.end() && answer->second != *whole)
+            m_outcome.answersOverruled.insert(year);
         m_notHad[year] = *whole;
         m_currencies.know(year, *whole);
     }

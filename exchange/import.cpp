@@ -38,6 +38,11 @@ namespace {
 constexpr int CurrencyQuestionLead = 1472;
 // The closing box's word on a year the file brought collections or payments of alone: %1 the year, %2 its currency.
 constexpr int BroughtCollectionsOnly = 1479;
+// What the closing box tells of the rows of other years (%1 the year, %2
+// how many; %3 their currency), of the lines passed over (%1 how many),
+// and the refusal of the faults left unlisted (%1 how many).
+constexpr strings::CountedText KeptOwnRows {1501, 9996}, BroughtRows {1502, 9997}, SkippedLines {1500, 9975},
+    MoreFaults {1503, 9964};
 
 // Blanks only, as the file pads with blanks: a TAB inside a field is its text.
 QStringView trimBlanks(QStringView s)
@@ -966,14 +971,17 @@ QString closingMessage(const ImportOutcome &outcome, int skippedLines)
         return it == outcome.currencies.end() ? QString() : shell::currencyName(it->second);
     };
     for (const auto &[year, rows] : outcome.keptOwn)
-        out += QStringLiteral("\n\n") + str(9996).arg(year).arg(rows);
+        out += QStringLiteral("\n\n") + str(KeptOwnRows, rows).arg(year).arg(rows);
     for (const auto &[year, rows] : outcome.broughtIn)
-        out += QStringLiteral("\n\n") + str(9997).arg(year).arg(rows).arg(currencyOf(year));
+        out += QStringLiteral("\n\n") + str(BroughtRows, rows).arg(year).arg(rows).arg(currencyOf(year));
     for (const auto &[year, whole] : outcome.currencies)
         if (!outcome.broughtIn.count(year))
             out += QStringLiteral("\n\n") + str(BroughtCollectionsOnly).arg(year, shell::currencyName(whole));
+    for (const QString &year : outcome.answersOverruled)
+        if (const auto it = outcome.currencies.find(year); it != outcome.currencies.end())
+            out += QStringLiteral("\n\n") + shell::currencyNotedElsewhereText(year, it->second);
     if (skippedLines > 0)
-        out += QStringLiteral("\n\n") + str(9975).arg(skippedLines);
+        out += QStringLiteral("\n\n") + str(SkippedLines, skippedLines).arg(skippedLines);
     return out;
 }
 
@@ -1055,7 +1063,8 @@ QString faultsMessage(const std::vector<Fault> &faults)
     for (std::size_t i = 0; i < faults.size() && i < shown; ++i)
         out += QLatin1Char('\n') + faultText(faults[i]);
     if (faults.size() > shown)
-        out += QLatin1Char('\n') + str(9964).arg(faults.size() - shown);
+        out += QLatin1Char('\n')
+            + str(MoreFaults, static_cast<qint64>(faults.size() - shown)).arg(faults.size() - shown);
     return out;
 }
 

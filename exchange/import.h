@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <unordered_set>
 #include <vector>
@@ -172,10 +173,13 @@ QString currencyQuestionLead(const QString &year);
 // year the company has were left out (the year keeps its own); those of a
 // year it does not have were brought in, in place of any it held. The
 // currency of each year it brought rows of that the company does not have,
-// as noted with them (true for pesetas).
+// as noted with them (true for pesetas). The years among them whose
+// currency the user answered otherwise than another program had noted
+// meanwhile: that program's answer stands.
 struct ImportOutcome {
     std::map<QString, int> keptOwn, broughtIn;
     std::map<QString, bool> currencies;
+    std::set<QString> answersOverruled;
 };
 
 // The write phase, for a clean plan: one transaction over the attached
@@ -220,8 +224,10 @@ ImportOutcome writePlan(const store::YearContext &ctx, const ImportPlan &plan, c
 // The closing message of an import that went through, in the interface
 // language: "finished" (6611), then what it did beyond its own year, year by
 // year (9996, 9997 with the year's currency; 1479 for a year it brought
-// only collections or payments of), and the lines of no known kind it
-// passed over (9975).
+// only collections or payments of), the answers on a year's currency that
+// another program's stood over (1474, naming the year and the currency that
+// stands), and the lines of no known kind it passed over (9975); a count of
+// one reads in the singular.
 QString closingMessage(const ImportOutcome &outcome, int skippedLines);
 
 // An import of everything refused before it changed anything: what() tells

@@ -97,6 +97,19 @@ void RegisterFrame::MUESTRA_DADES()
     }
 }
 
+void RegisterFrame::showAgain()
+{
+    if (m_key == 0)
+        return;
+    try {
+        // Gone meanwhile, as its line from the list.
+        if (!showRecord(shell::yearContext(), m_key))
+            BUIDA_DADES();
+    } catch (const dao::Error &e) {
+        shell::tellIncompleteRead(e);
+    }
+}
+
 void RegisterFrame::BUIDA_DADES()
 {
     clearDetail();

@@ -60,6 +60,7 @@ protected:
     // The search box's type-ahead search, arrows and Enter.
     void wireSearch();
     void enterBrowse() override { DESACTIVA(); }
+    void showAgain() override;
     // Hidden, the window is left browsing its refilled list.
     void onHidden() override { DESACTIVA(); }
 

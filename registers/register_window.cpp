@@ -25,6 +25,8 @@
 #include <QLineEdit>
 #include <QToolBar>
 
+#include <utility>
+
 namespace registers {
 
 using namespace forms;
@@ -98,6 +100,10 @@ void RegisterWindow::onActivate()
     shell::applyWindowMode(frameWidget());
     if (m_refillOnActivate)
         OMPLE_LLISTA();
+    // Back at the window, what it shows is read again: other windows and
+    // programs may have changed it meanwhile. An edit keeps what is typed.
+    if (m_mode == Mode::Browse)
+        showAgain();
     shell::Missatge_Barra(modeText());
 }
 
@@ -342,10 +348,21 @@ void RegisterWindow::wireList(const std::function<void()> &onEnter, bool enterCo
         if (m_list->currentRow() >= 0 && (!hasSelection() || selectedKey() == m_key))
             return;
         MUESTRA_DADES();
+        m_readByPress = true;
     };
     ControlEvents &e = events(m_list);
     e.click = chosen;
     connect(m_list, &QListWidget::itemSelectionChanged, this, trapped(this, chosen));
+    // The line shown clicked again: read again, as the files hold it now
+    // (another program may have changed it meanwhile). A click that chose
+    // the line has just read it.
+    e.mouseDown = [this](int, int, int, int) { m_readByPress = false; };
+    connect(m_list, &QListWidget::itemClicked, this, trapped(this, [this](QListWidgetItem *item) {
+        if (std::exchange(m_readByPress, false) || m_filling || m_mode != Mode::Browse || !hasSelection()
+            || item != m_list->currentItem())
+            return;
+        MUESTRA_DADES();
+    }));
     e.dblClick = onEnter;
     e.keyPress = [onEnter, enterConsumed](int &KeyAscii) {
         if (KeyAscii != vbKeyReturn)

@@ -87,6 +87,7 @@ protected:
     Mode m_mode = Mode::Browse;
     qint32 m_key = 0;
     bool m_filling = false; // the list is being refilled: its selection changes are no clicks
+    bool m_readByPress = false; // the mouse button down on the list chose a line and read it
 
     // The records of the list, read for the open year.
     virtual std::vector<shell::ListItem> readLines(const store::YearContext &ctx) = 0;
@@ -152,6 +153,9 @@ protected:
     // once it is hidden.
     virtual void dropEdit() { enterBrowse(); }
     virtual void onHidden() { }
+    // While browsing, the record shown read again from the files (the
+    // window active again); nothing where none is shown.
+    virtual void showAgain() { }
 
 private:
     friend struct RegisterWindowTesting; // tests read the mode

@@ -332,7 +332,7 @@ QString yearsText(const RowsByYear &years)
 
 void PortfolioWindow::tellCutShort(const PostingCutShort &cut)
 {
-    const QString text = str(DraftPartlyPosted)
+    const QString text = str(DraftPartlyPosted, cut.posted().posted)
                              .arg(cut.posted().posted)
                              .arg(yearsText(cut.posted().years))
                              .arg(rowsOf(cut.staged()))

@@ -12,6 +12,7 @@
 // failure after the first of them says which rows went and which stay.
 #pragma once
 
+#include "platform/strings/strings.h"
 #include "platform/text/date.h"
 #include "store/store_context.h"
 #include "treasury/portfolio_side.h"
@@ -42,7 +43,7 @@ struct PostingRequest {
 
 // Text numbers.
 inline constexpr int DraftAlreadyPosted = 9840;
-inline constexpr int DraftPartlyPosted = 9874;
+inline constexpr strings::CountedText DraftPartlyPosted {1507, 9874};
 
 // Rows of the draft list by their invoices' year (Ejercicio, "" for a row
 // without one).

@@ -4,6 +4,7 @@
 #include "platform/text/currency.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QHash>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -56,6 +57,9 @@ struct FlexGrid::Private {
     std::array<qreal, 256> advances {};
     int mouseRow = -1;
     int mouseCol = -1;
+    // The cell the button went down on, and where.
+    QPersistentModelIndex pressed;
+    QPoint pressedAt;
     bool mirroredRows = false;
     bool mirroredCols = false;
 };
@@ -435,6 +439,9 @@ FlexGrid::FlexGrid(QWidget *parent)
                 emit leaveCell(previous.row(), previous.column());
             if (current.isValid())
                 emit enterCell(current.row(), current.column());
+            // Made current without a selection of its own (the mouse makes
+            // its cell current first), or moved on by a handler meanwhile.
+            selectCurrent();
         });
     connect(m_model, &QAbstractItemModel::modelReset, this, &FlexGrid::applyLayout);
     connect(m_model, &QAbstractItemModel::columnsInserted, this, &FlexGrid::applyLayout);
@@ -784,6 +791,10 @@ void FlexGrid::mouseMoveEvent(QMouseEvent *event)
 {
     d->mouseRow = rowAt(event->position().toPoint().y());
     d->mouseCol = columnAt(event->position().toPoint().x());
+    // A hand's tremble is no drag: the row pressed stays current, though the
+    // grid scrolled another under the pointer.
+    if ((event->buttons() & Qt::LeftButton) && atPress(event))
+        return;
     QTableView::mouseMoveEvent(event);
 }
 
@@ -791,10 +802,67 @@ void FlexGrid::mousePressEvent(QMouseEvent *event)
 {
     d->mouseRow = rowAt(event->position().toPoint().y());
     d->mouseCol = columnAt(event->position().toPoint().x());
+    d->pressed = QPersistentModelIndex();
     // A fixed cell never becomes the current cell.
     if ((d->mouseRow >= 0 && d->mouseRow < d->fixedRows) || (d->mouseCol >= 0 && d->mouseCol < d->fixedCols))
         return;
+    d->pressed = indexAt(event->position().toPoint());
+    d->pressedAt = event->position().toPoint();
     QTableView::mousePressEvent(event);
+}
+
+bool FlexGrid::atPress(const QMouseEvent *event) const
+{
+    return d->pressed.isValid()
+        && (event->position().toPoint() - d->pressedAt).manhattanLength() < QApplication::startDragDistance();
+}
+
+// The release, or the second press of a double click, where the button went
+// down: of the cell pressed, wherever it lies now.
+void FlexGrid::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!atPress(event) || indexAt(event->position().toPoint()) == d->pressed) {
+        QTableView::mouseReleaseEvent(event);
+        return;
+    }
+    QMouseEvent there(event->type(), visualRect(d->pressed).center(), event->scenePosition(), event->globalPosition(),
+        event->button(), event->buttons(), event->modifiers(), event->pointingDevice());
+    QTableView::mouseReleaseEvent(&there);
+}
+
+void FlexGrid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (!atPress(event) || indexAt(event->position().toPoint()) == d->pressed) {
+        QTableView::mouseDoubleClickEvent(event);
+        return;
+    }
+    QMouseEvent there(event->type(), visualRect(d->pressed).center(), event->scenePosition(), event->globalPosition(),
+        event->button(), event->buttons(), event->modifiers(), event->pointingDevice());
+    QTableView::mouseDoubleClickEvent(&there);
+}
+
+void FlexGrid::setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command)
+{
+    // Qt selects what lies under the pointer once the press made its cell
+    // current; the current cell's handlers may have scrolled another there.
+    if (selectionMode() == QAbstractItemView::SingleSelection)
+        selectCurrent();
+    else
+        QTableView::setSelection(rect, command);
+}
+
+void FlexGrid::selectCurrent()
+{
+    if (selectionMode() != QAbstractItemView::SingleSelection)
+        return;
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return;
+    const QItemSelectionModel::SelectionFlags whole = selectionBehavior() == QAbstractItemView::SelectRows
+        ? QItemSelectionModel::Rows
+        : selectionBehavior() == QAbstractItemView::SelectColumns ? QItemSelectionModel::Columns
+                                                                  : QItemSelectionModel::NoUpdate;
+    selectionModel()->select(current, QItemSelectionModel::ClearAndSelect | whole);
 }
 
 // One fixed row (column) is shown as the header, which stays in view; the

@@ -10,6 +10,13 @@
 // empties every cell and its looks and keeps rows, columns, widths and column
 // alignments, as the windows' Clear expects.
 //
+// A grid that selects one row (cell) at a time highlights the current one
+// and nothing else: a click highlights what it clicked, also when the grid
+// scrolls it into view meanwhile (a handler of EnterCell may), and the next
+// key acts on what is highlighted. A pointer that has not left the spot it
+// was pressed at still points at what it pressed: its release and a second
+// click there are of that row, wherever the rows moved under it.
+//
 // The cells live in the grid's own light model (a row is its texts, and the
 // looks of the few cells that have one): a list of tens of thousands of rows
 // fills and empties at once, with no object per cell.
@@ -163,7 +170,12 @@ signals:
 protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // A grid that selects shows the current row (cell) as its selection,
+    // whatever lies under the pointer.
+    void setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command) override;
 
 private:
     friend class GridCell;
@@ -180,6 +192,10 @@ private:
     void placeFittingColumns();
     // The cell's text shows cut short: its column is narrower than it needs.
     bool cutShort(int row, int col) const;
+    void selectCurrent();
+    // The event where the button went down, as long as the pointer stays
+    // there: the grid may have scrolled under it since.
+    bool atPress(const QMouseEvent *event) const;
     FlexGridModel *m_model;
     struct Private;
     std::unique_ptr<Private> d;

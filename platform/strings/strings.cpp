@@ -135,4 +135,9 @@ QString str(int n)
     return LoadResString(interfaceSettings().BaseIdioma + n);
 }
 
+QString str(CountedText n, qint64 count)
+{
+    return str(count == 1 ? n.one : n.other);
+}
+
 } // namespace strings

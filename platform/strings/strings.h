@@ -22,6 +22,16 @@ QString str(int n);
 // True when the table holds the id.
 bool hasString(int id);
 
+// A text that tells a count, written twice: as its words read for one (the
+// noun, and the verb that agrees with it), and as they read for any other
+// count. The count itself is an argument of the text, as any other.
+struct CountedText {
+    int one;
+    int other;
+};
+// The form of text n for count, in the current language: "1 línea", "2 líneas", "0 líneas".
+QString str(CountedText n, qint64 count);
+
 // One half of the table as written in its file: n -> text, and one line of
 // complaint for each line that could not be read (bad number, no TAB,
 // number given twice).

@@ -25,7 +25,7 @@ using strings::str;
 constexpr int CurrencyQuestion = 1471; // %1 the year
 constexpr int CurrencyUnknownAtOpening = 1473; // %1 the year
 constexpr int CurrencyAnsweredElsewhere = 1474; // %1 the year, %2 its currency's name
-constexpr int StagedRowsBack = 1475; // %1 how many, %2 the year
+constexpr strings::CountedText StagedRowsBack {1504, 1475}; // %1 how many, %2 the year
 constexpr int Pesetas = 1476, Euros = 1477;
 
 // The distinct values of a table's year, each found on its index.
@@ -150,13 +150,18 @@ CurrencyAnswered answerCarriedCurrency(const store::YearContext &ctx, const QStr
     return out;
 }
 
+QString currencyNotedElsewhereText(const QString &year, bool wholeUnits)
+{
+    return str(CurrencyAnsweredElsewhere).arg(year, currencyName(wholeUnits));
+}
+
 QString currencyAnsweredText(const QString &year, const CurrencyAnswered &answered)
 {
     QStringList out;
     if (!answered.noted && answered.wholeUnits)
-        out << str(CurrencyAnsweredElsewhere).arg(year, currencyName(*answered.wholeUnits));
+        out << currencyNotedElsewhereText(year, *answered.wholeUnits);
     if (answered.unstaged > 0)
-        out << str(StagedRowsBack).arg(answered.unstaged).arg(year);
+        out << str(StagedRowsBack, answered.unstaged).arg(answered.unstaged).arg(year);
     return out.join(QStringLiteral("\n\n"));
 }
 

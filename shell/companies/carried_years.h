@@ -51,5 +51,9 @@ struct CurrencyAnswered {
 CurrencyAnswered answerCarriedCurrency(const store::YearContext &ctx, const QString &year, bool wholeUnits);
 // What to tell of it: empty where the answer was noted and nothing went back.
 QString currencyAnsweredText(const QString &year, const CurrencyAnswered &answered);
+// What tells that another program noted the year's currency first, naming
+// the currency that stands: the opening's, and the import's, where the
+// user's answer came second.
+QString currencyNotedElsewhereText(const QString &year, bool wholeUnits);
 
 } // namespace shell

@@ -989,12 +989,12 @@ std::optional<YearLetGo> yearLetGo(const fs::path &companyDir, const QString &ye
 QString letGoQuestion(const YearLetGo &letGo)
 {
     QStringList lines {strings::str(LetGoAsk).arg(letGo.year, text::pathText(letGo.lookedAt))};
-    lines << strings::str(LetGoPortfolio).arg(letGo.receivables).arg(letGo.payables);
+    lines << strings::str(LetGoPortfolio, letGo.receivables).arg(letGo.receivables).arg(letGo.payables);
     lines << strings::str(LetGoBilling).arg(letGo.documents).arg(letGo.lines).arg(letGo.numbering);
     if (!letGo.keptElsewhere.empty()) {
         lines << strings::str(LetGoKeptHeading);
         for (const auto &[other, movements] : letGo.keptElsewhere)
-            lines << strings::str(LetGoKeptYear).arg(other).arg(movements);
+            lines << strings::str(LetGoKeptYear, movements).arg(other).arg(movements);
     }
     if (letGo.folderThere)
         lines << strings::str(LetGoFolderStays).arg(text::pathText(letGo.lookedAt));

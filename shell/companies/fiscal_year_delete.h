@@ -3,6 +3,7 @@
 // the company's year list.
 #pragma once
 
+#include "platform/strings/strings.h"
 #include "platform/text/currency.h"
 #include "store/invoice_rows.h"
 
@@ -38,10 +39,11 @@ inline constexpr int YearMarkNotOurs = 9922; // %1 the mark's name, %2 the year,
 inline constexpr int OtherYearsMissing = 9923; // %1 the year, %2 the years away, %3 where their folders were looked for
 // The question of letting a year away go, and what it names.
 inline constexpr int LetGoAsk = 9811; // %1 the year, %2 where its folder was looked for
-inline constexpr int LetGoPortfolio = 9812; // %1 receivables, %2 payables
+inline constexpr strings::CountedText LetGoPortfolio {1506, 9812}; // %1 receivables (its count), %2 payables
 inline constexpr int LetGoBilling = 9813; // %1 documents, %2 their lines, %3 numbering rows
 inline constexpr int LetGoKeptHeading = 9814;
-inline constexpr int LetGoKeptYear = 9815; // %1 the year holding them, %2 how many movements
+inline constexpr strings::CountedText LetGoKeptYear {
+    1505, 9815}; // %1 the year holding them, %2 how many movements (its count)
 inline constexpr int LetGoQuestion = 9816;
 inline constexpr int LetGoFolderStays = 9817; // %1 the folder, left as it is
 inline constexpr int YearBackInPlace = 9818; // %1 the year, %2 its folder

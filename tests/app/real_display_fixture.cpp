@@ -116,12 +116,17 @@ void ProgramTest::buildProgram(const testsupport::CompanyOptions &options)
 shell::FormMDI &ProgramTest::openYear(const testsupport::CompanyOptions &options)
 {
     buildProgram(options);
+    return openListedYear(0);
+}
+
+shell::FormMDI &ProgramTest::openListedYear(int index)
+{
     shell::FormMenu &years = forms::form<shell::FormMenu>();
     for (const shell::YearEntry &e : shell::readYearList(company.companyDir()))
         child<forms::ListBox>(&years, "ListExercicis")->addItem(e.year);
     child<QGroupBox>(&years, "FrameAlta")->hide();
     years.showForm();
-    child<forms::ListBox>(&years, "ListExercicis")->setListIndex(0);
+    child<forms::ListBox>(&years, "ListExercicis")->setListIndex(index);
     child<QAction>(child<QToolBar>(&years, "Toolbar3"), "Abrir")->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     shell::FormMDI *mdi = forms::loadedForm<shell::FormMDI>();

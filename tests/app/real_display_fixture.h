@@ -67,6 +67,9 @@ protected:
     // The company built, and its year opened by the fiscal-year window's own
     // button, as the user opens it: the main window and the quick view up.
     shell::FormMDI &openYear(const testsupport::CompanyOptions &options);
+    // The company already built, the year at that place of its list opened
+    // through the fiscal-year window's button.
+    shell::FormMDI &openListedYear(int index);
     // The company built, the program's settings and registries as at its
     // start, no year opened yet.
     void buildProgram(const testsupport::CompanyOptions &options);

@@ -215,8 +215,8 @@ TEST_F(YearLetGoTest, AYearAwayForGoodIsLetGoAtTheUsersWordAndEveryOtherYearWork
         EXPECT_TRUE(question.startsWith(
             strings::str(shell::LetGoAsk).arg(y2009, text::pathText(yearDir(y2009))) + QLatin1Char('\n')))
             << question.toStdString();
-        EXPECT_TRUE(question.contains(strings::str(shell::LetGoPortfolio).arg(2).arg(0)));
-        EXPECT_TRUE(question.contains(strings::str(shell::LetGoKeptYear).arg(y2010).arg(1)));
+        EXPECT_TRUE(question.contains(strings::str(shell::LetGoPortfolio, 2).arg(2).arg(0)));
+        EXPECT_TRUE(question.contains(strings::str(shell::LetGoKeptYear, 1).arg(y2010).arg(1)));
         EXPECT_EQ(question.contains(strings::str(shell::LetGoFolderStays).arg(text::pathText(yearDir(y2009)))),
             way.folderThere);
         EXPECT_EQ(filesOf(companyDir()), before);

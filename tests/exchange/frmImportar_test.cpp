@@ -481,7 +481,7 @@ TEST_F(ImportOfEverythingPage, TheClosingBoxSaysWhatWasKeptAndBroughtOfOtherYear
     child<QPushButton>(w, "btn_Importa")->click();
     EXPECT_EQ(messages.texts(),
         (QStringList {str(6890),
-            str(6611) + QStringLiteral("\n\n") + str(9996).arg(QStringLiteral("2009")).arg(1) + QStringLiteral("\n\n")
+            str(6611) + QStringLiteral("\n\n") + str(1501).arg(QStringLiteral("2009")).arg(1) + QStringLiteral("\n\n")
                 + str(9997).arg(QStringLiteral("2005")).arg(2).arg(str(1477))}));
     EXPECT_EQ(messages.messages()[1].style, forms::vbInformation);
     EXPECT_EQ(dao::Database::open(testCompany.companyFile("cartera.mdb"))
@@ -522,10 +522,46 @@ TEST_F(ImportOfEverythingPage, AYearTheCompanyDoesNotHaveIsAskedItsCurrency)
     child<QPushButton>(w, "btn_Importa")->click();
     EXPECT_EQ(messages.texts(),
         (QStringList {str(6890), question,
-            str(6611) + QStringLiteral("\n\n") + str(9997).arg(QStringLiteral("2001")).arg(1).arg(str(1476))}));
+            str(6611) + QStringLiteral("\n\n") + str(1502).arg(QStringLiteral("2001")).arg(1).arg(str(1476))}));
     EXPECT_EQ(rows(), 1);
     EXPECT_EQ(store::carriedCurrencies(testCompany.companyDir()),
         (std::map<QString, QString> {{QStringLiteral("2001"), QStringLiteral("Ptes.")}}));
+    w = &forms::form<frmImportar>(); // for the tear-down
+}
+
+// Fault of an answer on a year's currency that another program's answer,
+// noted while the question was up, stood over: the closing box said only
+// that the import went through. It tells that the other program's answer
+// stands, naming the year and its currency, in which the row came.
+TEST_F(ImportOfEverythingPage, AnAnswerAnotherProgramsAnswerStoodOverIsTold)
+{
+    chooseFile(
+        QByteArray("INF 31/12/2003   23:05:09\r\nINF Otra\r\nINF C:\\Kes\\Velmora\\2003\\\r\nINF "
+                   "87654321X\r\nINF V5.0\r\nCNT ALL\r\nDAT ---\r\nDAT ---\r\nDAT ---\r\n5CLI1          Peña\r\n")
+        + line("5CAR",
+            {{"1", 11}, {"01/02/2001", 15}, {"1", 10}, {"0", 10}, {"0", 10}, {"Out", 10}, {"2001", 10}, {"A-7", 45},
+                {"58000", 15}, {"0", 15}, {"0", 15}, {"7", 15}, {"0", 15}, {"n", 15}}));
+    const QString question = str(1472).arg(QStringLiteral("2001")) + QStringLiteral("\n\n")
+        + shell::carriedCurrencyQuestion(QStringLiteral("2001"));
+    QStringList told;
+    // Pesetas, answered while another program notes euros.
+    forms::MsgBoxAnswerer recorder = forms::installMsgBoxAnswerer([&](const QString &text, int) {
+        told << text;
+        if (text == question) {
+            dao::Database cartera = dao::Database::open(testCompany.companyFile("cartera.mdb"));
+            store::noteCarriedCurrency(
+                cartera, QStringLiteral("main"), QStringLiteral("2001"), QStringLiteral("Euros"));
+        }
+        return forms::vbYes;
+    });
+    child<QPushButton>(w, "btn_Importa")->click();
+    forms::installMsgBoxAnswerer(std::move(recorder));
+    EXPECT_EQ(told,
+        (QStringList {str(6890), question,
+            str(6611) + QStringLiteral("\n\n") + str(1502).arg(QStringLiteral("2001")).arg(1).arg(str(1477))
+                + QStringLiteral("\n\n") + str(1474).arg(QStringLiteral("2001"), shell::currencyName(false))}));
+    EXPECT_EQ(store::carriedCurrencies(testCompany.companyDir()),
+        (std::map<QString, QString> {{QStringLiteral("2001"), QStringLiteral("Euros")}}));
     w = &forms::form<frmImportar>(); // for the tear-down
 }
 

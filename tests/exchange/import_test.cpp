@@ -7,6 +7,7 @@
 #include "platform/dao/backup.h"
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
+#include "platform/strings/interface_settings.h"
 #include "platform/strings/strings.h"
 #include "platform/text/cp1252.h"
 #include "platform/text/paths.h"
@@ -700,6 +701,39 @@ TEST(ImportNumbers, ATakenIssuedNumberIsReplacedWithinTheRange)
     };
     for (const Case &c : cases)
         EXPECT_EQ(freeInvoiceNumber(QString::fromLatin1(c.number), c.taken), c.stored) << c.number;
+}
+
+// Fault of the import's closing box saying "1 línies": every count the
+// closing box and a refused file's message show reads as one for one (the
+// rows kept or brought of another year, the lines passed over, the faults
+// left unlisted), and as many for any other count, in both languages.
+TEST(ImportTexts, ACountOfOneReadsAsOne)
+{
+    struct Language {
+        const char *Idioma;
+        int BaseIdioma;
+        const char *line, *lines, *fault, *faults;
+    } languages[] {
+        {"esp", 20000, "línea", "líneas", "error", "errores"}, {"cat", 10000, "línia", "línies", "error", "errors"}};
+    for (const Language &l : languages) {
+        strings::interfaceSettings() = {QString::fromLatin1(l.Idioma), l.BaseIdioma};
+        for (const int n : {1, 2}) {
+            SCOPED_TRACE(std::string(l.Idioma) + " " + std::to_string(n));
+            const QString line = QString::fromUtf8(n == 1 ? l.line : l.lines);
+            ImportOutcome outcome;
+            outcome.keptOwn[QStringLiteral("2009")] = n;
+            outcome.broughtIn[QStringLiteral("2005")] = n;
+            outcome.currencies[QStringLiteral("2005")] = false;
+            const QString closing = closingMessage(outcome, n);
+            EXPECT_EQ(closing.count(QStringLiteral(" %1 %2 ").arg(n).arg(line)), 3) << closing.toStdString();
+            // Ten faults are listed, the others counted.
+            const QString refused = faultsMessage(std::vector<Fault>(10 + n));
+            EXPECT_TRUE(
+                refused.contains(QStringLiteral(" %1 %2 ").arg(n).arg(QString::fromUtf8(n == 1 ? l.fault : l.faults))))
+                << refused.toStdString();
+        }
+    }
+    strings::resetInterfaceSettings();
 }
 
 TEST_F(ImportEverythingTest, RepeatedIssuedNumbersInTheFileAreRenumberedAndOneWithoutCandidateIsRefused)
@@ -2230,7 +2264,7 @@ TEST_F(ImportOneYearOfSeveralTest, TheCurrencyOfEachYearTheCompanyDoesNotHaveIsT
             {QStringLiteral("1999"), QStringLiteral("Ptes.")}, {QStringLiteral("2000"), QStringLiteral("Euros")}}));
     EXPECT_EQ(closingMessage(outcome, 0),
         strings::str(6611) + QStringLiteral("\n\n")
-            + strings::str(9997).arg(QStringLiteral("2000")).arg(1).arg(strings::str(1477)) + QStringLiteral("\n\n")
+            + strings::str(1502).arg(QStringLiteral("2000")).arg(1).arg(strings::str(1477)) + QStringLiteral("\n\n")
             + strings::str(1479).arg(QStringLiteral("1999"), strings::str(1476)));
 }
 

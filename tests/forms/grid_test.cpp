@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QTest>
 
@@ -345,4 +346,59 @@ TEST_F(Grid, AColumnOfNamesHoldsItsWidestText)
     names.addItem(QStringLiteral("4\t") + name);
     EXPECT_EQ(names.columnWidth(1), 80);
     EXPECT_EQ(test::clippedTexts(&window).size(), 1);
+}
+
+// Fault of a click on the half-visible last row of a query's grid: its
+// EnterCell brought the row wholly into view, and the grid then highlighted
+// the row the scroll had put under the pointer, while the row current (what
+// the window's detail, its Delete and Enter act on) was the one clicked. The
+// row clicked is current and highlighted alone, however its handler scrolls;
+// the release and a second click at that spot are of it too, and the arrows
+// move on from it with the highlight.
+TEST_F(Grid, AClickHighlightsTheRowClickedThoughItsHandlerScrollsTheRows)
+{
+    QWidget window;
+    FlexGrid &g = gridIn(window, 400, {1000, 2500});
+    g.setSelectionBehavior(QAbstractItemView::SelectRows);
+    g.setSelectionMode(QAbstractItemView::SingleSelection);
+    for (int r = 1; r <= 30; ++r)
+        g.addItem(QStringLiteral("%1\tclient %1").arg(r));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // Four rows and half of the fifth in view.
+    const int rowHeight = g.rowHeight(1);
+    g.resize(400, g.horizontalHeader()->height() + 2 * g.frameWidth() + 4 * rowHeight + rowHeight / 2);
+    QCoreApplication::processEvents();
+    g.setCurrentCell(1, 0);
+    QObject::connect(&g, &FlexGrid::enterCell, [&g](int row, int) { g.scrollTo(g.model()->index(row, 0)); });
+    QList<int> opened;
+    QObject::connect(&g, &QAbstractItemView::doubleClicked, [&opened](const QModelIndex &i) { opened << i.row(); });
+    const auto highlighted = [&g] {
+        QList<int> rows;
+        for (const QModelIndex &i : g.selectionModel()->selectedRows())
+            rows << i.row();
+        return rows;
+    };
+
+    const QPoint spot(g.columnViewportPosition(1) + 10, g.viewport()->height() - 2);
+    const int clicked = g.rowAt(spot.y());
+    ASSERT_EQ(clicked, 5);
+    ASSERT_GT(g.rowViewportPosition(clicked) + rowHeight, g.viewport()->height()) << "the row is whole in view";
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, spot);
+    ASSERT_NE(g.rowAt(spot.y()), clicked) << "the handler scrolled nothing";
+    EXPECT_EQ(g.currentRow(), clicked);
+    EXPECT_EQ(highlighted(), QList<int> {clicked});
+
+    QMouseEvent second(QEvent::MouseButtonDblClick, spot, g.viewport()->mapToGlobal(spot), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(g.viewport(), &second);
+    QTest::mouseRelease(g.viewport(), Qt::LeftButton, {}, spot);
+    EXPECT_EQ(opened, QList<int> {clicked});
+    EXPECT_EQ(g.currentRow(), clicked);
+    EXPECT_EQ(highlighted(), QList<int> {clicked});
+
+    g.setFocus();
+    QTest::keyClick(&g, Qt::Key_Down);
+    EXPECT_EQ(g.currentRow(), clicked + 1);
+    EXPECT_EQ(highlighted(), QList<int> {clicked + 1});
 }

@@ -461,3 +461,40 @@ TEST_F(ConsOutWindow, PesetasShowWholeInTheRowsAndTheSumKeepsTwoDecimals)
     EXPECT_EQ(gridOf(w, "DbGrid1")->textMatrix(1, 5), QStringLiteral("100"));
     EXPECT_EQ(editOf(w, "txtTotal")->text(), QStringLiteral("112,50"));
 }
+
+// Fault on a real display: a click on the half-visible last row of the
+// list, which the detail panel's place scrolls into view, highlighted the
+// next invoice (another client's) while the detail and the deletion's
+// question named the one clicked. Now the highlight, the detail and the
+// question of the Delete key all name the invoice clicked.
+TEST_F(ConsOutWindow, AClickOnTheHalfVisibleLastRowHighlightsShowsAndAsksForThatInvoice)
+{
+    FormConsOUT &w = open();
+    const char *clients[] = {"Carla", "Dídac", "Eulàlia", "Ferran", "Gemma", "Hèctor", "Iris", "Jordi"};
+    for (qint32 n = 3; n <= 10; ++n)
+        addInvoice(testCompany.yearDir(), n, clients[n - 3], "50");
+    w.runCommand(QStringLiteral("Buscar"));
+    forms::FlexGrid *grid = gridOf(w, "DbGrid1");
+    ASSERT_EQ(grid->rowCount(), 11);
+    ASSERT_TRUE(widgetOf(w, "MesFrame")->isVisible());
+
+    const QPoint spot(grid->columnViewportPosition(2) + 10, grid->viewport()->height() - 2);
+    const int clicked = grid->rowAt(spot.y());
+    ASSERT_GT(clicked, 1);
+    ASSERT_GT(grid->rowViewportPosition(clicked) + grid->rowHeight(clicked), grid->viewport()->height())
+        << "the last row in view is whole";
+    const QString number = grid->textMatrix(clicked, 0), client = grid->textMatrix(clicked, 2);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, spot);
+    ASSERT_NE(grid->rowAt(spot.y()), clicked) << "the click scrolled nothing";
+
+    QStringList highlighted;
+    for (const QModelIndex &i : grid->selectionModel()->selectedRows())
+        highlighted << grid->textMatrix(i.row(), 0);
+    EXPECT_EQ(highlighted, QStringList {number});
+    EXPECT_EQ(labelOf(w, "lblMesID")->text(), QStringLiteral("ID: ") + number);
+    EXPECT_EQ(labelOf(w, "lblMesClient")->text(), client);
+    messages.answer(forms::vbNo);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_EQ(messages.texts(), QStringList {strings::str(815) + QStringLiteral("\r\r(%1) %2").arg(number, client)});
+}

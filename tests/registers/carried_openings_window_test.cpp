@@ -1,16 +1,20 @@
-// The customers window of a later year shows each opening balance at what
-// the year before closes now, whatever another program entered there since
-// the window opened; a change saved keeps what a carry moved meanwhile; a
-// year before that cannot be read is told once, the balances shown as kept.
+// The customers and suppliers windows of a later year show each opening
+// balance at what the year before closes now, whatever another program
+// entered there since the window opened, the party shown read again as his
+// line is clicked again and as the window is come back to; a change saved
+// keeps what a carry moved meanwhile; a year before that cannot be read is
+// told once, the balances shown as kept.
 #include "window_fixture.h"
 
 #include "platform/dao/database.h"
 #include "platform/strings/strings.h"
 #include "platform/text/paths.h"
+#include "registers/frmProveidors.h"
 #include "registers/frmclients.h"
 #include "shell/companies/closes_carried.h"
 #include "shell/companies/fiscal_year.h"
 #include "store/closes_moved.h"
+#include "tests/registers/register_window_testing.h"
 
 using forms::test::child;
 using namespace registers;
@@ -50,6 +54,56 @@ protected:
         clickLine(list, static_cast<int>(lines(list).indexOf(QStringLiteral("ABAD"))));
         clickLine(list, static_cast<int>(lines(list).indexOf(line)));
         return child<QLineEdit>(&w, "txtsaldo")->text();
+    }
+    // 2009's received invoice of total from supplier 1, owed in the
+    // portfolio, as another program saves it.
+    void lateReceived(qint32 ordre, const char *total)
+    {
+        testsupport::ReceivedInvoice inv;
+        inv.Ordre = ordre;
+        inv.data = text::Date(2009, 11, 20);
+        inv.Proveidor = 1;
+        inv.NomProveidor = QStringLiteral("Muñoz");
+        inv.TOTAL = text::Currency::parse(QString::fromLatin1(total));
+        inv.Pagada = false;
+        testsupport::addReceivedInvoice(y2009, inv);
+        testsupport::PortfolioRow row;
+        row.data = inv.data;
+        row.In_Out = QStringLiteral("In");
+        row.proveedor = 1;
+        row.Factura = QString::number(ordre);
+        row.Total = *inv.TOTAL;
+        row.FrasIn = ordre;
+        testsupport::addPortfolioRow(y2009, row);
+        closesMoved(store::InvoiceSide::Received);
+    }
+    // Another program pays 2009's received invoice in full from 2009's treasury.
+    void paidInFull(qint32 ordre, const char *total)
+    {
+        testsupport::Movement pay;
+        pay.data = text::Date(2009, 12, 15);
+        pay.proveedor = 1;
+        pay.FrasIn = ordre;
+        pay.concepto = QStringLiteral("Pago factura");
+        pay.H = text::Currency::parse(QString::fromLatin1(total));
+        testsupport::addMovement(y2009, pay);
+        exec(companyDir / "cartera.mdb", QStringLiteral("DELETE FROM cartera WHERE In_Out = 'In' AND FrasIn = ?"),
+            {ordre});
+        closesMoved(store::InvoiceSide::Received);
+    }
+    void closesMoved(store::InvoiceSide side)
+    {
+        dao::Database cartera = dao::Database::open(companyDir / "cartera.mdb");
+        store::noteClosesMoved(cartera, QStringLiteral("main"), side, QStringLiteral("2009"));
+    }
+    // The window left for another of the program's and come back to.
+    static void comeBack(forms::Form &w)
+    {
+        forms::Form &other = forms::form<frmclients>();
+        other.showForm();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        w.showForm();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     }
     fs::path y2009;
 };
@@ -98,6 +152,49 @@ TEST_F(CarriedOpenings, EachShowingOpensThePartyAtWhatTheYearBeforeClosesNow)
     fs::rename(companyDir / "2009 fuera", y2009);
     EXPECT_EQ(shownBalance(w, renamed), QStringLiteral("360,00"));
     EXPECT_EQ(messages.texts(), QStringList {lag});
+}
+
+// Fault on a real display: the suppliers window of 2010 kept a supplier at
+// −121,00 after another program paid him in 2009, also when his line was
+// clicked again, until the window was closed and opened. His line clicked
+// again, or the window come back to, reads him again, 2009's closes carried
+// first; a change being typed is left as typed.
+TEST_F(CarriedOpenings, TheSupplierShownIsReadAgainOnHisLineAndOnComingBack)
+{
+    openYear(true, false);
+    y2009 = yearDir;
+    testsupport::Supplier munoz;
+    munoz.nom = QStringLiteral("Muñoz");
+    testsupport::addSupplier(y2009, munoz);
+    lateReceived(1, "121");
+    testCompany.openAnotherYear(QStringLiteral("2010"));
+    yearDir = testCompany.companyDir() / "2010";
+    frmProveidors &w = open<frmProveidors>(true, false);
+    forms::ListBox *list = child<forms::ListBox>(&w, "ListProv");
+    QLineEdit *saldo = child<QLineEdit>(&w, "txtsaldo");
+    clickLine(list, 0);
+    ASSERT_EQ(saldo->text(), QStringLiteral("-121,00"));
+
+    paidInFull(1, "121");
+    clickLine(list, 0);
+    EXPECT_EQ(saldo->text(), QStringLiteral("0,00"));
+
+    lateReceived(2, "50");
+    comeBack(w);
+    EXPECT_EQ(saldo->text(), QStringLiteral("-50,00"));
+    EXPECT_EQ(child<QLineEdit>(&w, "txtnom")->text(), QStringLiteral("Muñoz"));
+
+    // Being changed, what is typed stays when he is paid meanwhile.
+    clickLine(list, 0);
+    w.button(QStringLiteral("Modificar"))->trigger();
+    child<QLineEdit>(&w, "txtdireccio")->setText(QStringLiteral("Calle Mayor 3"));
+    saldo->setText(QStringLiteral("-45,00"));
+    paidInFull(2, "50");
+    comeBack(w);
+    EXPECT_EQ(registers::RegisterWindowTesting {w}.mode(), RegisterWindow::Mode::Change);
+    EXPECT_EQ(child<QLineEdit>(&w, "txtdireccio")->text(), QStringLiteral("Calle Mayor 3"));
+    EXPECT_EQ(saldo->text(), QStringLiteral("-45,00"));
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'\n').toStdString();
 }
 
 } // namespace

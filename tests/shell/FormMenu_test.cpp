@@ -511,7 +511,7 @@ TEST_F(FiscalYearWindow, AYearWhoseFolderWasMovedIsLetGoOnlyAtTheUsersWord)
                        "ficheros (se ha buscado en %1), y no se puede leer nada de él. Si se ha perdido para siempre, "
                        "se puede quitar de la empresa: se quitan su entrada en la lista de ejercicios y su "
                        "configuración, y de los ficheros comunes de la empresa:\n"
-                       "- 1 recibos por cobrar y 0 por pagar de la cartera\n"
+                       "- 1 recibo por cobrar y 0 por pagar de la cartera\n"
                        "- 0 documentos de facturación, con 0 líneas, y 0 filas de su numeración\n\n")
                 .arg(lookedIn)
             + str(shell::LetGoQuestion));

@@ -253,7 +253,7 @@ TEST_F(YearCurrenciesTest, AnOpeningFindsTheYearsBroughtWithoutTheirCurrency)
     EXPECT_TRUE(first.noted);
     EXPECT_EQ(first.unstaged, 1);
     EXPECT_EQ(shell::currencyAnsweredText(QStringLiteral("2000"), first),
-        strings::str(1475).arg(1).arg(QStringLiteral("2000")));
+        strings::str(1504).arg(1).arg(QStringLiteral("2000")));
     EXPECT_EQ(dao::Database::open(testCompany.companyFile("cartera.mdb"))
                   .scalar(QStringLiteral("SELECT Borrador || Temporal FROM cartera WHERE Ejercicio = '2000'"))
                   .toString(),

@@ -140,3 +140,27 @@ TEST_F(StringTable, TextsRecognisedByAPartKeepItInBothLanguages)
                 << id << " lacks " << p.part << ": " << text.toStdString();
         }
 }
+
+// Fault of twelve Catalan messages sending the user to the fiscal years
+// window's "Eliminar", whose Catalan caption is "Esborrar". A text that
+// names the window's delete button by its caption (text 3) names it as it
+// reads in its own language.
+TEST_F(StringTable, TextsNamingTheYearsWindowsDeleteButtonNameItAsItReads)
+{
+    const ParsedTable &es = spanishTable();
+    const ParsedTable &ca = catalanTable();
+    const QString esButton = QStringLiteral("con ") + es.texts.value(3);
+    const QString caButton = QStringLiteral("amb ") + ca.texts.value(3);
+    QList<int> naming;
+    for (auto it = es.texts.cbegin(); it != es.texts.cend(); ++it)
+        if (it.value().contains(esButton))
+            naming << it.key();
+    EXPECT_FALSE(naming.isEmpty());
+    for (const int n : naming)
+        EXPECT_TRUE(ca.texts.value(n).contains(caButton)) << n << ": " << ca.texts.value(n).toStdString();
+    // Nor by the other language's caption.
+    ASSERT_NE(es.texts.value(3), ca.texts.value(3));
+    for (auto it = ca.texts.cbegin(); it != ca.texts.cend(); ++it)
+        EXPECT_FALSE(it.value().contains(QStringLiteral("amb ") + es.texts.value(3)))
+            << it.key() << ": " << it.value().toStdString();
+}

@@ -328,7 +328,7 @@ TEST_F(PortfolioWindowTest, APostingCutShortSaysWhatWasPostedAndWhatStaysStaged)
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.messages().front().style, forms::vbCritical);
     const QString told = messages.texts().front();
-    EXPECT_TRUE(told.startsWith(strings::str(treasury::DraftPartlyPosted)
+    EXPECT_TRUE(told.startsWith(strings::str(treasury::DraftPartlyPosted, 9)
                                     .arg(9)
                                     .arg(QStringLiteral("1998, 1999, 2000, 2001, 2002, 2003, 2004, 2005, 2008"))
                                     .arg(2)

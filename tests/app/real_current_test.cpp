@@ -1,0 +1,169 @@
+// On a real display, in Spanish and in Catalan, a window shows what the files
+// hold and what the user chose: a register window reads the party it shows
+// again as his line is clicked again and as the window is come back to; a
+// click on the half-visible last row of the issued invoices' list is the
+// invoice highlighted, shown in the detail and asked for by the Delete key.
+#include "real_display_fixture.h"
+
+#include "platform/dao/database.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/flex_grid.h"
+#include "platform/forms/form.h"
+#include "platform/forms/form_testing.h"
+#include "platform/forms/msgbox.h"
+#include "platform/strings/strings.h"
+#include "purchases/purchase_save.h"
+#include "shell/common/state.h"
+#include "shell/main_window/menus.h"
+#include "tests/support/real_display.h"
+#include "tests/support/test_rows.h"
+#include "treasury/posting.h"
+#include "treasury/staging.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using apptest::BoxAnswerer;
+using forms::test::child;
+using text::Currency;
+using text::Date;
+
+class RealCurrent : public apptest::ProgramTest, public testing::WithParamInterface<const char *> {
+protected:
+    testsupport::CompanyOptions options() const
+    {
+        testsupport::CompanyOptions o;
+        o.language = QLatin1String(GetParam());
+        o.treasury = true;
+        return o;
+    }
+};
+
+// Fault on a real display: the suppliers window of 2026 kept Muñoz at
+// −121,00 after another program paid him his invoice of 2025, also when his
+// line was clicked again, until the window was closed and opened. His line
+// clicked again shows him paid, 2025's close carried; the next invoice of his
+// that another program enters shows as the user comes back to the window.
+TEST_P(RealCurrent, ASupplierPaidByAnotherProgramShowsPaidOnHisLineAndOnComingBack)
+{
+    VELMORA_ON_REAL_DISPLAY();
+    testsupport::CompanyOptions o = options();
+    o.year = QStringLiteral("2025");
+    buildProgram(o);
+    const store::YearContext y2025 = company.yearContext();
+    testsupport::addSupplier(company.yearDir(), {.nom = QStringLiteral("Muñoz")});
+    // What the other program enters in 2025 and pays there.
+    const auto purchase = [&](const char *number, qint64 total) {
+        purchases::SaveSettings s;
+        s.treasury = true;
+        s.Exercici = QStringLiteral("2025");
+        purchases::PurchaseRecord r;
+        r.data = Date(2025, 10, 3);
+        r.Proveidor = 1;
+        r.NomProveidor = QStringLiteral("Muñoz");
+        r.number = QLatin1String(number);
+        r.TOTAL = r.Base[0] = Currency::fromUnits(total);
+        r.Vencimiento = Date(2025, 11, 3);
+        return purchases::savePurchase(y2025, s, r).Ordre;
+    };
+    const auto pay = [&](qint32 ordre) {
+        const qint32 row = static_cast<qint32>(
+            dao::Database::open(company.companyFile("cartera.mdb"))
+                .scalar(
+                    QStringLiteral("SELECT Id FROM cartera WHERE Ejercicio = '2025' AND In_Out = 'In' AND FrasIn = ?"),
+                    {ordre})
+                .toLong());
+        ASSERT_EQ(treasury::stageRow(y2025, row, {}).outcome, treasury::StageResult::Staged);
+        ASSERT_EQ(
+            treasury::postDraft(y2025, {treasury::Side::Payables, 1, Date(2025, 12, 1), QStringLiteral("2025")}).posted,
+            1);
+    };
+    const qint32 first = purchase("B-1", 121);
+    company.openAnotherYear(QStringLiteral("2026"));
+    openListedYear(1);
+    ASSERT_EQ(shell::app().year.Exercici, QStringLiteral("2026"));
+
+    forms::Form &w = openWindow(shell::Obre_Proveidors, "frmProveidors");
+    auto *list = child<forms::ListBox>(&w, "ListProv");
+    auto *saldo = child<QLineEdit>(&w, "txtsaldo");
+    const auto clickHisLine = [list] {
+        testsupport::clickAt(list->viewport(), list->visualItemRect(list->item(0)).center());
+        QTest::qWait(300);
+    };
+    clickHisLine();
+    ASSERT_EQ(saldo->text(), QStringLiteral("-121,00"));
+
+    pay(first);
+    clickHisLine();
+    EXPECT_EQ(saldo->text(), QStringLiteral("0,00"));
+
+    purchase("B-2", 50);
+    openWindow(shell::Obre_Clients, "frmclients");
+    openWindow(shell::Obre_Proveidors, "frmProveidors");
+    EXPECT_EQ(saldo->text(), QStringLiteral("-50,00"));
+    EXPECT_EQ(child<QLineEdit>(&w, "txtnom")->text(), QStringLiteral("Muñoz"));
+}
+
+// Fault on a real display: a click on the half-visible last row of the
+// issued invoices' list, which the detail panel brings wholly into view,
+// highlighted the next invoice, another client's, while the detail and the
+// question of the deletion named the one clicked. The invoice clicked is the
+// one highlighted, shown and asked for; answered No, it stays.
+TEST_P(RealCurrent, AClickOnTheHalfVisibleLastRowIsTheInvoiceHighlightedShownAndAskedFor)
+{
+    VELMORA_ON_REAL_DISPLAY();
+    buildProgram(options());
+    const char *clients[] = {"Àngels", "Bernat", "Carla", "Dídac", "Eulàlia", "Ferran", "Gemma", "Hèctor", "Iris",
+        "Jordi", "Laia", "Martí", "Núria", "Oriol", "Pau", "Queralt", "Roser", "Sergi", "Txell", "Vicenç"};
+    qint32 ordre = 0;
+    for (const char *name : clients) {
+        testsupport::IssuedInvoice inv;
+        inv.Ordre = ++ordre;
+        inv.data = Date(2008, 1, ordre);
+        inv.NomClient = QString::fromUtf8(name);
+        inv.Client = testsupport::addCustomer(company.yearDir(), {.nom = inv.NomClient});
+        inv.TOTAL = Currency::fromUnits(100 + ordre);
+        testsupport::addIssuedInvoice(company.yearDir(), inv);
+    }
+    openListedYear(0);
+    forms::Form &w = openWindow(shell::Obre_ConsOUT, "FormConsOUT");
+    auto *grid = child<forms::FlexGrid>(&w, "DbGrid1");
+    ASSERT_EQ(grid->rowCount(), 21);
+    ASSERT_TRUE(child<QWidget>(&w, "MesFrame")->isVisible());
+
+    const QPoint spot(grid->columnViewportPosition(2) + 10, grid->viewport()->height() - 3);
+    const int clicked = grid->rowAt(spot.y());
+    ASSERT_GT(clicked, 1);
+    ASSERT_GT(grid->rowViewportPosition(clicked) + grid->rowHeight(clicked), grid->viewport()->height())
+        << "the last row in view is whole";
+    const QString number = grid->textMatrix(clicked, 0), client = grid->textMatrix(clicked, 2);
+    testsupport::clickAt(grid->viewport(), spot);
+    // Past the view's own scroll after a click, which waits for a double click.
+    QTest::qWait(QApplication::doubleClickInterval() + 300);
+    ASSERT_NE(grid->rowAt(spot.y()), clicked) << "the click scrolled nothing";
+
+    QStringList highlighted;
+    for (const QModelIndex &i : grid->selectionModel()->selectedRows())
+        highlighted << grid->textMatrix(i.row(), 0);
+    EXPECT_EQ(highlighted, QStringList {number});
+    EXPECT_EQ(child<QLabel>(&w, "lblMesID")->text(), QStringLiteral("ID: ") + number);
+    EXPECT_EQ(child<QLabel>(&w, "lblMesClient")->text(), client);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+
+    BoxAnswerer boxes({forms::vbNo});
+    testsupport::pressKey(QStringLiteral("Delete"));
+    ASSERT_TRUE(boxes.answered(1));
+    EXPECT_EQ(boxes.texts, QStringList {strings::str(815) + QStringLiteral("\r\r(%1) %2").arg(number, client)});
+    EXPECT_EQ(storedRows("FrasOUT.mdb", "FrasOut"), 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, RealCurrent, testing::Values("esp", "cat"),
+    [](const testing::TestParamInfo<const char *> &language) { return std::string(language.param); });
+
+} // namespace
