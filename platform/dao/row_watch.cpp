@@ -61,8 +61,8 @@ void onChange(void *arg, sqlite3 *db, int op, const char *schema, const char *ta
     const QString name = QString::fromUtf8(table);
     const QString lower = name.toLower();
     const std::pair<int, QString> key {place, lower};
-    auto counted = std::find_if(
-        changed.counted.begin(), changed.counted.end(), [&](const auto &k) { return k.first == key; });
+    auto counted
+        = std::find_if(changed.counted.begin(), changed.counted.end(), [&](const auto &k) { return k.first == key; });
     if (counted == changed.counted.end())
         counted = changed.counted.insert(changed.counted.end(), {key, 0});
     if (++counted->second > kChangedRowsKept) {

@@ -58,11 +58,22 @@ std::string describe(const store::Failures &failures)
     return out;
 }
 
+namespace {
+
+// In a test, a commit of the program's that would move a close unnoted fails
+// the test that made it; the benchmarks, which fill their years by hand, run
+// no tests.
+class StrictNotes : public testing::Environment {
+public:
+    void SetUp() override { store::setNotesStrict(true); }
+};
+[[maybe_unused]] testing::Environment *const strictNotes = testing::AddGlobalTestEnvironment(new StrictNotes);
+
+} // namespace
+
 TestCompany::TestCompany()
     : m_root(makeTestRoot())
 {
-    // A commit that would move a close unnoted fails the test that made it.
-    store::setNotesStrict(true);
 }
 
 WrittenByHand::WrittenByHand()
