@@ -209,7 +209,9 @@ SaveOutcome savePurchase(const store::YearContext &ctx, const SaveSettings &sett
         return shell::withOtherYearsIf(
             reading != shell::OthersRead::None, ctx, settings.Exercici,
             [&](shell::OtherYears *others) {
-                store::YearDatabases dbs = store::YearDatabases::open(ctx, files);
+                // A purchase the treasury does not follow moves no close, but
+                // one reopened may have been followed: the record notes it.
+                store::YearDatabases dbs = store::YearDatabases::open(ctx, files, {DbFile::cartera});
                 dao::Database &db = dbs.db();
                 const QString frasIN = dbs.table(DbFile::FrasIN, u"FrasIN");
                 // Its supplier is confirmed in the register, read along.

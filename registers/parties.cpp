@@ -150,9 +150,9 @@ SaveResult saveParty(const store::YearContext &ctx, PartyKind kind, const PartyR
     if (!isNew)
         files.optional = {t.invoiceFile, db::DbFile::Supl};
     // Who the party is and what it opens at move what the year before
-    // carries into it: the company notes it in the same commit.
-    if (ctx.TresoreriaActiva)
-        files.optional.push_back(db::DbFile::cartera);
+    // carries into it: the company notes it in the same commit (with the
+    // treasury off too, for the day it is switched on).
+    files.optional.push_back(db::DbFile::cartera);
     return db::saveTogether(ctx, files, [&](store::YearDatabases &dbs, SaveResult &r) {
         const QString table = dbs.table(db::DbFile::gest, t.table);
         if (isNew && db::anyRow(dbs.db(), QStringLiteral("SELECT 1 FROM %1 WHERE nom = ?").arg(table), {record.nom})) {

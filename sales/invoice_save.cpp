@@ -115,7 +115,9 @@ SaveResult saveIssuedInvoice(const store::YearContext &ctx, const QString &exerc
         return shell::withOtherYearsIf(
             reading != shell::OthersRead::None, ctx, exercici,
             [&](shell::OtherYears *others) {
-                store::YearDatabases dbs = store::YearDatabases::open(ctx, files);
+                // An invoice the treasury does not follow moves no close, but
+                // one reopened may have been followed: the record notes it.
+                store::YearDatabases dbs = store::YearDatabases::open(ctx, files, {DbFile::cartera});
                 // Its client is confirmed in the register, read along: a
                 // deletion either came before and refuses this, or waits and sees it.
                 dao::Database *named = shell::readerFor(ctx, inv.client);
@@ -337,7 +339,8 @@ EntrySaved saveSalesEntry(const store::YearContext &ctx, const QString &exercici
             reading != shell::OthersRead::None, ctx, exercici,
             [&](shell::OtherYears *others) {
                 EntrySaved out;
-                store::YearDatabases dbs = store::YearDatabases::open(ctx, needed);
+                store::YearDatabases dbs = store::YearDatabases::open(
+                    ctx, needed, inv ? std::vector<DbFile> {DbFile::cartera} : std::vector<DbFile> {});
                 dao::Database *named = shell::readerFor(ctx, (inv && inv->client != 0) || documentClient ? 1 : 0);
                 dao::Transaction t(dbs.db(),
                     shell::withRegister(inv ? alongOf(*inv, others) : std::vector<dao::Database *> {}, named));

@@ -108,15 +108,6 @@ YearDatabases YearDatabases::open(const YearContext &ctx, const std::vector<DbFi
         attach(f, true);
     for (DbFile f : optional)
         attach(f, std::find(needed.begin(), needed.end(), f) != needed.end());
-    // A step that writes a year's invoices, treasury or register may move
-    // what the year closes, which the company's record notes in the same
-    // commit: it writes the record too, where the company has one.
-    if (!out.has(DbFile::cartera) && modeOf(DbFile::cartera) == dao::OpenMode::ReadWrite)
-        for (DbFile f : {DbFile::gest, DbFile::FrasOUT, DbFile::FrasIN, DbFile::tesorer})
-            if (out.has(f) && modeOf(f) == dao::OpenMode::ReadWrite) {
-                attach(DbFile::cartera, false);
-                break;
-            }
     return out;
 }
 

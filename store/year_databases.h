@@ -49,9 +49,7 @@ public:
     // files of readOnly, which the step only reads, are opened read-only: a
     // transaction over the connection takes no writer's lock on them. The
     // main file is the first of needed, or the first file written when the
-    // first of needed is only read. A step that writes the year's invoices,
-    // treasury or register writes the company's cartera.mdb too, where it
-    // has one: what the year closes may move, and the record notes it.
+    // first of needed is only read.
     static YearDatabases open(const YearContext &ctx, const std::vector<DbFile> &needed,
         const std::vector<DbFile> &optional = {}, const std::vector<DbFile> &readOnly = {});
 

@@ -6,6 +6,7 @@
 #include "store/treasury_db.h"
 #include "store/upgrade.h"
 #include "store/year_databases.h"
+#include "tests/support/test_company.h"
 
 using namespace store;
 using storetest::StoreTest;
@@ -101,6 +102,7 @@ TEST_F(YearDatabasesTest, OneTransactionWritesYearAndCompanyFilesOrNone)
 {
     makeYear();
     auto write = [&](const QString &nomClient, bool commit) {
+        const testsupport::WrittenByHand byHand;
         YearDatabases dbs = YearDatabases::open(context(true, true), {DbFile::gest, DbFile::fact, DbFile::FrasOUT});
         dao::Database &db = dbs.db();
         dao::Transaction t(db);
