@@ -7,6 +7,7 @@
 
 #include "books/ledger.h"
 #include "platform/strings/interface_settings.h"
+#include "platform/strings/strings.h"
 #include "purchases/disbursements.h"
 #include "purchases/purchase_save.h"
 #include "queries/invoice_deletion.h"
@@ -574,6 +575,10 @@ TEST_F(YearsCarriedTest, TheLedgerAndTheNewYearTellTheInvoicesNoTreasuryFollowed
         ledger(y2001, true).close, (std::map<qint64, Currency> {{0, units(1750)}, {j, units(92000)}, {a, Currency()}}));
     EXPECT_EQ(shell::unfollowedNotice(made.unfollowed, QStringLiteral("2002:")),
         QStringLiteral("2002:\n- ") + joseLine + QStringLiteral("\n- ") + supplierLine);
+    EXPECT_EQ(strings::str(shell::NewYearLeavesOut).arg(y2002, made.unfollowed.year),
+        QStringLiteral("Los saldos iniciales del ejercicio 2002 no cuentan estas facturas del ejercicio 2001, que su "
+                       "extracto de cuentas lista: la tesorería nunca las siguió y no son deuda de nadie. Esto es lo "
+                       "que dejan fuera del saldo de cada uno:"));
 
     // 2001's ledger of every client, of José alone, of Ana alone, and of the supplier.
     EXPECT_EQ(books::ledgerLeavesOut(ctx(y2001), true, {}),
@@ -591,7 +596,23 @@ TEST_F(YearsCarriedTest, TheLedgerAndTheNewYearTellTheInvoicesNoTreasuryFollowed
     ui.Idioma = QStringLiteral("cat");
     ui.BaseIdioma = 10000;
     const QString catalan = books::ledgerLeavesOut(ctx(y2001), true, {});
+    const QString catalanMade = shell::unfollowedNotice(
+        made.unfollowed, strings::str(shell::NewYearLeavesOut).arg(y2002, made.unfollowed.year));
     ui = spanish;
+    EXPECT_EQ(catalanMade,
+        QStringLiteral("Els saldos inicials de l'exercici 2002 no compten aquestes factures de l'exercici 2001, que el "
+                       "seu extracte de comptes llista: la tresoreria no les va seguir mai i no són deute de ningú. "
+                       "Això és el que deixen fora del saldo de cadascú:\n- José Peña  (client núm. %1 de l'exercici "
+                       "2001): 12.000 fora del seu saldo, per la factura %2 «%2/A», de 7.000, %4; la factura %3 "
+                       "«%3/A», de 5.000, %4\n- Muñoz Hermanos  (proveïdor núm. %5 de l'exercici 2001): 3.000 fora "
+                       "del seu saldo, per la factura 2 «B-2», de 3.000, sense rebut a la cartera ni pagament en cap "
+                       "exercici (es va desar amb la tresoreria desactivada o es va treure de la cartera)")
+            .arg(j)
+            .arg(off)
+            .arg(removed)
+            .arg(QStringLiteral("sense rebut a la cartera ni cobrament en cap exercici (es va desar amb la "
+                                "tresoreria desactivada o es va treure de la cartera)"))
+            .arg(s));
     EXPECT_EQ(catalan,
         QStringLiteral("L'extracte de comptes llista factures que la tresoreria no va seguir mai: no són deute de "
                        "ningú, i l'exercici 2002 no les compta en els saldos inicials. Això és el que deixen fora del "
