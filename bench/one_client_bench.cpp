@@ -22,13 +22,24 @@
 // program kept freed memory for the next list (text::keepFreedMemory()),
 // the 10,000 figure read 13.7 to 15.0 against 4.7 to 5.0 ms (2.8 to 3.1
 // times), most of what it added being the list's lines written to pages
-// handed back and faulted in again. The next year made with its carried balances, medians
-// of eleven runs interleaved with the bare side, pinned to one core: 14.9
-// against 6.6 ms and 37.2 against 86.4 ms (2.2 to 2.6 times, and 0.4);
-// 25.9 against 6.6 ms (3.9 times) while it made the registers and accounts
-// it then replaced by the copies, opened each file once a step and let the
-// engine sort the portfolio to sum it. What is left at 10,000 is mostly the
-// schema read at each file's opening and the compacted copies.
+// handed back and faulted in again.
+//
+// The next year made with its carried balances (each party at what the year
+// closes, what its ledger lists that no close counts kept to tell), medians
+// of five runs of three, interleaved with the bare side and with the build
+// before, pinned to one core, load 9 to 10: 32.7 against 7.4 ms and 134
+// against 77 ms (4.4 and 1.7 times); the build before, 33.0 against 7.6 ms
+// and 167 against 77 ms (4.3 and 2.2 times). Each close reads the year's
+// invoices and its side's portfolio rows of the year once, matching them by
+// number and party, and sums the year's movements in SQL; looking each
+// invoice up in the portfolio and the treasury on the number's index instead
+// (NOT EXISTS) made it 60 and 359 ms where the build before took 47 and 238
+// in the same hour, each look-up reading a portfolio row at random. What is
+// left at 10,000 is the creation's own steps, about 17 ms (the three
+// compacted copies with their checks 7.9, the new invoice files 2.4, the
+// treasury completed 2.0, the files' marks 1.7), and the two closes, 8 ms
+// each, that read the 10,000 invoices and rows, where the bare side copies
+// the files and runs one statement a register.
 //
 // The overview window opened on the client (its party lists, totals, rows
 // and the years told), medians of three runs, three runs interleaved with the

@@ -618,10 +618,17 @@ void FormLLibres::printExtract(const ExtractRequest &request)
     full.printDate = data_fecha_impresion->value();
     const BookYear year = openBookYear();
     // A ledger opens each party at what the year before closes: what that
-    // leaves to nobody is told first; a year it cannot read stops it.
+    // leaves to nobody is told first, with what the ledger lists that the
+    // year after does not open at, in one message; a year it cannot read
+    // stops it.
     if ((full.kind == ExtractKind::Clients || full.kind == ExtractKind::Suppliers) && year.year.TresoreriaActiva) {
         try {
-            if (const QStringList told = shell::carryClosesOf(year.year); !told.isEmpty())
+            QStringList told = shell::carryClosesOf(year.year);
+            if (printsLedger(year, full))
+                if (const QString leftOut = ledgerLeavesOut(year.year, full.kind == ExtractKind::Clients, full.party);
+                    !leftOut.isEmpty())
+                    told << leftOut;
+            if (!told.isEmpty())
                 forms::MsgBox(told.join(QStringLiteral("\n\n")), forms::vbInformation);
         } catch (const shell::SaveRefused &e) {
             forms::MsgBox(e.message(), forms::vbCritical);

@@ -1,14 +1,18 @@
 #include "books/ledger.h"
 
 #include "platform/dao/database.h"
+#include "platform/strings/strings.h"
 #include "platform/text/date.h"
 #include "shell/companies/closes_carried.h"
+#include "shell/companies/fiscal_year.h"
 #include "shell/companies/year_parties.h"
+#include "store/file_marks.h"
 #include "store/invoice_rows.h"
 #include "store/treasury_db.h"
 #include "store/year_databases.h"
 
 #include <limits>
+#include <set>
 
 namespace books {
 
@@ -157,6 +161,20 @@ void rebuild(const store::YearContext &year, int exercici, Party party, const Si
 }
 
 } // namespace
+
+QString ledgerLeavesOut(const store::YearContext &year, bool clients, Party party)
+{
+    const QString next = store::yearFrom(year.year(), 1);
+    if (!shell::YearsInPlace(year.companyDir).isListed(next))
+        return {};
+    const std::set<qint64> only = party ? std::set<qint64> {*party} : std::set<qint64> {};
+    const shell::PartyKind kind = clients ? shell::PartyKind::Client : shell::PartyKind::Supplier;
+    shell::UnfollowedOf of;
+    of.year = year.year();
+    of.wholeUnits = year.wholeUnits;
+    (clients ? of.clients : of.suppliers) = shell::ledgerCloses(year, kind, party ? &only : nullptr).unfollowed;
+    return shell::unfollowedNotice(of, strings::str(shell::LedgerLeavesOut).arg(next));
+}
 
 void OMPLE_MAJOR_Clients(const store::YearContext &year, int exercici, Party party)
 {

@@ -27,4 +27,12 @@ Party partyFromItemData(const QVariant &itemData);
 void OMPLE_MAJOR_Clients(const store::YearContext &year, int exercici, Party party);
 void OMPLE_MAJOR_Proveidors(const store::YearContext &year, int exercici, Party party);
 
+// Where the year has a later listed year, what its ledger of clients (of
+// suppliers), of the party or of all of them, lists that the later year's
+// openings leave out: the invoices no treasury followed, nobody's debt. One
+// paragraph in the interface language, amounts in the year's currency;
+// empty where they move no party's close. Throws what shell::ledgerCloses()
+// throws.
+QString ledgerLeavesOut(const store::YearContext &year, bool clients, Party party);
+
 } // namespace books

@@ -183,7 +183,7 @@ void zeroAccountBalances(const fs::path &yearDir)
 // year's (made in `fresh`, to be `yearDir`): each failure is the new year's.
 // What its balances could not count is told to be carried by hand (notice).
 void carryOver(const fs::path &companyDir, const fs::path &fresh, const fs::path &yearDir, const NewYear &newYear,
-    const QString &previous, Failures &failures, QStringList &notice)
+    const QString &previous, Failures &failures, QStringList &notice, UnfollowedOf &unfollowed)
 {
     const QString &year = newYear.year;
     const fs::path previousDir = text::resolvePath(companyDir / previous.toStdString());
@@ -205,6 +205,8 @@ void carryOver(const fs::path &companyDir, const fs::path &fresh, const fs::path
         // Both registers' balances read the previous year and write the
         // registers: each file opened once for the two.
         const store::KeptFiles kept;
+        unfollowed.year = previous;
+        unfollowed.wholeUnits = YearCurrencies(companyDir).wholeUnits(previous).value_or(false);
         for (const Side &side : {Side {&Recalcula_Saldos_Clients, ClientRowsNotCarried, PartyKind::Client},
                  Side {&Recalcula_Saldos_Proveidors, SupplierRowsNotCarried, PartyKind::Supplier}}) {
             CarriedBalances carried = side.recompute(companyDir, fresh, balances);
@@ -212,6 +214,8 @@ void carryOver(const fs::path &companyDir, const fs::path &fresh, const fs::path
             for (const QString &away : carried.notCarried)
                 notice << strings::str(side.notCarriedText).arg(away, text::pathText(lookedAtFor(companyDir, away)));
             notice << nobodyNotice(side.kind, previous, carried.nobodys, balances.wholeUnits);
+            (side.kind == PartyKind::Client ? unfollowed.clients : unfollowed.suppliers)
+                = std::move(carried.unfollowed);
         }
     }
     copied(kCarriedAccounts);
@@ -270,10 +274,13 @@ CarriedBalances recomputeBalances(
         store::append(failures,
             r.kind == PartyKind::Client ? store::Actualiza_Clients_Saldo(ctx) : store::Actualiza_Proveidors_Saldo(ctx));
         // What each party owed when the previous year closed, converted
-        // once into the new year's currency.
+        // once into the new year's currency; what that close leaves out of
+        // its ledger is kept as it is read.
+        UnfollowedSeen seen;
         CarriedInto carried = carryIntoNewYear(companyDir, years.from, years.year, years.wholeUnits, yearDir, r.kind);
         out.notCarried = std::move(carried.unread);
         out.nobodys = std::move(carried.nobodys);
+        out.unfollowed = seen.take();
     } catch (const std::exception &e) {
         failures.push_back(failure(routine, e));
     }
@@ -511,6 +518,7 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
     };
     const auto giveUp = [&] {
         out.notice.clear(); // nothing was made to carry anything to
+        out.unfollowed = {};
         fs::remove_all(fresh, ec);
         dropMark();
         return out;
@@ -567,7 +575,7 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
     // Balances start at zero when the year is the company's first or follows a
     // listed year; a year after a gap keeps what its templates gave it.
     if (carried)
-        carryOver(companyDir, fresh, yearDir, year, previous, out.creation, out.notice);
+        carryOver(companyDir, fresh, yearDir, year, previous, out.creation, out.notice, out.unfollowed);
     out.carriedOver = carried && out.creation.empty();
     if (out.creation.empty() && (first || carried))
         making(out.creation, year.year, yearDir / "Comptes.mdb", [&] { zeroAccountBalances(fresh); });

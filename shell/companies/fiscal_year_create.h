@@ -93,6 +93,10 @@ struct CreatedYear {
     // not count (its register unread), and each row of another year that no
     // party of the new year is, named with why. No failure: the year is made.
     QStringList notice;
+    // What the ledger of the year it is made from lists that no opening of
+    // it counts: the invoices no treasury followed, nobody's debt
+    // (unfollowedNotice() tells them). No failure either.
+    UnfollowedOf unfollowed;
     // What the years before it were carried late, first, so the year it is
     // made from opens at what its own year before closes: each later year's
     // heading and what no party of it is (carryClosesUpTo()).
@@ -159,6 +163,8 @@ struct CarriedBalances {
     store::Failures failures;
     std::vector<QString> notCarried; // the years whose movements no balance counts
     std::vector<LedgerCloses::Nobody> nobodys; // amounts in the new year's currency
+    // The previous year's invoices no treasury followed, which count for nobody.
+    std::vector<LedgerCloses::Unfollowed> unfollowed;
 };
 CarriedBalances Recalcula_Saldos_Clients(
     const std::filesystem::path &companyDir, const std::filesystem::path &yearDir, const BalanceYears &years);

@@ -3,6 +3,7 @@
 #include "platform/dao/database.h"
 #include "platform/strings/strings.h"
 #include "platform/text/paths.h"
+#include "shell/common/amounts.h"
 #include "shell/companies/fiscal_year.h"
 #include "shell/companies/other_years.h"
 #include "store/invoice_rows.h"
@@ -11,6 +12,8 @@
 #include "store/year_databases.h"
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
 
 namespace shell {
 
@@ -30,6 +33,22 @@ struct OtherYearMovement {
 };
 
 using Invoice = std::pair<qint64, qint64>; // its number, its party
+
+// The invoices the treasury followed, each once, in order: read in the
+// order of their number, they are looked up in a pass over the invoices.
+class Followed {
+public:
+    void insert(const Invoice &i) { m_invoices.push_back(i); }
+    void seal()
+    {
+        std::sort(m_invoices.begin(), m_invoices.end());
+        m_invoices.erase(std::unique(m_invoices.begin(), m_invoices.end()), m_invoices.end());
+    }
+    bool count(const Invoice &i) const { return std::binary_search(m_invoices.begin(), m_invoices.end(), i); }
+
+private:
+    std::vector<Invoice> m_invoices;
+};
 
 // Of the year's invoices without a portfolio row or a movement of its own
 // year, those whose collections (payments) another year's treasury holds:
@@ -80,6 +99,14 @@ std::set<Invoice> collectedElsewhere(const store::YearContext &year, store::Invo
     return out;
 }
 
+// Where the closes read on this thread keep what they leave out, while an
+// UnfollowedSeen lives.
+std::vector<LedgerCloses::Unfollowed> *&unfollowedSeen()
+{
+    thread_local std::vector<LedgerCloses::Unfollowed> *seen = nullptr;
+    return seen;
+}
+
 QString partyList(const std::set<qint64> &only)
 {
     QStringList numbers;
@@ -121,23 +148,28 @@ LedgerCloses ledgerCloses(
     const DbFile invoiceFile = s.invoiceFile;
     const QString key = registerKey(kind);
     const QString invoiceParty = QLatin1String(s.invoiceParty);
+    const QString invoiceNumber = QLatin1String(s.invoiceField);
     const QString movementParty = QLatin1String(s.partyField);
     const QString openYear = year.year();
     // An invoice is the client's debit and the supplier's credit; a movement
     // into the bank (D) is either party's credit, out of it (H) its debit.
-    const int invoiceSign = clients ? 1 : -1;
+    const auto invoiceAmount = [clients](const Currency &total) { return clients ? total : -total; };
     // The parties asked for, as a condition on column; the numbers are the
     // program's own, never typed.
-    const auto partiesIn
-        = [&](const QString &column) { return QStringLiteral("%1 IN (%2)").arg(column, partyList(*only)); };
-    const auto onlyOwn
-        = [&](const QString &column) { return only ? QStringLiteral(" AND ") + partiesIn(column) : QString(); };
+    const auto onlyOwn = [&](const QString &column) {
+        return only ? QStringLiteral(" AND %1 IN (%2)").arg(column, partyList(*only)) : QString();
+    };
 
     YearParties parties(year, kind);
     LedgerCloses out;
     std::map<qint64, LedgerCloses::Close> own; // the year's own numbers
     std::map<std::pair<QString, qint64>, std::vector<OtherYearMovement>> others;
-    std::map<Invoice, Currency> unfollowed; // settled or marked, without a row or a movement of the year
+    // The year's invoices that no portfolio row or movement of the year follows.
+    struct NotFollowed {
+        LedgerCloses::Unfollowed invoice;
+        bool marked = false; // settled or marked: another year may have collected it
+    };
+    std::vector<NotFollowed> notFollowed;
     {
         const std::vector<DbFile> needed {DbFile::gest, invoiceFile};
         const std::vector<DbFile> readOnly {DbFile::gest, invoiceFile, DbFile::tesorer, DbFile::cartera};
@@ -166,67 +198,81 @@ LedgerCloses ledgerCloses(
         const bool portfolio
             = files.has(DbFile::cartera) && files.tableExists(DbFile::cartera, QStringLiteral("cartera"));
         // The invoices the treasury follows: those with a portfolio row or a
-        // movement of their own year. Every table is read in one pass.
-        std::set<Invoice> followed;
-        if (portfolio) {
-            dao::Statement st
-                = db.prepare(QStringLiteral("SELECT %1, %2 FROM %3 WHERE Ejercicio = ? AND In_Out = ? AND %1 <> 0%4")
-                                 .arg(QLatin1String(s.invoiceField), movementParty,
-                                     files.table(DbFile::cartera, u"cartera"), onlyOwn(movementParty)));
-            st.bind({openYear, QString::fromLatin1(s.In_Out)});
-            while (st.next())
-                followed.emplace(st.column(0).toLong(), st.column(1).toLong());
-        }
+        // movement of their own year, by number and party.
+        Followed followed;
         if (treasury) {
-            // The year's own movements count for its parties by number;
-            // another year's, to be named should nobody of the year be theirs,
-            // are kept by date and entry. Only the parties asked for of the
-            // year's own, every one of another year's.
+            const QString movements = files.table(DbFile::tesorer, u"movimientos");
             const QString movementYear
                 = store::movementYear(db, files.schema(DbFile::tesorer), QStringLiteral("m"), openYear);
-            dao::Statement st = db.prepare(
-                QStringLiteral("SELECT %1, m.%2, m.%3, m.data, coalesce(m.concepto, ''), coalesce(m.H, 0) - "
-                               "coalesce(m.D, 0), m.Id FROM %4 m WHERE m.%2 <> 0%5")
-                    .arg(movementYear, movementParty, QLatin1String(s.invoiceField),
-                        files.table(DbFile::tesorer, u"movimientos"),
-                        only ? QStringLiteral(" AND (%1 <> ?1 OR %2)")
-                                   .arg(movementYear, partiesIn(QStringLiteral("m.") + movementParty))
-                             : QString()));
-            if (only)
+            // The year's own movements (its year written as the year's own,
+            // letter for letter) count for their parties by number, summed
+            // for each invoice they settle (0: none).
+            dao::Statement sums
+                = db.prepare(QStringLiteral("SELECT m.%1, m.%2, sum(coalesce(m.H, 0) - coalesce(m.D, 0)) FROM %3 m "
+                                            "WHERE m.%1 <> 0 AND %4 = ? COLLATE BINARY%5 GROUP BY m.%1, m.%2")
+                                 .arg(movementParty, invoiceNumber, movements, movementYear,
+                                     onlyOwn(QStringLiteral("m.") + movementParty)));
+            sums.bind({openYear});
+            while (sums.next()) {
+                const qint64 party = sums.column(0).toLong();
+                LedgerCloses::Close &c = own[party];
+                c.amount += sums.column(2).toCurrency();
+                c.hasRows = true;
+                if (const qint64 number = sums.column(1).toLong(); number != 0)
+                    followed.insert({number, party});
+            }
+            // Another year's, every party's, are kept one by one, by date and
+            // entry: nobody of the year may be their party, and then each is
+            // named. An older treasury holds its own year's alone.
+            if (store::movementsCarryYear(db, files.schema(DbFile::tesorer))) {
+                dao::Statement st = db.prepare(
+                    QStringLiteral("SELECT %1, m.%2, m.data, coalesce(m.concepto, ''), coalesce(m.H, 0) - "
+                                   "coalesce(m.D, 0), m.Id FROM %3 m WHERE m.%2 <> 0 AND %1 <> ? COLLATE BINARY")
+                        .arg(movementYear, movementParty, movements));
                 st.bind({openYear});
-            while (st.next()) {
-                const QString y = st.column(0).toString();
-                const qint64 party = st.column(1).toLong();
-                if (y == openYear) {
-                    LedgerCloses::Close &c = own[party];
-                    c.amount += st.column(5).toCurrency();
-                    c.hasRows = true;
-                    if (const qint64 number = st.column(2).toLong(); number != 0)
-                        followed.emplace(number, party);
-                } else {
-                    others[{y, party}].push_back({st.column(3).toDate(), st.column(4).toString(),
-                        st.column(5).toCurrency(), st.column(6).toLong()});
-                }
+                while (st.next())
+                    others[{st.column(0).toString(), st.column(1).toLong()}].push_back({st.column(2).toDate(),
+                        st.column(3).toString(), st.column(4).toCurrency(), st.column(5).toLong()});
             }
         }
-        if (treasury || portfolio) {
+        if (portfolio) {
+            // The year's rows of the side, on the index of the year and the
+            // number: a number that is not 0 is above it or below it.
+            const QString rows = QStringLiteral("SELECT c.%1, c.%2 FROM %3 c WHERE c.Ejercicio = ?1 AND c.%1 %4 0 AND "
+                                                "c.In_Out = ?2%5")
+                                     .arg(invoiceNumber, movementParty, files.table(DbFile::cartera, u"cartera"),
+                                         QStringLiteral("%1"), onlyOwn(QStringLiteral("c.") + movementParty));
             dao::Statement st = db.prepare(
-                QStringLiteral("SELECT Ordre, %1, coalesce(TOTAL, 0), coalesce(%2, 0) <> 0 OR coalesce(Marca, 0) <> 0 "
-                               "FROM %3 WHERE %1 <> 0 AND Ordre <> 0%4")
-                    .arg(invoiceParty, QLatin1String(s.settledFlag),
-                        files.table(invoiceFile, QString::fromLatin1(s.invoiceTable)), onlyOwn(invoiceParty)));
+                rows.arg(QStringLiteral(">")) + QStringLiteral(" UNION ALL ") + rows.arg(QStringLiteral("<")));
+            st.bind({openYear, QString::fromLatin1(s.In_Out)});
+            while (st.next())
+                followed.insert({st.column(0).toLong(), st.column(1).toLong()});
+        }
+        followed.seal();
+        if (treasury || portfolio) {
+            // Each invoice of a party in one pass: a followed one counts for
+            // its party; any other is kept, with its number as typed.
+            dao::Statement st = db.prepare(
+                QStringLiteral("SELECT f.Ordre, f.%1, coalesce(f.TOTAL, 0), coalesce(f.%2, 0) <> 0 OR "
+                               "coalesce(f.Marca, 0) <> 0, coalesce(f.%3, '') FROM %4 f WHERE f.%1 <> 0 AND "
+                               "f.Ordre <> 0%5")
+                    .arg(invoiceParty, QLatin1String(s.settledFlag), QLatin1String(s.invoiceText),
+                        files.table(invoiceFile, QString::fromLatin1(s.invoiceTable)),
+                        onlyOwn(QStringLiteral("f.") + invoiceParty)));
             while (st.next()) {
                 const Invoice invoice {st.column(0).toLong(), st.column(1).toLong()};
-                const Currency total = st.column(2).toCurrency();
                 if (followed.count(invoice)) {
                     LedgerCloses::Close &c = own[invoice.second];
-                    c.amount += invoiceSign == 1 ? total : -total;
+                    c.amount += invoiceAmount(st.column(2).toCurrency());
                     c.hasRows = true;
-                } else if (st.column(3).toLong() != 0) {
-                    // Settled or marked without a row or a movement of its
-                    // own year: followed only where another year collected it.
-                    unfollowed[invoice] += total;
+                    continue;
                 }
+                NotFollowed &n = notFollowed.emplace_back();
+                n.invoice.number = invoice.first;
+                n.invoice.party = invoice.second;
+                n.invoice.total = st.column(2).toCurrency();
+                n.marked = st.column(3).toLong() != 0;
+                n.invoice.text = st.column(4).toString();
             }
         }
         if (alsoRead)
@@ -236,18 +282,42 @@ LedgerCloses ledgerCloses(
     for (auto &[yearNumber, movements] : others)
         std::sort(movements.begin(), movements.end());
 
-    // An invoice another year collected in full was followed: owed here,
-    // taken off where it was collected.
-    if (!unfollowed.empty()) {
-        const std::set<Invoice> elsewhere = collectedElsewhere(year, side);
-        for (const auto &[invoice, total] : unfollowed) {
-            if (!elsewhere.count(invoice))
+    // An invoice settled or marked without a row or a movement of its own
+    // year was followed where another year collected it: owed here, taken
+    // off where it was collected. Any other is nobody's debt.
+    std::optional<std::set<Invoice>> elsewhere;
+    out.unfollowed.reserve(notFollowed.size());
+    for (NotFollowed &n : notFollowed) {
+        if (n.marked) {
+            if (!elsewhere)
+                elsewhere = collectedElsewhere(year, side);
+            if (elsewhere->count({n.invoice.number, n.invoice.party})) {
+                LedgerCloses::Close &c = own[n.invoice.party];
+                c.amount += invoiceAmount(n.invoice.total);
+                c.hasRows = true;
                 continue;
-            LedgerCloses::Close &c = own[invoice.second];
-            c.amount += invoiceSign == 1 ? total : -total;
-            c.hasRows = true;
+            }
+            n.invoice.why = LedgerCloses::Unfollowed::Why::Marked;
         }
+        if (const auto entry = out.yearRegister.find(n.invoice.party); entry != out.yearRegister.end())
+            n.invoice.name = entry->second.nom;
+        out.unfollowed.push_back(std::move(n.invoice));
     }
+    // Read in the order they were entered, which is mostly already theirs.
+    const auto byPartyAndNumber = [](const LedgerCloses::Unfollowed &a, const LedgerCloses::Unfollowed &b) {
+        return a.party != b.party ? a.party < b.party : a.number < b.number;
+    };
+    if (!std::is_sorted(out.unfollowed.begin(), out.unfollowed.end(), byPartyAndNumber))
+        std::stable_sort(out.unfollowed.begin(), out.unfollowed.end(), byPartyAndNumber);
+    // A whole year's, where a step keeps them, go to it.
+    if (!only)
+        if (std::vector<LedgerCloses::Unfollowed> *seen = unfollowedSeen()) {
+            if (seen->empty())
+                seen->swap(out.unfollowed);
+            else
+                std::move(out.unfollowed.begin(), out.unfollowed.end(), std::back_inserter(*seen));
+            out.unfollowed.clear();
+        }
 
     // The year's own rows are its register's by number.
     for (const auto &[number, rows] : own) {
@@ -296,6 +366,53 @@ LedgerCloses ledgerCloses(
     }
     std::sort(out.unread.begin(), out.unread.end());
     return out;
+}
+
+QString unfollowedNotice(const UnfollowedOf &of, const QString &heading)
+{
+    QStringList lines;
+    for (const PartyKind kind : {PartyKind::Client, PartyKind::Supplier}) {
+        const std::vector<LedgerCloses::Unfollowed> &invoices = kind == PartyKind::Client ? of.clients : of.suppliers;
+        const int side = kind == PartyKind::Client ? 0 : 1;
+        for (auto first = invoices.begin(); first != invoices.end();) {
+            const qint64 party = first->party;
+            const auto last = std::find_if(
+                first, invoices.end(), [party](const LedgerCloses::Unfollowed &u) { return u.party != party; });
+            Currency leftOut;
+            QStringList named;
+            for (auto u = first; u != last; ++u) {
+                if (u->total == Currency())
+                    continue; // it moves nothing
+                leftOut += u->total;
+                named << strings::str(InvoiceLeftOut)
+                             .arg(QString::number(u->number), u->text, formatAmount(u->total, of.wholeUnits),
+                                 strings::str(UnfollowedWhyTexts + 2 * static_cast<int>(u->why) + side));
+            }
+            const QString name = first->name;
+            first = last;
+            // Where they even out, the ledger and the next year agree.
+            if (leftOut == Currency())
+                continue;
+            const QString number = partyOfYearText(kind, party, of.year);
+            lines << strings::str(PartyLeftOut)
+                         .arg(name.isEmpty() ? number : name + QStringLiteral("  (") + number + QLatin1Char(')'),
+                             formatAmount(leftOut, of.wholeUnits), named.join(QStringLiteral("; ")));
+        }
+    }
+    if (lines.isEmpty())
+        return {};
+    return heading + QStringLiteral("\n- ") + lines.join(QStringLiteral("\n- "));
+}
+
+UnfollowedSeen::UnfollowedSeen()
+    : m_outer(unfollowedSeen())
+{
+    unfollowedSeen() = &m_unfollowed;
+}
+
+UnfollowedSeen::~UnfollowedSeen()
+{
+    unfollowedSeen() = m_outer;
 }
 
 } // namespace shell

@@ -7,7 +7,9 @@
 //
 // Only what the treasury followed is owed: an invoice saved with the
 // treasury off (no portfolio row, and no movement of any year) is nobody's
-// debt, and neither is a counter ticket of client 0.
+// debt, and neither is a counter ticket of client 0. The ledger lists such
+// an invoice all the same: the closes name them, for the ledger and a new
+// year to tell why the two differ.
 //
 // A movement of the year that settles another year's invoice carries that
 // year's number for its party: it is the party of the year that its own
@@ -23,6 +25,7 @@
 #include "store/store_context.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <filesystem>
 #include <functional>
@@ -60,9 +63,38 @@ struct LedgerCloses {
     std::vector<QString> unread;
     // The year's register as the read took it: who its parties are.
     YearParties::Register yearRegister;
+
+    // The year's invoices of its parties (client 0's counter tickets aside)
+    // that the ledger lists and no close counts: no treasury followed them.
+    // By party, then number; the parties of only alone, where given. A whole
+    // year's go to the UnfollowedSeen living on the thread, if one does,
+    // and are not here.
+    struct Unfollowed {
+        enum class Why {
+            Never, // no portfolio row nor movement of its year, neither settled nor marked
+            Marked, // settled or marked, yet no portfolio row nor movement of any year
+        };
+        qint64 number = 0; // Ordre
+        qint64 party = 0; // by its number in the year's register
+        QString name; // the party's there; empty where it lacks the number
+        QString text; // its number as typed
+        text::Currency total; // in the year's currency
+        Why why = Why::Never;
+    };
+    std::vector<Unfollowed> unfollowed;
 };
 
 // Text numbers.
+// What the year's ledger lists and the next year's openings leave out: the
+// heading at the ledger (%1 the next year), at a new year's creation (%1 the
+// new year, %2 the year it is made from); a party's line (%1 the party, %2 what
+// it leaves out, %3 its invoices), an invoice (%1 its number, %2 as typed, %3
+// its total, %4 why), and why, a client's and a supplier's for each Why.
+inline constexpr int LedgerLeavesOut = 1520;
+inline constexpr int NewYearLeavesOut = 1521;
+inline constexpr int PartyLeftOut = 1522;
+inline constexpr int InvoiceLeftOut = 1523;
+inline constexpr int UnfollowedWhyTexts = 1524;
 inline constexpr int CarriedLateHeading = 1490; // %1 the later year, %2 the year before
 inline constexpr int CarryUnreadRegister = 1491; // %1 the year, %2 its file, %3 what went wrong
 inline constexpr int OpeningsMayLagAway = 1492; // %1 the year away, %2 where it was looked for
@@ -107,5 +139,33 @@ private:
 using ReadWithCloses = std::function<void(dao::Database &db, const QString &schema)>;
 LedgerCloses ledgerCloses(const store::YearContext &year, PartyKind kind, const std::set<qint64> *only = nullptr,
     const ReadWithCloses &alsoRead = {});
+
+// A year's invoices that its ledger lists and its closes leave out.
+struct UnfollowedOf {
+    QString year;
+    bool wholeUnits = false; // the year keeps whole pesetas
+    std::vector<LedgerCloses::Unfollowed> clients, suppliers;
+};
+// What they leave out of each party's close, under heading, in the
+// interface language: a line a party whose close they move, each invoice
+// named with why, amounts in the year's currency. Empty where they move none.
+QString unfollowedNotice(const UnfollowedOf &of, const QString &heading);
+
+// While one lives on a thread, every whole year's closes read there hand
+// it the invoices they leave out: for a step that reads closes through one
+// that does not hand them on (a new year's carry).
+class UnfollowedSeen {
+public:
+    UnfollowedSeen();
+    ~UnfollowedSeen();
+    UnfollowedSeen(const UnfollowedSeen &) = delete;
+    UnfollowedSeen &operator=(const UnfollowedSeen &) = delete;
+    // What the closes read so far leave out, taken away.
+    std::vector<LedgerCloses::Unfollowed> take() { return std::move(m_unfollowed); }
+
+private:
+    std::vector<LedgerCloses::Unfollowed> m_unfollowed;
+    std::vector<LedgerCloses::Unfollowed> *m_outer;
+};
 
 } // namespace shell

@@ -419,6 +419,10 @@ void FormMenu::Alta_Exercici()
         if (!created.notice.empty())
             words << str(CreatedLeavingRowsOut).arg(year.year) + QStringLiteral("\n- ")
                     + created.notice.join(QStringLiteral("\n- "));
+        if (const QString leftOut
+            = unfollowedNotice(created.unfollowed, str(NewYearLeavesOut).arg(year.year, created.unfollowed.year));
+            !leftOut.isEmpty())
+            words << leftOut;
         if (!words.empty())
             MsgBox(words.join(QStringLiteral("\n\n")), created.completion.empty() ? vbInformation : vbExclamation);
     }

@@ -9,6 +9,8 @@
 #include "books/ledger.h"
 #include "exchange/export.h"
 #include "exchange/import.h"
+#include "platform/strings/interface_settings.h"
+#include "platform/strings/strings.h"
 #include "purchases/disbursements.h"
 #include "purchases/purchase_save.h"
 #include "queries/invoice_deletion.h"
@@ -643,6 +645,156 @@ TEST_F(YearsCarriedTest, AnInvoiceTheTreasuryNeverFollowedIsNobodysDebt)
     makeYear(QStringLiteral("2002"));
     EXPECT_EQ(openings(QStringLiteral("2002"), true), (std::map<qint64, Currency> {{a, cents(30051)}}));
     EXPECT_EQ(ledger(QStringLiteral("2002"), true).opening, (std::map<qint64, Currency> {{a, cents(30051)}}));
+}
+
+// 2001, in pesetas: José owes 80.000, the treasury following it; 7.000
+// saved with the treasury off and 5.000 whose receivable was taken out of
+// the portfolio are nobody's debt, and so is the supplier's 3.000 saved with
+// the treasury off. 2001's ledger closes José at 92.000 and 2002 opens him
+// at 80.000 (480,81 €): the ledger and the new year say why, naming the
+// invoices, each in the interface language. Ana's invoice and credit note
+// left out even out, and a counter ticket is nobody's: neither is told.
+TEST_F(YearsCarriedTest, TheLedgerAndTheNewYearTellTheInvoicesNoTreasuryFollowed)
+{
+    const QString y2001 = QStringLiteral("2001"), y2002 = QStringLiteral("2002");
+    const QString jose = QStringLiteral("José Peña"), ana = QStringLiteral("Ana Ruiz");
+    const qint32 j = party(y2001, registers::PartyKind::Customer, jose, QStringLiteral("38123456-T"));
+    const qint32 a = party(y2001, registers::PartyKind::Customer, ana, QStringLiteral("B12345674"));
+    const qint32 s = party(y2001, registers::PartyKind::Supplier, QStringLiteral("Muñoz Hermanos"), QString());
+    const auto sell = [&](qint32 client, const QString &nom, qint64 total, bool treasury) {
+        sales::IssuedInvoice inv = invoice(y2001, 0, false);
+        inv.client = client;
+        inv.nomClient = nom;
+        inv.descripcio = QStringLiteral("/A");
+        inv.total = inv.base[0] = units(total);
+        inv.treasury = treasury;
+        return sales::saveIssuedInvoice(ctx(y2001), y2001, inv).Ordre;
+    };
+    sell(j, jose, 80000, true);
+    const qint32 off = sell(j, jose, 7000, false);
+    const qint32 removed = sell(j, jose, 5000, true);
+    sell(a, ana, 1000, false);
+    sell(a, ana, -1000, false);
+    sell(0, QStringLiteral("Ventas mostrador"), 1750, false);
+    purchase(y2001, s, units(40000));
+    {
+        purchases::SaveSettings settings;
+        settings.Exercici = y2001;
+        purchases::PurchaseRecord r;
+        r.data = Date(2001, 5, 11);
+        r.Proveidor = s;
+        r.NomProveidor = QStringLiteral("Muñoz Hermanos");
+        r.number = QStringLiteral("B-2");
+        r.TOTAL = r.Base[0] = units(3000);
+        purchases::savePurchase(ctx(y2001), settings, r);
+    }
+    const qint32 receivable = static_cast<qint32>(count(testCompany.companyFile("cartera.mdb"),
+        QStringLiteral("SELECT Id FROM cartera WHERE Ejercicio = ? AND FrasOut = ? AND In_Out = 'Out'"),
+        {y2001, removed}));
+    ASSERT_EQ(
+        treasury::removeReceipt(ctx(y2001), Side::Receivables, receivable).outcome, treasury::RemovalResult::Removed);
+
+    const QString never = QStringLiteral(
+        "sin recibo en cartera ni cobro en ningún ejercicio (se guardó con la tesorería desactivada o se sacó de la "
+        "cartera)");
+    const QString joseLine
+        = QStringLiteral("José Peña  (cliente nº %1 del ejercicio 2001): 12.000 fuera de su saldo, "
+                         "por la factura %2 «%2/A», de 7.000, %4; la factura %3 «%3/A», de 5.000, %4")
+              .arg(j)
+              .arg(off)
+              .arg(removed)
+              .arg(never);
+    const QString supplierLine = QStringLiteral(
+        "Muñoz Hermanos  (proveedor nº %1 del ejercicio 2001): 3.000 fuera de su saldo, por la factura 2 «B-2», de "
+        "3.000, sin recibo en cartera ni pago en ningún ejercicio (se guardó con la tesorería desactivada o se sacó de "
+        "la cartera)")
+                                     .arg(s);
+    // The last year's ledger has no year after it to tell of.
+    EXPECT_EQ(books::ledgerLeavesOut(ctx(y2001), true, {}), QString());
+
+    shell::NewYear next;
+    next.year = y2002;
+    const shell::CreatedYear made = shell::createFiscalYear(companyDir(), next, shell::programTemplates());
+    ASSERT_TRUE(made.listed && made.creation.empty()) << testsupport::describe(made.creation);
+    EXPECT_TRUE(made.notice.isEmpty()) << made.notice.join(u'\n').toStdString();
+    EXPECT_EQ(openings(y2002, true), (std::map<qint64, Currency> {{j, cents(48081)}, {a, Currency()}}));
+    EXPECT_EQ(
+        ledger(y2001, true).close, (std::map<qint64, Currency> {{0, units(1750)}, {j, units(92000)}, {a, Currency()}}));
+    EXPECT_EQ(shell::unfollowedNotice(made.unfollowed, QStringLiteral("2002:")),
+        QStringLiteral("2002:\n- ") + joseLine + QStringLiteral("\n- ") + supplierLine);
+    EXPECT_EQ(strings::str(shell::NewYearLeavesOut).arg(y2002, made.unfollowed.year),
+        QStringLiteral("Los saldos iniciales del ejercicio 2002 no cuentan estas facturas del ejercicio 2001, que su "
+                       "extracto de cuentas lista: la tesorería nunca las siguió y no son deuda de nadie. Esto es lo "
+                       "que dejan fuera del saldo de cada uno:"));
+
+    // 2001's ledger of every client, of José alone, of Ana alone, and of the supplier.
+    EXPECT_EQ(books::ledgerLeavesOut(ctx(y2001), true, {}),
+        QStringLiteral("El extracto de cuentas lista facturas que la tesorería nunca siguió: no son deuda de nadie, y "
+                       "el ejercicio 2002 no las cuenta en los saldos iniciales. Esto es lo que dejan fuera del saldo "
+                       "de cada uno:\n- ")
+            + joseLine);
+    EXPECT_EQ(books::ledgerLeavesOut(ctx(y2001), true, j), books::ledgerLeavesOut(ctx(y2001), true, {}));
+    EXPECT_EQ(books::ledgerLeavesOut(ctx(y2001), true, a), QString());
+    EXPECT_TRUE(books::ledgerLeavesOut(ctx(y2001), false, {}).endsWith(QStringLiteral(":\n- ") + supplierLine));
+    EXPECT_EQ(books::ledgerLeavesOut(ctx(y2002), true, {}), QString());
+
+    strings::InterfaceSettings &ui = strings::interfaceSettings();
+    const strings::InterfaceSettings spanish = ui;
+    ui.Idioma = QStringLiteral("cat");
+    ui.BaseIdioma = 10000;
+    const QString catalan = books::ledgerLeavesOut(ctx(y2001), true, {});
+    const QString catalanMade = shell::unfollowedNotice(
+        made.unfollowed, strings::str(shell::NewYearLeavesOut).arg(y2002, made.unfollowed.year));
+    ui = spanish;
+    EXPECT_EQ(catalanMade,
+        QStringLiteral("Els saldos inicials de l'exercici 2002 no compten aquestes factures de l'exercici 2001, que el "
+                       "seu extracte de comptes llista: la tresoreria no les va seguir mai i no són deute de ningú. "
+                       "Això és el que deixen fora del saldo de cadascú:\n- José Peña  (client núm. %1 de l'exercici "
+                       "2001): 12.000 fora del seu saldo, per la factura %2 «%2/A», de 7.000, %4; la factura %3 "
+                       "«%3/A», de 5.000, %4\n- Muñoz Hermanos  (proveïdor núm. %5 de l'exercici 2001): 3.000 fora "
+                       "del seu saldo, per la factura 2 «B-2», de 3.000, sense rebut a la cartera ni pagament en cap "
+                       "exercici (es va desar amb la tresoreria desactivada o es va treure de la cartera)")
+            .arg(j)
+            .arg(off)
+            .arg(removed)
+            .arg(QStringLiteral("sense rebut a la cartera ni cobrament en cap exercici (es va desar amb la "
+                                "tresoreria desactivada o es va treure de la cartera)"))
+            .arg(s));
+    EXPECT_EQ(catalan,
+        QStringLiteral("L'extracte de comptes llista factures que la tresoreria no va seguir mai: no són deute de "
+                       "ningú, i l'exercici 2002 no les compta en els saldos inicials. Això és el que deixen fora del "
+                       "saldo de cadascú:\n- José Peña  (client núm. %1 de l'exercici 2001): 12.000 fora del seu "
+                       "saldo, per la factura %2 «%2/A», de 7.000, %4; la factura %3 «%3/A», de 5.000, %4")
+            .arg(j)
+            .arg(off)
+            .arg(removed)
+            .arg(QStringLiteral("sense rebut a la cartera ni cobrament en cap exercici (es va desar amb la tresoreria "
+                                "desactivada o es va treure de la cartera)")));
+}
+
+// An invoice marked collected whose receivable is gone, with no
+// collection in any year's treasury (as an older program left it), is told
+// as the files have it: marked, and followed by nothing.
+TEST_F(YearsCarriedTest, AnInvoiceMarkedCollectedWithoutACollectionIsToldAsSuch)
+{
+    const QString y2001 = QStringLiteral("2001"), y2002 = QStringLiteral("2002");
+    const QString jose = QStringLiteral("José Peña");
+    const qint32 j = party(y2001, registers::PartyKind::Customer, jose, QStringLiteral("38123456-T"));
+    const qint32 marked = sale(y2001, j, jose, units(16639));
+    makeYear(y2002);
+    const fs::path cartera = testCompany.companyFile("cartera.mdb");
+    dao::Database::open(cartera).execute(
+        QStringLiteral("DELETE FROM cartera WHERE Ejercicio = ? AND FrasOut = ?"), {y2001, marked});
+    dao::Database::open(yearDir(y2001) / "FrasOUT.mdb")
+        .execute(QStringLiteral("UPDATE FrasOut SET Marca = -1 WHERE Ordre = ?"), {marked});
+    EXPECT_EQ(books::ledgerLeavesOut(ctx(y2001), true, {}),
+        QStringLiteral("El extracto de cuentas lista facturas que la tesorería nunca siguió: no son deuda de nadie, y "
+                       "el ejercicio 2002 no las cuenta en los saldos iniciales. Esto es lo que dejan fuera del saldo "
+                       "de cada uno:\n- José Peña  (cliente nº %1 del ejercicio 2001): 16.639 fuera de su saldo, por "
+                       "la factura %2 «%2», de 16.639, marcada como cobrada, sin recibo en cartera ni cobro en ningún "
+                       "ejercicio")
+            .arg(j)
+            .arg(marked));
 }
 
 // A year carried from another installation: 2001's collection of 1999's

@@ -22,6 +22,7 @@
 #include "shell/common/help.h"
 #include "shell/common/state.h"
 #include "shell/common/window_registry.h"
+#include "shell/companies/fiscal_year_create.h"
 #include "shell/settings/report_setup.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
@@ -569,6 +570,44 @@ protected:
         return o;
     }
 };
+
+// 2008 has 2009 after it, which opens each client at what 2008's ledger
+// closes, less what no treasury followed: the ledger tells those invoices
+// once, before it shows, for every client or the one chosen; the invoice
+// list, which closes nobody, and a client none of them is tell nothing.
+TEST_F(ExtractsWindow, TheLedgerNamesTheInvoicesTheYearAfterDoesNotOpenAt)
+{
+    invoice(Date(2008, 3, 1), "1/A"); // client 1, Zapatería Álvarez, no treasury row
+    shell::NewYear next;
+    next.year = QStringLiteral("2009");
+    ASSERT_TRUE(shell::createFiscalYear(testCompany.companyDir(), next, shell::programTemplates()).listed);
+    const QString told = QStringLiteral(
+        "El extracto de cuentas lista facturas que la tesorería nunca siguió: no son deuda de nadie, y el ejercicio "
+        "2009 no las cuenta en los saldos iniciales. Esto es lo que dejan fuera del saldo de cada uno:\n- Zapatería "
+        "Álvarez  (cliente nº 1 del ejercicio 2008): 121,00 fuera de su saldo, por la factura 1 «1/A», de 121,00, sin "
+        "recibo en cartera ni cobro en ningún ejercicio (se guardó con la tesorería desactivada o se sacó de la "
+        "cartera)");
+    ui->TabStrip1->setSelectedItem(5);
+    ui->OpExt4->click();
+    ui->OpCliMayor->click();
+    ui->btnMajorPro->click();
+    EXPECT_EQ(messages.texts(), QStringList {told});
+    EXPECT_EQ(messages.messages()[0].style, forms::vbInformation);
+    ASSERT_EQ(previews.size(), 1u);
+
+    ui->CmbClients->setListIndex(ui->CmbClients->findText(QStringLiteral("Zapatería Álvarez")));
+    ui->btnMajorPro->click();
+    EXPECT_EQ(messages.texts(), (QStringList {told, told}));
+    ASSERT_EQ(previews.size(), 2u);
+
+    ui->CmbClients->setListIndex(ui->CmbClients->findText(QStringLiteral("Abad")));
+    ui->btnMajorPro->click();
+    ui->CmbClients->setListIndex(ui->CmbClients->findText(QStringLiteral("Zapatería Álvarez")));
+    ui->OpCliFac->click();
+    ui->btnMajorPro->click();
+    EXPECT_EQ(messages.texts().size(), 2);
+    EXPECT_EQ(previews.size(), 4u);
+}
 
 TEST_F(ExtractsWindow, TheChosenClientsLedgerOrItsFailure)
 {

@@ -8,6 +8,7 @@
 #include "billing/document_list.h"
 #include "billing/document_save.h"
 #include "books/journal.h"
+#include "books/ledger.h"
 #include "exchange/export.h"
 #include "exchange/import.h"
 #include "platform/dao/database.h"
@@ -627,6 +628,26 @@ TEST_F(PlanTest, ANewYearsBalancesFromTheLastOnesClose)
     EXPECT_TRUE(std::any_of(watch.seen().begin(), watch.seen().end(), [](const plans::Seen &s) {
         return s.sql.contains(QStringLiteral("movimientos"));
     })) << "the watch saw the close read";
+    EXPECT_EQ(plans::describeFaults(watch.seen()), "");
+    EXPECT_EQ(plans::describeLookupFaults(watch.seen()), "");
+}
+
+// What 2008's ledger lists and 2009 does not open at, for every party and
+// for one of each side: the year's invoices, portfolio rows and movements
+// read by side, year, party and number, each loop on an index.
+TEST_F(PlanTest, TheLedgersWordOnWhatTheYearAfterDoesNotOpenAt)
+{
+    anotherYearSettlingOthers();
+    PlanWatch watch;
+    books::ledgerLeavesOut(ctx(), true, {});
+    books::ledgerLeavesOut(ctx(), true, 1);
+    books::ledgerLeavesOut(ctx(), false, 1);
+    for (const plans::Seen &s : watch.seen())
+        EXPECT_TRUE(s.error.isEmpty()) << s.sql.toStdString() << ": " << s.error.toStdString();
+    for (const char *table : {"cartera", "movimientos", "FrasOut", "FrasIN"})
+        EXPECT_TRUE(std::any_of(watch.seen().begin(), watch.seen().end(),
+            [table](const plans::Seen &s) { return s.sql.contains(QLatin1String(table)); }))
+            << "the watch saw no read of " << table;
     EXPECT_EQ(plans::describeFaults(watch.seen()), "");
     EXPECT_EQ(plans::describeLookupFaults(watch.seen()), "");
 }

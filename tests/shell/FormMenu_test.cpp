@@ -33,6 +33,8 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <tuple>
+
 using namespace yearstest;
 using forms::vbCritical;
 using forms::vbExclamation;
@@ -236,6 +238,39 @@ TEST_F(FiscalYearWindow, AWholeYearWhoseBalancesLeaveARowOutSaysItWasMadeAndName
     EXPECT_EQ(messages.messages()[1].style, forms::vbInformation);
     EXPECT_EQ(entries(w), (QStringList {QStringLiteral("2008"), QStringLiteral("2009")}));
     EXPECT_EQ(shell::yearState(yearDir("2009")), shell::YearState::Whole);
+}
+
+// 2008 also holds an invoice of that client that no treasury followed:
+// the year's one closing word names it too, with why and what it leaves
+// out of the client's close, apart from what is to be carried by hand.
+TEST_F(FiscalYearWindow, TheClosingWordNamesTheInvoicesTheLastYearsLedgerListsAndTheNewYearDoesNotOpenAt)
+{
+    ASSERT_TRUE(create("2008").listed);
+    setUpTreasury("2008");
+    {
+        dao::Database frasout = dao::Database::open(yearFile("2008", "FrasOUT.mdb"));
+        for (const auto &[ordre, text, total] : {std::tuple {1, "F-7", "50"}, std::tuple {2, "F-8", "30"}})
+            frasout.execute(QStringLiteral("INSERT INTO FrasOut (Ordre, data, Descripcio, Client, TOTAL) VALUES (?, "
+                                           "'2008-05-01', ?, 7, ?)"),
+                {ordre, QString::fromLatin1(text), amount(total)});
+    }
+    owed("2008", true, 1, 7, "50");
+    FormMenu &w = shown();
+    messages.answer(vbYes);
+    save(w, "2009");
+    ASSERT_EQ(messages.messages().size(), 2u);
+    EXPECT_EQ(messages.messages()[1].text,
+        QStringLiteral("El ejercicio 2009 se ha creado completo, pero los saldos iniciales de sus clientes y "
+                       "proveedores no cuentan lo siguiente:\n- ningún saldo de cliente cuenta lo que el ejercicio "
+                       "2008 cierra para el cliente nº 7 del ejercicio 2008 (50,00): los clientes de su ejercicio ya "
+                       "no tienen su número. Cuéntelo a mano en el saldo del cliente que corresponda.\n\nLos saldos "
+                       "iniciales del ejercicio 2009 no cuentan estas facturas del ejercicio 2008, que su extracto de "
+                       "cuentas lista: la tesorería nunca las siguió y no son deuda de nadie. Esto es lo que dejan "
+                       "fuera del saldo de cada uno:\n- cliente nº 7 del ejercicio 2008: 30,00 fuera de su saldo, por "
+                       "la factura 2 «F-8», de 30,00, sin recibo en cartera ni cobro en ningún ejercicio (se guardó "
+                       "con la tesorería desactivada o se sacó de la cartera)"));
+    EXPECT_EQ(messages.messages()[1].style, forms::vbInformation);
+    EXPECT_EQ(entries(w), (QStringList {QStringLiteral("2008"), QStringLiteral("2009")}));
 }
 
 TEST_F(FiscalYearWindow, SavingAsksThenCreatesAndRefusesAListedYear)
