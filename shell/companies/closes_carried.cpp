@@ -467,8 +467,9 @@ CarriedInto carryIntoNewYear(const fs::path &companyDir, const QString &from, co
     const fs::path &toDir, PartyKind kind)
 {
     CarriedInto out;
-    const LedgerCloses closes = ledgerCloses(store::YearContext::forYear(lookedAtFor(companyDir, from)), kind);
+    LedgerCloses closes = ledgerCloses(store::YearContext::forYear(lookedAtFor(companyDir, from)), kind);
     out.unread = closes.unread;
+    out.unfollowed = std::move(closes.unfollowed);
     YearParties parties(companyDir, to, toDir, kind);
     parties.setRegister(from, closes.yearRegister);
     YearCurrencies currencies(companyDir, to, toWholeUnits);

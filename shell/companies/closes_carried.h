@@ -65,6 +65,8 @@ QStringList carryClosesOf(const store::YearContext &ctx);
 struct CarriedInto {
     std::vector<QString> unread; // years whose register could not be read: their movements are nobody's
     std::vector<LedgerCloses::Nobody> nobodys; // in the new year's currency
+    // What the previous year's ledger lists and its closes leave out, in its currency.
+    std::vector<LedgerCloses::Unfollowed> unfollowed;
 };
 CarriedInto carryIntoNewYear(const std::filesystem::path &companyDir, const QString &from, const QString &to,
     bool toWholeUnits, const std::filesystem::path &toDir, PartyKind kind);

@@ -276,11 +276,10 @@ CarriedBalances recomputeBalances(
         // What each party owed when the previous year closed, converted
         // once into the new year's currency; what that close leaves out of
         // its ledger is kept as it is read.
-        UnfollowedSeen seen;
         CarriedInto carried = carryIntoNewYear(companyDir, years.from, years.year, years.wholeUnits, yearDir, r.kind);
         out.notCarried = std::move(carried.unread);
         out.nobodys = std::move(carried.nobodys);
-        out.unfollowed = seen.take();
+        out.unfollowed = std::move(carried.unfollowed);
     } catch (const std::exception &e) {
         failures.push_back(failure(routine, e));
     }

@@ -99,14 +99,6 @@ std::set<Invoice> collectedElsewhere(const store::YearContext &year, store::Invo
     return out;
 }
 
-// Where the closes read on this thread keep what they leave out, while an
-// UnfollowedSeen lives.
-std::vector<LedgerCloses::Unfollowed> *&unfollowedSeen()
-{
-    thread_local std::vector<LedgerCloses::Unfollowed> *seen = nullptr;
-    return seen;
-}
-
 QString partyList(const std::set<qint64> &only)
 {
     QStringList numbers;
@@ -309,15 +301,6 @@ LedgerCloses ledgerCloses(
     };
     if (!std::is_sorted(out.unfollowed.begin(), out.unfollowed.end(), byPartyAndNumber))
         std::stable_sort(out.unfollowed.begin(), out.unfollowed.end(), byPartyAndNumber);
-    // A whole year's, where a step keeps them, go to it.
-    if (!only)
-        if (std::vector<LedgerCloses::Unfollowed> *seen = unfollowedSeen()) {
-            if (seen->empty())
-                seen->swap(out.unfollowed);
-            else
-                std::move(out.unfollowed.begin(), out.unfollowed.end(), std::back_inserter(*seen));
-            out.unfollowed.clear();
-        }
 
     // The year's own rows are its register's by number.
     for (const auto &[number, rows] : own) {
@@ -402,17 +385,6 @@ QString unfollowedNotice(const UnfollowedOf &of, const QString &heading)
     if (lines.isEmpty())
         return {};
     return heading + QStringLiteral("\n- ") + lines.join(QStringLiteral("\n- "));
-}
-
-UnfollowedSeen::UnfollowedSeen()
-    : m_outer(unfollowedSeen())
-{
-    unfollowedSeen() = &m_unfollowed;
-}
-
-UnfollowedSeen::~UnfollowedSeen()
-{
-    unfollowedSeen() = m_outer;
 }
 
 } // namespace shell

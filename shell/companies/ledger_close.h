@@ -66,9 +66,7 @@ struct LedgerCloses {
 
     // The year's invoices of its parties (client 0's counter tickets aside)
     // that the ledger lists and no close counts: no treasury followed them.
-    // By party, then number; the parties of only alone, where given. A whole
-    // year's go to the UnfollowedSeen living on the thread, if one does,
-    // and are not here.
+    // By party, then number; the parties of only alone, where given.
     struct Unfollowed {
         enum class Why {
             Never, // no portfolio row nor movement of its year, neither settled nor marked
@@ -150,22 +148,5 @@ struct UnfollowedOf {
 // interface language: a line a party whose close they move, each invoice
 // named with why, amounts in the year's currency. Empty where they move none.
 QString unfollowedNotice(const UnfollowedOf &of, const QString &heading);
-
-// While one lives on a thread, every whole year's closes read there hand
-// it the invoices they leave out: for a step that reads closes through one
-// that does not hand them on (a new year's carry).
-class UnfollowedSeen {
-public:
-    UnfollowedSeen();
-    ~UnfollowedSeen();
-    UnfollowedSeen(const UnfollowedSeen &) = delete;
-    UnfollowedSeen &operator=(const UnfollowedSeen &) = delete;
-    // What the closes read so far leave out, taken away.
-    std::vector<LedgerCloses::Unfollowed> take() { return std::move(m_unfollowed); }
-
-private:
-    std::vector<LedgerCloses::Unfollowed> m_unfollowed;
-    std::vector<LedgerCloses::Unfollowed> *m_outer;
-};
 
 } // namespace shell
