@@ -34,6 +34,17 @@ std::vector<dao::IndexDef> invoiceIndexes()
     return out;
 }
 
+// The portfolio's: a year's rows of a side read with their number and party
+// from the index alone (a year's closes read them all).
+std::vector<dao::IndexDef> portfolioIndexes()
+{
+    std::vector<dao::IndexDef> out = invoiceIndexes();
+    for (const auto &[number, party] : {std::pair {"FrasOut", "cliente"}, std::pair {"FrasIn", "proveedor"}})
+        out.push_back({QStringLiteral("EjercicioIn_Out") + name(number) + name(party), name("Ejercicio"),
+            name("In_Out"), {name(number), name(party)}});
+    return out;
+}
+
 // The lines of saved documents and the work table of the document being written.
 std::vector<FieldDef> lineFields()
 {
@@ -82,7 +93,7 @@ std::vector<TableLayout> treasuryLayouts()
                 lng0("FrasIn"), lng0("FrasOut"), cur0("Temporal"), text("Borrador", 1, false, "n")},
             indexes({"Id"})},
         {{name("Actualiza_Cartera_Vencimiento"), {date("Vencimiento")}, {}},
-            {name("Actualiza_Indices_Tesoreria"), {}, invoiceIndexes()}}});
+            {name("Actualiza_Indices_Tesoreria"), {}, portfolioIndexes()}}});
     return out;
 }
 

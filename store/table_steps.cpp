@@ -2,6 +2,8 @@
 
 #include "platform/text/paths.h"
 
+#include <algorithm>
+
 namespace store {
 
 namespace {
@@ -98,7 +100,8 @@ bool hasIndex(dao::Database &db, const QString &table, const QString &index)
 
 bool canIndex(dao::Database &db, const QString &table, const dao::IndexDef &index)
 {
-    return hasField(db, table, index.field) && (index.then.isEmpty() || hasField(db, table, index.then));
+    const QStringList fields = index.fields();
+    return std::all_of(fields.begin(), fields.end(), [&](const QString &f) { return hasField(db, table, f); });
 }
 
 void addTableIfMissing(dao::Database &db, const TableLayout &layout)

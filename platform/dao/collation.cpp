@@ -6,6 +6,7 @@
 
 #include <QChar>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -138,7 +139,18 @@ int collate(void *, int aLen, const void *a, int bLen, const void *b)
 {
     auto *pa = static_cast<const unsigned char *>(a);
     auto *pb = static_cast<const unsigned char *>(b);
-    return compareUtf8(pa, pa + aLen, pb, pb + bLen);
+    // Most comparisons are of a year or a side against itself: the bytes
+    // two texts share weigh alike, so only what follows them is weighed,
+    // from the start of the letter they part in.
+    const int shorter = std::min(aLen, bLen);
+    int same = 0;
+    while (same < shorter && pa[same] == pb[same])
+        ++same;
+    if (same == aLen && same == bLen)
+        return 0;
+    while (same > 0 && (pa[same] & 0xC0) == 0x80)
+        --same;
+    return compareUtf8(pa + same, pa + aLen, pb + same, pb + bLen);
 }
 
 std::vector<Weight> weightsOf(const unsigned char *p, int len)

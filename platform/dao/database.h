@@ -11,6 +11,7 @@
 #include "platform/text/file_stamp.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <filesystem>
@@ -76,11 +77,21 @@ struct FieldDef {
 
 // Jet indexes cover one field each and are named as that field. One of
 // our own may lead with another field (then: its second), so that a look by
-// that field alone (a year's highest number) is answered from the index.
+// that field alone (a year's highest number) is answered from the index,
+// and may go on (more) to hold every field a read needs.
 struct IndexDef {
     QString name;
     QString field;
     QString then;
+    QStringList more;
+
+    QStringList fields() const
+    {
+        QStringList out {field};
+        if (!then.isEmpty())
+            out << then << more;
+        return out;
+    }
 
     friend bool operator==(const IndexDef &, const IndexDef &) = default;
 };

@@ -219,8 +219,10 @@ void Database::createTable(const TableDef &def)
 
 void Database::appendIndex(const QString &table, const IndexDef &index)
 {
-    const QString fields = index.then.isEmpty() ? sqlName(index.field)
-                                                : sqlName(index.field) + QStringLiteral(", ") + sqlName(index.then);
+    QStringList names;
+    for (const QString &f : index.fields())
+        names << sqlName(f);
+    const QString fields = names.join(QStringLiteral(", "));
     m_impl->c().exec(
         QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(indexSqlName(table, index.name), sqlName(table), fields));
 }
@@ -331,10 +333,10 @@ std::vector<IndexDef> Database::indexes(const QString &table)
         QString name = rs.field(0).toString();
         if (name.startsWith(prefix, Qt::CaseInsensitive))
             name = name.mid(prefix.size());
-        // An index's second field follows its first.
-        if (rs.field(2).toLong() > 0) {
+        // An index's further fields follow its first.
+        if (const qint64 seqno = rs.field(2).toLong(); seqno > 0) {
             if (!out.empty())
-                out.back().then = rs.field(1).toString();
+                (seqno == 1 ? out.back().then : out.back().more.emplace_back()) = rs.field(1).toString();
             continue;
         }
         out.push_back(IndexDef {name, rs.field(1).toString(), {}});

@@ -99,6 +99,21 @@ std::set<Invoice> collectedElsewhere(const store::YearContext &year, store::Invo
     return out;
 }
 
+// A column the statement gives as a whole number (a number, a party, a
+// flag), read without making a value of it; anything else as a value reads.
+qint64 wholeOf(const dao::Statement &st, int column)
+{
+    const dao::RawField f = st.raw(column);
+    return f.type == dao::RawField::Type::Integer ? f.integer : st.column(column).toLong();
+}
+
+// An amount stored as ten-thousandths, read alike.
+Currency amountOf(const dao::Statement &st, int column)
+{
+    const dao::RawField f = st.raw(column);
+    return f.type == dao::RawField::Type::Integer ? Currency::fromRaw(f.integer) : st.column(column).toCurrency();
+}
+
 QString partyList(const std::set<qint64> &only)
 {
     QStringList numbers;
@@ -238,7 +253,7 @@ LedgerCloses ledgerCloses(
                 rows.arg(QStringLiteral(">")) + QStringLiteral(" UNION ALL ") + rows.arg(QStringLiteral("<")));
             st.bind({openYear, QString::fromLatin1(s.In_Out)});
             while (st.next())
-                followed.insert({st.column(0).toLong(), st.column(1).toLong()});
+                followed.insert({wholeOf(st, 0), wholeOf(st, 1)});
         }
         followed.seal();
         if (treasury || portfolio) {
@@ -251,19 +266,25 @@ LedgerCloses ledgerCloses(
                     .arg(invoiceParty, QLatin1String(s.settledFlag), QLatin1String(s.invoiceText),
                         files.table(invoiceFile, QString::fromLatin1(s.invoiceTable)),
                         onlyOwn(QStringLiteral("f.") + invoiceParty)));
+            // Read as stored: the texts are made only of the invoices kept.
+            LedgerCloses::Close *last = nullptr;
+            qint64 lastParty = 0;
             while (st.next()) {
-                const Invoice invoice {st.column(0).toLong(), st.column(1).toLong()};
+                const Invoice invoice {wholeOf(st, 0), wholeOf(st, 1)};
                 if (followed.count(invoice)) {
-                    LedgerCloses::Close &c = own[invoice.second];
-                    c.amount += invoiceAmount(st.column(2).toCurrency());
-                    c.hasRows = true;
+                    if (!last || lastParty != invoice.second) {
+                        last = &own[invoice.second];
+                        lastParty = invoice.second;
+                    }
+                    last->amount += invoiceAmount(amountOf(st, 2));
+                    last->hasRows = true;
                     continue;
                 }
                 NotFollowed &n = notFollowed.emplace_back();
                 n.invoice.number = invoice.first;
                 n.invoice.party = invoice.second;
-                n.invoice.total = st.column(2).toCurrency();
-                n.marked = st.column(3).toLong() != 0;
+                n.invoice.total = amountOf(st, 2);
+                n.marked = wholeOf(st, 3) != 0;
                 n.invoice.text = st.column(4).toString();
             }
         }

@@ -31,25 +31,46 @@ TEST(SpanishCollation, OrdersAsASpanishReaderExpects)
     EXPECT_EQ(got, want);
 }
 
+struct NamesCompared {
+    const char *a, *b;
+    int sign;
+};
+
+// Texts that share their first bytes are also weighed from the letter they
+// part in (ñ and ó share their first byte).
+constexpr NamesCompared kCases[] = {
+    {"JOSÉ", "josé", 0},
+    {"Jose", "José", -1},
+    {"José", "Josf", -1},
+    {"PEÑA", "peña", 0},
+    {"Pena", "Peña", -1},
+    {"Peña", "Penb", 1},
+    {"", "a", -1},
+    {"ab", "a", 1},
+    {"Àngel", "Ángel", 1},
+    {"Peña", "Peóa", -1},
+    {"Peña", "Peña", 0},
+    {"Peñas", "Peña", 1},
+    {"Martínez", "MARTINEZ", 1},
+};
+
 TEST(SpanishCollation, CaseIgnoredAccentsSecondary)
 {
-    struct Case {
-        const char *a, *b;
-        int sign;
-    } cases[] = {
-        {"JOSÉ", "josé", 0},
-        {"Jose", "José", -1},
-        {"José", "Josf", -1},
-        {"PEÑA", "peña", 0},
-        {"Pena", "Peña", -1},
-        {"Peña", "Penb", 1},
-        {"", "a", -1},
-        {"ab", "a", 1},
-        {"Àngel", "Ángel", 1},
-    };
-    for (const Case &c : cases) {
+    for (const NamesCompared &c : kCases) {
         const int r = detail::compareSpanish(QString::fromUtf8(c.a), QString::fromUtf8(c.b));
         EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " vs " << c.b;
+    }
+}
+
+TEST_F(DaoTest, TheEngineComparesTextsAsTheProgramDoes)
+{
+    Database db = makeInvoices();
+    for (const NamesCompared &c : kCases) {
+        const qint64 sign = db.scalar(QStringLiteral("SELECT CASE WHEN ?1 = ?2 COLLATE SPANISH THEN 0 WHEN ?1 < ?2 "
+                                                     "COLLATE SPANISH THEN -1 ELSE 1 END"),
+                                  {QString::fromUtf8(c.a), QString::fromUtf8(c.b)})
+                                .toLong();
+        EXPECT_EQ(sign, c.sign) << c.a << " vs " << c.b;
     }
 }
 

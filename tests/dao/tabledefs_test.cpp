@@ -116,6 +116,19 @@ TEST_F(DaoTest, IndexesAndTablesComeAndGo)
         EXPECT_TRUE(plan.column(3).toString().contains(QLatin1String("ClientTotal")))
             << plan.column(3).toString().toStdString();
     }
+    // One that holds every field a read needs reads back whole, and the read
+    // takes nothing from the table.
+    const IndexDef covering {QStringLiteral("NumFraNomClientTotal"), QStringLiteral("NumFra"),
+        QStringLiteral("NomClient"), {QStringLiteral("Total")}};
+    db.appendIndex(QStringLiteral("FrasOut"), covering);
+    EXPECT_EQ(db.indexes(QStringLiteral("FrasOut")).back(), covering);
+    {
+        Statement plan = db.prepare(
+            QStringLiteral("EXPLAIN QUERY PLAN SELECT Total FROM FrasOut WHERE NumFra = ? AND NomClient > ''"));
+        ASSERT_TRUE(plan.next());
+        EXPECT_TRUE(plan.column(3).toString().contains(QLatin1String("COVERING INDEX FrasOut.NumFraNomClientTotal")))
+            << plan.column(3).toString().toStdString();
+    }
     // Index names are per table, as in Jet: another table may use the same one.
     db.createTable({QStringLiteral("FrasIN"), {{QStringLiteral("Data"), FieldType::Date}},
         {{QStringLiteral("Data"), QStringLiteral("Data")}}});

@@ -95,9 +95,9 @@ TEST(StoreLayouts, KeepWhatTheRestOfTheProgramReliesOn)
             autoFields += f.autoIncrement;
         EXPECT_LE(autoFields, 1);
         // Indexes are named as their one field (FrasOut's venciment differs
-        // only in case); one of our own on two, as both.
+        // only in case); one of our own on more, as all of them.
         for (const dao::IndexDef &i : l.currentIndexes())
-            EXPECT_EQ(i.name.compare(i.field + i.then, Qt::CaseInsensitive), 0) << i.name.toStdString();
+            EXPECT_EQ(i.name.compare(i.fields().join(QString()), Qt::CaseInsensitive), 0) << i.name.toStdString();
     }
 
     struct Count {
