@@ -14,6 +14,10 @@
 // 3.5: the note costs a few tenths, the rest is the numbering's look at
 // the other years); the first read after it 0.5, 13 and 213 ms (the first
 // year's 10,000 invoices read once, then about 3.5 ms a later year).
+// With each carry reading its year's closes and notes in one transaction
+// and each close reading its invoices and rows once, pinned to one core,
+// medians of three runs: the sale 2.7, 3.0 and 2.8 ms; the first read after
+// it 0.49, 12.7 and 201 ms (about 3.2 ms a later year).
 //   build/bench/late_work_bench [--benchmark_filter=...]
 #include "bench/bench_support.h"
 #include "bench/issued_year_fill.h"

@@ -26,20 +26,26 @@
 //
 // The next year made with its carried balances (each party at what the year
 // closes, what its ledger lists that no close counts kept to tell), medians
-// of five runs of three, interleaved with the bare side and with the build
-// before, pinned to one core, load 9 to 10: 32.7 against 7.4 ms and 134
-// against 77 ms (4.4 and 1.7 times); the build before, 33.0 against 7.6 ms
-// and 167 against 77 ms (4.3 and 2.2 times). Each close reads the year's
-// invoices and its side's portfolio rows of the year once, matching them by
-// number and party, and sums the year's movements in SQL; looking each
-// invoice up in the portfolio and the treasury on the number's index instead
-// (NOT EXISTS) made it 60 and 359 ms where the build before took 47 and 238
-// in the same hour, each look-up reading a portfolio row at random. What is
-// left at 10,000 is the creation's own steps, about 17 ms (the three
-// compacted copies with their checks 7.9, the new invoice files 2.4, the
-// treasury completed 2.0, the files' marks 1.7), and the two closes, 8 ms
-// each, that read the 10,000 invoices and rows, where the bare side copies
-// the files and runs one statement a register.
+// of five runs, three rounds interleaved with the bare side and with the
+// build before the carry (which summed each party's portfolio rows in SQL,
+// whether or not the treasury followed the invoice), pinned to one core,
+// load 3 to 4: 42.6 to 43.2 against 12.8 to 13.1 ms and 160 to 163 against
+// 109 to 113 ms (3.3 and 1.5 times); the build before, 26.4 to 27.2 against
+// 11.6 to 12.0 ms and 67 to 69 against 116 ms (2.3 and 0.6 times). In a
+// quieter hour, 26.7 against 6.8 ms and 104 against 68 ms (3.9 and 1.5
+// times). Each close reads the year's invoices and its side's portfolio
+// rows of the year once, the rows' number and party from an index that
+// holds both, and matches them by number and party in one pass; it sums
+// the year's movements in SQL. Asking SQL for the invoices with a row
+// (EXISTS on that index, each look-up weighing the year and the side) took
+// 13.4 ms where the pass takes 5.4 for the client's side. What is left at
+// 10,000 is the creation's own steps, about 16 ms (the three compacted
+// copies with their checks, the new invoice files, the treasury completed,
+// the files' marks), and the two closes, 5.4 ms each: one opening of the
+// four files 1.3, the invoices 1.3 and the rows 0.6 read, and the rest the
+// matching and, for the supplier whose 10,000 invoices no treasury
+// followed, each of them named. The bare side copies the files and runs
+// one statement a register.
 //
 // The overview window opened on the client (its party lists, totals, rows
 // and the years told), medians of three runs, three runs interleaved with the
