@@ -36,18 +36,33 @@ using Invoice = std::pair<qint64, qint64>; // its number, its party
 
 // The invoices the treasury followed, each once, in order: read in the
 // order of their number, they are looked up in a pass over the invoices.
+// Each source mostly gives them in order already: its run is sorted only
+// where it is not, and merged with those before it.
 class Followed {
 public:
     void insert(const Invoice &i) { m_invoices.push_back(i); }
+    // What is inserted from now on is a run of its own.
+    void nextRun() { m_runEnds.push_back(m_invoices.size()); }
     void seal()
     {
-        std::sort(m_invoices.begin(), m_invoices.end());
+        m_runEnds.push_back(m_invoices.size());
+        const auto begin = m_invoices.begin();
+        std::size_t start = 0;
+        for (const std::size_t end : m_runEnds) {
+            const auto first = begin + static_cast<std::ptrdiff_t>(start);
+            const auto last = begin + static_cast<std::ptrdiff_t>(end);
+            if (!std::is_sorted(first, last))
+                std::sort(first, last);
+            std::inplace_merge(begin, first, last);
+            start = end;
+        }
         m_invoices.erase(std::unique(m_invoices.begin(), m_invoices.end()), m_invoices.end());
     }
     bool count(const Invoice &i) const { return std::binary_search(m_invoices.begin(), m_invoices.end(), i); }
 
 private:
     std::vector<Invoice> m_invoices;
+    std::vector<std::size_t> m_runEnds;
 };
 
 // Of the year's invoices without a portfolio row or a movement of its own
@@ -216,7 +231,7 @@ LedgerCloses ledgerCloses(
             // for each invoice they settle (0: none).
             dao::Statement sums
                 = db.prepare(QStringLiteral("SELECT m.%1, m.%2, sum(coalesce(m.H, 0) - coalesce(m.D, 0)) FROM %3 m "
-                                            "WHERE m.%1 <> 0 AND %4 = ? COLLATE BINARY%5 GROUP BY m.%1, m.%2")
+                                            "WHERE m.%1 <> 0 AND %4 = ? COLLATE BINARY%5 GROUP BY m.%2, m.%1")
                                  .arg(movementParty, invoiceNumber, movements, movementYear,
                                      onlyOwn(QStringLiteral("m.") + movementParty)));
             sums.bind({openYear});
@@ -243,14 +258,15 @@ LedgerCloses ledgerCloses(
             }
         }
         if (portfolio) {
-            // The year's rows of the side, on the index of the year and the
-            // number: a number that is not 0 is above it or below it.
+            followed.nextRun();
+            // The year's rows of the side, on the index of the year, the side
+            // and the number (below 0, then above it), which holds the party.
             const QString rows = QStringLiteral("SELECT c.%1, c.%2 FROM %3 c WHERE c.Ejercicio = ?1 AND c.%1 %4 0 AND "
                                                 "c.In_Out = ?2%5")
                                      .arg(invoiceNumber, movementParty, files.table(DbFile::cartera, u"cartera"),
                                          QStringLiteral("%1"), onlyOwn(QStringLiteral("c.") + movementParty));
             dao::Statement st = db.prepare(
-                rows.arg(QStringLiteral(">")) + QStringLiteral(" UNION ALL ") + rows.arg(QStringLiteral("<")));
+                rows.arg(QStringLiteral("<")) + QStringLiteral(" UNION ALL ") + rows.arg(QStringLiteral(">")));
             st.bind({openYear, QString::fromLatin1(s.In_Out)});
             while (st.next())
                 followed.insert({wholeOf(st, 0), wholeOf(st, 1)});
