@@ -107,6 +107,13 @@ void RegisterWindow::onActivate()
     shell::Missatge_Barra(modeText());
 }
 
+void RegisterWindow::onComeBack()
+{
+    // Back from another program, which may have changed what is shown.
+    if (m_mode == Mode::Browse)
+        showAgain();
+}
+
 void RegisterWindow::onResize()
 {
     shell::keepDesignSize(frameWidget());

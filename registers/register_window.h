@@ -142,6 +142,7 @@ protected:
 
     void onLoad() override;
     void onActivate() override;
+    void onComeBack() override;
     void onResize() override;
 
     // Load: captions from the string table, the window's own set-up, browse

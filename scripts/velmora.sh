@@ -7,7 +7,7 @@ what=${1:-}
 case "$what" in run|test) ;; *) echo "usage: $0 run|test" >&2; exit 2;; esac
 
 packages=(cmake g++ make qt6-base-dev libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
-          fonts-liberation2 qt6-translations-l10n ccache xvfb xauth xdotool openbox)
+          fonts-liberation2 qt6-translations-l10n ccache xvfb xauth xdotool openbox x11-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -99,6 +99,9 @@ protected:
     virtual void onActivate() { }
     // Another window of the program became the active one.
     virtual void onDeactivate() { }
+    // The user came back to the program from another one, this window the
+    // active one: no Activate, the window never stopped being the active one.
+    virtual void onComeBack() { }
     virtual void onQueryUnload(bool &Cancel, UnloadMode mode);
     virtual void onUnload(bool &Cancel);
     virtual void onResize() { }

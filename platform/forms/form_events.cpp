@@ -156,9 +156,27 @@ EventDispatcher &EventDispatcher::instance()
     static EventDispatcher *dispatcher = [] {
         auto *d = new EventDispatcher;
         QCoreApplication::instance()->installEventFilter(d);
+        // Another program's window left for one of ours: a message of our
+        // own answered leaves the program the active one throughout.
+        if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+            QObject::connect(gui, &QGuiApplication::applicationStateChanged, d, [d](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationActive)
+                    d->cameBack();
+            });
         return d;
     }();
     return *dispatcher;
+}
+
+void EventDispatcher::cameBack()
+{
+    // A message of ours in front is what the user came back to: its window
+    // waits for its answer.
+    if (QApplication::activeModalWidget())
+        return;
+    const QPointer<Form> form = m_active;
+    if (form && form->isLoaded())
+        guarded(form, [form] { form->onComeBack(); });
 }
 
 void EventDispatcher::noteActive(Form *form)

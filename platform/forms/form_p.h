@@ -47,6 +47,8 @@ public:
 
     // The window became active; runs its Activate when it was not already.
     void noteActive(Form *form);
+    // The program became the one the user works in again.
+    void cameBack();
     void forget(Form *form);
     Form *active() const { return m_active; }
     // Wires the signals of a control whose handlers were just asked for.

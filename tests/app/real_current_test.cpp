@@ -1,6 +1,7 @@
 // On a real display, in Spanish and in Catalan, a window shows what the files
 // hold and what the user chose: a register window reads the party it shows
-// again as his line is clicked again and as the window is come back to; a
+// again as his line is clicked again and as the window is come back to
+// (from another of its windows or from another program); a
 // click on the half-visible last row of the issued invoices' list is the
 // invoice highlighted, shown in the detail and asked for by the Delete key.
 #include "real_display_fixture.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -108,6 +110,24 @@ TEST_P(RealCurrent, ASupplierPaidByAnotherProgramShowsPaidOnHisLineAndOnComingBa
     openWindow(shell::Obre_Proveidors, "frmProveidors");
     EXPECT_EQ(saldo->text(), QStringLiteral("-50,00"));
     EXPECT_EQ(child<QLineEdit>(&w, "txtnom")->text(), QStringLiteral("Muñoz"));
+
+    // The user goes to another program's window, which enters a purchase of
+    // his meanwhile, and comes back: the window shows it.
+    QProcess other;
+    other.start(QStringLiteral("xmessage"),
+        {QStringLiteral("-name"), QStringLiteral("otro-programa"), QStringLiteral("otro programa")});
+    ASSERT_TRUE(other.waitForStarted()) << "xmessage did not start";
+    testsupport::xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--classname"),
+        QStringLiteral("otro-programa"), QStringLiteral("windowactivate"), QStringLiteral("--sync")});
+    ASSERT_TRUE(QTest::qWaitFor([] { return qGuiApp->applicationState() != Qt::ApplicationActive; }, 5000));
+    purchase("B-3", 30);
+    testsupport::xdotool(
+        {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(w.window()->winId())});
+    ASSERT_TRUE(QTest::qWaitFor([] { return qGuiApp->applicationState() == Qt::ApplicationActive; }, 5000));
+    QTest::qWait(300);
+    EXPECT_EQ(saldo->text(), QStringLiteral("-80,00"));
+    other.kill();
+    other.waitForFinished();
 }
 
 // Fault on a real display: a click on the half-visible last row of the

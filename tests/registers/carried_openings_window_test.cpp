@@ -105,6 +105,13 @@ protected:
         w.showForm();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     }
+    // The user back from another program's window, as the window system
+    // tells the program: its active window never stopped being the active one.
+    static void backFromAnotherProgram()
+    {
+        emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+        emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    }
     fs::path y2009;
 };
 
@@ -157,8 +164,9 @@ TEST_F(CarriedOpenings, EachShowingOpensThePartyAtWhatTheYearBeforeClosesNow)
 // Fault on a real display: the suppliers window of 2010 kept a supplier at
 // −121,00 after another program paid him in 2009, also when his line was
 // clicked again, until the window was closed and opened. His line clicked
-// again, or the window come back to, reads him again, 2009's closes carried
-// first; a change being typed is left as typed.
+// again, or the window come back to (from another of the program's windows
+// or from another program), reads him again, 2009's closes carried first; a
+// change being typed is left as typed.
 TEST_F(CarriedOpenings, TheSupplierShownIsReadAgainOnHisLineAndOnComingBack)
 {
     openYear(true, false);
@@ -184,6 +192,10 @@ TEST_F(CarriedOpenings, TheSupplierShownIsReadAgainOnHisLineAndOnComingBack)
     EXPECT_EQ(saldo->text(), QStringLiteral("-50,00"));
     EXPECT_EQ(child<QLineEdit>(&w, "txtnom")->text(), QStringLiteral("Muñoz"));
 
+    lateReceived(3, "30");
+    backFromAnotherProgram();
+    EXPECT_EQ(saldo->text(), QStringLiteral("-80,00"));
+
     // Being changed, what is typed stays when he is paid meanwhile.
     clickLine(list, 0);
     w.button(QStringLiteral("Modificar"))->trigger();
@@ -191,6 +203,7 @@ TEST_F(CarriedOpenings, TheSupplierShownIsReadAgainOnHisLineAndOnComingBack)
     saldo->setText(QStringLiteral("-45,00"));
     paidInFull(2, "50");
     comeBack(w);
+    backFromAnotherProgram();
     EXPECT_EQ(registers::RegisterWindowTesting {w}.mode(), RegisterWindow::Mode::Change);
     EXPECT_EQ(child<QLineEdit>(&w, "txtdireccio")->text(), QStringLiteral("Calle Mayor 3"));
     EXPECT_EQ(saldo->text(), QStringLiteral("-45,00"));

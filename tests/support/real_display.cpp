@@ -26,12 +26,12 @@ bool onRealDisplay()
 QString realDisplayMissing()
 {
     QStringList missing;
-    for (const char *tool : {"xvfb-run", "openbox", "xdotool"})
+    for (const char *tool : {"xvfb-run", "openbox", "xdotool", "xmessage"})
         if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
             missing << QLatin1String(tool);
     if (missing.isEmpty())
         return QString();
-    return QStringLiteral("needs %1 on the PATH (Debian packages xvfb, xauth, openbox and xdotool)")
+    return QStringLiteral("needs %1 on the PATH (Debian packages xvfb, xauth, openbox, xdotool and x11-utils)")
         .arg(missing.join(QStringLiteral(", ")));
 }
 
