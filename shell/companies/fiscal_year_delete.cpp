@@ -990,7 +990,10 @@ QString letGoQuestion(const YearLetGo &letGo)
 {
     QStringList lines {strings::str(LetGoAsk).arg(letGo.year, text::pathText(letGo.lookedAt))};
     lines << strings::str(LetGoPortfolio, letGo.receivables).arg(letGo.receivables).arg(letGo.payables);
-    lines << strings::str(LetGoBilling).arg(letGo.documents).arg(letGo.lines).arg(letGo.numbering);
+    const auto counted = [](strings::CountedText text, qint64 n) { return strings::str(text, n).arg(n); };
+    lines << strings::str(LetGoBilling)
+                 .arg(counted(LetGoDocuments, letGo.documents), counted(LetGoLines, letGo.lines),
+                     counted(LetGoNumbering, letGo.numbering));
     if (!letGo.keptElsewhere.empty()) {
         lines << strings::str(LetGoKeptHeading);
         for (const auto &[other, movements] : letGo.keptElsewhere)

@@ -40,7 +40,10 @@ inline constexpr int OtherYearsMissing = 9923; // %1 the year, %2 the years away
 // The question of letting a year away go, and what it names.
 inline constexpr int LetGoAsk = 9811; // %1 the year, %2 where its folder was looked for
 inline constexpr strings::CountedText LetGoPortfolio {1506, 9812}; // %1 receivables (its count), %2 payables
-inline constexpr int LetGoBilling = 9813; // %1 documents, %2 their lines, %3 numbering rows
+inline constexpr int LetGoBilling = 9813; // %1 the documents, %2 their lines, %3 the numbering rows, each counted
+inline constexpr strings::CountedText LetGoDocuments {1541, 1542}; // %1 how many
+inline constexpr strings::CountedText LetGoLines {1543, 1544}; // %1 how many
+inline constexpr strings::CountedText LetGoNumbering {1545, 1546}; // %1 how many
 inline constexpr int LetGoKeptHeading = 9814;
 inline constexpr strings::CountedText LetGoKeptYear {
     1505, 9815}; // %1 the year holding them, %2 how many movements (its count)

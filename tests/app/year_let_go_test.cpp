@@ -7,6 +7,7 @@
 #include "tests/app/company_steps.h"
 
 #include "platform/dao/database.h"
+#include "platform/strings/interface_settings.h"
 #include "platform/strings/strings.h"
 #include "platform/text/paths.h"
 #include "queries/invoice_deletion.h"
@@ -36,6 +37,34 @@ namespace {
 
 using namespace companysteps;
 using treasury::Side;
+
+// The question names each count of the year's billing rows as it reads for
+// that count, in both languages.
+TEST(LetGoQuestion, EachBillingCountReadsAsItsNumber)
+{
+    struct Counts {
+        qint64 documents, lines, numbering;
+        int base;
+        const char *line;
+    } cases[] = {
+        {1, 1, 1, 20000, "- 1 documento de facturación, con 1 línea, y 1 fila de su numeración"},
+        {1, 3, 0, 20000, "- 1 documento de facturación, con 3 líneas, y 0 filas de su numeración"},
+        {2, 1, 1, 10000, "- 2 documents de facturació, amb 1 línia, i 1 fila de la seva numeració"},
+        {0, 0, 2, 10000, "- 0 documents de facturació, amb 0 línies, i 2 files de la seva numeració"},
+    };
+    const int before = strings::interfaceSettings().BaseIdioma;
+    for (const Counts &c : cases) {
+        strings::interfaceSettings().BaseIdioma = c.base;
+        shell::YearLetGo letGo;
+        letGo.year = QStringLiteral("2009");
+        letGo.documents = c.documents;
+        letGo.lines = c.lines;
+        letGo.numbering = c.numbering;
+        const QStringList lines = shell::letGoQuestion(letGo).split(u'\n');
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(c.line))) << lines.join(u'\n').toStdString();
+    }
+    strings::interfaceSettings().BaseIdioma = before;
+}
 
 // Every file of a folder with its bytes (the backups apart, which an opening makes).
 std::map<std::string, std::string> filesOf(const fs::path &folder)
