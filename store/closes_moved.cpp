@@ -101,22 +101,6 @@ std::vector<MovedClose> closesMoved(dao::Database &db, const QString &schema, co
     return out;
 }
 
-std::vector<MovedClose> pendingCloses(dao::Database &db, const QString &schema)
-{
-    std::vector<MovedClose> out;
-    if (!closesMovedKept(db, schema))
-        return out;
-    dao::Statement st = db.prepare(QStringLiteral("SELECT In_Out, Ejercicio, Vez FROM %1 WHERE Parte = ? ORDER BY "
-                                                  "Ejercicio, In_Out")
-                                       .arg(tableIn(schema, kClosesMovedTable)));
-    st.bind({kPartsToTake});
-    while (st.next())
-        out.push_back(
-            {st.column(0).toString() == inOut(InvoiceSide::Received) ? InvoiceSide::Received : InvoiceSide::Issued,
-                st.column(1).toString(), kPartsToTake, st.column(2).toLong()});
-    return out;
-}
-
 std::vector<MovedClose> closesMovedOf(dao::Database &db, const QString &schema, const QString &year, InvoiceSide side)
 {
     std::vector<MovedClose> out;
@@ -162,6 +146,20 @@ void closesCarried(dao::Database &db, const QString &schema, const std::vector<M
 namespace {
 
 bool g_strict = false;
+
+// Whether the company in companyDir keeps the notes (its cartera.mdb has the table).
+bool closesKeptAt(const fs::path &companyDir)
+{
+    const fs::path cartera = text::resolvePath(companyDir / "cartera.mdb");
+    if (!text::pathExists(cartera))
+        return false;
+    try {
+        dao::Database record = dao::Database::open(cartera, dao::OpenMode::ReadOnly);
+        return closesMovedKept(record, QStringLiteral("main"));
+    } catch (const dao::Error &) {
+        return false;
+    }
+}
 
 // What one commit notes: by company folder, its notes (side, year, party).
 using Note = std::tuple<QString, InvoiceSide, qint64>; // year, side, party
@@ -417,19 +415,6 @@ void noteWrittenCloses(dao::Database &db)
                 continue;
             noteClosesMoved(db, *record, side, y, party);
         }
-    }
-}
-
-bool closesKeptAt(const fs::path &companyDir)
-{
-    const fs::path cartera = text::resolvePath(companyDir / "cartera.mdb");
-    if (!text::pathExists(cartera))
-        return false;
-    try {
-        dao::Database record = dao::Database::open(cartera, dao::OpenMode::ReadOnly);
-        return closesMovedKept(record, QStringLiteral("main"));
-    } catch (const dao::Error &) {
-        return false;
     }
 }
 

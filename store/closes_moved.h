@@ -62,8 +62,6 @@ struct MovedClose {
 // The notes of years before `before` (every year where empty), earliest
 // year first; none where schema keeps no notes.
 std::vector<MovedClose> closesMoved(dao::Database &db, const QString &schema, const QString &before = {});
-// The notes of kPartsToTake, every year's.
-std::vector<MovedClose> pendingCloses(dao::Database &db, const QString &schema);
 // The notes of one year and side, as closesMoved() gives them.
 std::vector<MovedClose> closesMovedOf(dao::Database &db, const QString &schema, const QString &year, InvoiceSide side);
 // Whether every note of read is still there as it was read (not taken away,
@@ -92,8 +90,6 @@ void setYearsListed(YearsListed listed);
 // writing its record, fails instead of going unnoted.
 void setNotesStrict(bool strict);
 bool notesStrict();
-// Whether the company in companyDir keeps the notes (its cartera.mdb has the table).
-bool closesKeptAt(const std::filesystem::path &companyDir);
 
 // While one lives on a thread, its commits note nothing: the carry's own
 // writes into a later year's register are notes of their own.

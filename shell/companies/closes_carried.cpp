@@ -516,29 +516,25 @@ std::vector<QString> establishCarries(const fs::path &companyDir, const std::opt
 
 namespace {
 
-// The years noted as still to be taken as carried into the year after them
-// (their pair away at the first reckoning), from the record's notes.
-std::vector<QString> pendingYears(const std::vector<store::MovedClose> &notes)
-{
-    std::vector<QString> out;
-    for (const store::MovedClose &n : notes)
-        if (n.party == store::kPartsToTake && std::find(out.begin(), out.end(), n.year) == out.end())
-            out.push_back(n.year);
-    return out;
-}
-
-// A year left at the first reckoning is reckoned as soon as it and the year
-// after it are in place, before anything typed in it may count as carried:
-// its openings taken as they stand, and its note taken away, in the same commit.
+// A year left at the first reckoning (its pair away) is reckoned as soon
+// as it and the year after it are in place, before anything typed in it may
+// count as carried: its openings taken as they stand, then its notes that
+// say so taken away.
 void establishPending(const fs::path &companyDir, const fs::path &cartera)
 {
-    std::vector<store::MovedClose> notes;
+    std::vector<store::MovedClose> pending;
     {
         dao::Database db = dao::Database::open(cartera, dao::OpenMode::ReadOnly);
-        notes = store::pendingCloses(db, QStringLiteral("main"));
+        for (store::MovedClose &n : store::closesMoved(db, QStringLiteral("main")))
+            if (n.party == store::kPartsToTake)
+                pending.push_back(std::move(n));
     }
+    std::vector<QString> years;
+    for (const store::MovedClose &n : pending)
+        if (std::find(years.begin(), years.end(), n.year) == years.end())
+            years.push_back(n.year);
     YearsInPlace look(companyDir);
-    for (const QString &year : pendingYears(notes)) {
+    for (const QString &year : years) {
         const QString next = nextYear(year);
         if (!look.isListed(year) || !look.isListed(next) || !look(year) || !look(next))
             continue;
@@ -550,7 +546,7 @@ void establishPending(const fs::path &companyDir, const fs::path &cartera)
             continue;
         }
         std::vector<store::MovedClose> taken;
-        for (const store::MovedClose &n : notes)
+        for (const store::MovedClose &n : pending)
             if (n.year == year)
                 taken.push_back(n);
         dao::Database db = dao::Database::open(cartera);

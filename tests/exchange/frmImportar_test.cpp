@@ -457,6 +457,19 @@ protected:
             out += QByteArray(text).leftJustified(width, ' ', true);
         return out + "\r\n";
     }
+    // A file of a client and his receivable of 2001, in whole units, which
+    // the company does not have, chosen; the question that year's currency asks.
+    QString chooseAReceivableOf2001()
+    {
+        chooseFile(
+            QByteArray("INF 31/12/2003   23:05:09\r\nINF Otra\r\nINF C:\\Kes\\Velmora\\2003\\\r\nINF "
+                       "87654321X\r\nINF V5.0\r\nCNT ALL\r\nDAT ---\r\nDAT ---\r\nDAT ---\r\n5CLI1          Peña\r\n")
+            + line("5CAR",
+                {{"1", 11}, {"01/02/2001", 15}, {"1", 10}, {"0", 10}, {"0", 10}, {"Out", 10}, {"2001", 10}, {"A-7", 45},
+                    {"58000", 15}, {"0", 15}, {"0", 15}, {"7", 15}, {"0", 15}, {"n", 15}}));
+        return str(1472).arg(QStringLiteral("2001")) + QStringLiteral("\n\n")
+            + shell::carriedCurrencyQuestion(QStringLiteral("2001"));
+    }
 };
 
 // The closing box says what the import did beyond its own year, by year: the
@@ -497,14 +510,7 @@ TEST_F(ImportOfEverythingPage, TheClosingBoxSaysWhatWasKeptAndBroughtOfOtherYear
 // imports the row in pesetas, as the closing box says, noted with it.
 TEST_F(ImportOfEverythingPage, AYearTheCompanyDoesNotHaveIsAskedItsCurrency)
 {
-    chooseFile(
-        QByteArray("INF 31/12/2003   23:05:09\r\nINF Otra\r\nINF C:\\Kes\\Velmora\\2003\\\r\nINF "
-                   "87654321X\r\nINF V5.0\r\nCNT ALL\r\nDAT ---\r\nDAT ---\r\nDAT ---\r\n5CLI1          Peña\r\n")
-        + line("5CAR",
-            {{"1", 11}, {"01/02/2001", 15}, {"1", 10}, {"0", 10}, {"0", 10}, {"Out", 10}, {"2001", 10}, {"A-7", 45},
-                {"58000", 15}, {"0", 15}, {"0", 15}, {"7", 15}, {"0", 15}, {"n", 15}}));
-    const QString question = str(1472).arg(QStringLiteral("2001")) + QStringLiteral("\n\n")
-        + shell::carriedCurrencyQuestion(QStringLiteral("2001"));
+    const QString question = chooseAReceivableOf2001();
     const auto rows = [&] {
         return dao::Database::open(testCompany.companyFile("cartera.mdb"))
             .scalar(QStringLiteral("SELECT count(*) FROM cartera WHERE Ejercicio = '2001'"))
@@ -535,14 +541,7 @@ TEST_F(ImportOfEverythingPage, AYearTheCompanyDoesNotHaveIsAskedItsCurrency)
 // stands, naming the year and its currency, in which the row came.
 TEST_F(ImportOfEverythingPage, AnAnswerAnotherProgramsAnswerStoodOverIsTold)
 {
-    chooseFile(
-        QByteArray("INF 31/12/2003   23:05:09\r\nINF Otra\r\nINF C:\\Kes\\Velmora\\2003\\\r\nINF "
-                   "87654321X\r\nINF V5.0\r\nCNT ALL\r\nDAT ---\r\nDAT ---\r\nDAT ---\r\n5CLI1          Peña\r\n")
-        + line("5CAR",
-            {{"1", 11}, {"01/02/2001", 15}, {"1", 10}, {"0", 10}, {"0", 10}, {"Out", 10}, {"2001", 10}, {"A-7", 45},
-                {"58000", 15}, {"0", 15}, {"0", 15}, {"7", 15}, {"0", 15}, {"n", 15}}));
-    const QString question = str(1472).arg(QStringLiteral("2001")) + QStringLiteral("\n\n")
-        + shell::carriedCurrencyQuestion(QStringLiteral("2001"));
+    const QString question = chooseAReceivableOf2001();
     QStringList told;
     // Pesetas, answered while another program notes euros.
     forms::MsgBoxAnswerer recorder = forms::installMsgBoxAnswerer([&](const QString &text, int) {
