@@ -19,8 +19,9 @@ dao::Database openFile(const std::filesystem::path &file);
 
 // While one lives, the steps of a sequence run on this thread open each file
 // once: a step that opens a file an earlier step of the sequence opened takes
-// that connection again, each schema read once. Steps that finish their own
-// transactions only; a file replaced meanwhile is opened afresh.
+// that connection again, each schema read once, also within a shorter
+// sequence the longer one runs. Steps that finish their own transactions
+// only; a file replaced meanwhile is opened afresh.
 class KeptFiles {
 public:
     KeptFiles();

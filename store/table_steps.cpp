@@ -25,9 +25,11 @@ KeptFiles::~KeptFiles()
 
 dao::Database *KeptFiles::find(const std::filesystem::path &resolved)
 {
-    for (auto &[file, db] : m_files)
-        if (file == resolved && !db.moved())
-            return &db;
+    // A sequence within a longer one takes the longer one's files too.
+    for (KeptFiles *k = this; k; k = k->m_outer)
+        for (auto &[file, db] : k->m_files)
+            if (file == resolved && !db.moved())
+                return &db;
     return nullptr;
 }
 

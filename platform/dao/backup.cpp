@@ -465,6 +465,25 @@ void copyDatabases(const std::vector<FileCopy> &copies)
     }
 }
 
+bool copyWhenCompact(const fs::path &from, const fs::path &to, const std::function<void(Database &)> &whileHeld)
+{
+    std::vector<Group> groups = openGroups({from});
+    lockAll(groups);
+    Database &db = *groups.front().db;
+    if (db.scalar(QStringLiteral("PRAGMA main.freelist_count")).toLong() != 0)
+        return false;
+    try {
+        copyOne(db.impl().c().db, QStringLiteral("main"), from, to);
+        if (whileHeld)
+            whileHeld(db);
+    } catch (...) {
+        std::error_code ec;
+        fs::remove(to, ec);
+        throw;
+    }
+    return true;
+}
+
 struct ExclusiveFiles::Held {
     std::vector<Group> groups;
     bool ended = false;

@@ -87,6 +87,15 @@ private:
 // leaving none of the `to` files.
 void copyDatabases(const std::vector<FileCopy> &copies);
 
+// Copies from into to (a file not there) as from last committed, where
+// from holds no free page: its bytes are then as compact as the engine
+// would write them. False, and nothing written, where it holds some. Waits
+// for writers as copyDatabases() does; throws Error. whileHeld, where given,
+// reads from once copied, as copied, before its lock goes; what it throws
+// leaves nothing written.
+bool copyWhenCompact(const std::filesystem::path &from, const std::filesystem::path &to,
+    const std::function<void(Database &)> &whileHeld = {});
+
 // The copies of copyDatabases() take the places of their `to` files as one
 // set, whatever folders these are in: they are written whole into `aside`
 // (a new folder beside them, under the same folder as every `to`), and one

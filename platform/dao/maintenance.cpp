@@ -81,6 +81,24 @@ void vacuumInto(const fs::path &source, const fs::path &target)
     db.execute(QStringLiteral("VACUUM INTO ?"), {pathText(target)});
 }
 
+// The main file of db read whole: whether it is sound.
+IntegrityReport integrityOf(Database &db)
+{
+    IntegrityReport report;
+    try {
+        Recordset rs = db.openRecordset(QStringLiteral("PRAGMA main.integrity_check"));
+        for (; !rs.eof(); rs.moveNext())
+            report.problems << rs.field(0).toString();
+        report.ok = report.problems == QStringList {QStringLiteral("ok")};
+        if (report.ok)
+            report.problems.clear();
+    } catch (const Error &e) {
+        report.problems << e.message();
+        report.code = e.code();
+    }
+    return report;
+}
+
 Error inTheWay(const fs::path &temporary)
 {
     return Error(temporary, {}, QStringLiteral("ya existe y no es una copia temporal del programa"));
@@ -217,21 +235,15 @@ std::vector<fs::path> signedTemporaries(const fs::path &folder)
 
 IntegrityReport checkDatabase(const fs::path &file)
 {
-    IntegrityReport report;
     try {
         Database db = Database::open(file);
-        Recordset rs = db.openRecordset(QStringLiteral("PRAGMA integrity_check"));
-        for (; !rs.eof(); rs.moveNext())
-            report.problems << rs.field(0).toString();
-        report.ok = report.problems == QStringList {QStringLiteral("ok")};
-        if (report.ok)
-            report.problems.clear();
+        return integrityOf(db);
     } catch (const Error &e) {
-        report.ok = false;
+        IntegrityReport report;
         report.problems << e.message();
         report.code = e.code();
+        return report;
     }
-    return report;
 }
 
 void compactDatabase(const fs::path &source, const fs::path &target)
@@ -239,26 +251,24 @@ void compactDatabase(const fs::path &source, const fs::path &target)
     const fs::path src = text::resolvePath(source);
     if (text::pathExists(target))
         throw Error(target, {}, QStringLiteral("el fichero de destino ya existe"));
-    const auto removeTarget = [&] {
-        std::error_code ec;
-        fs::remove(target, ec);
+    const auto refuse = [&](const IntegrityReport &check) {
+        if (!check.ok)
+            throw Error(target, {},
+                QStringLiteral("la copia compactada no es correcta: %1").arg(check.problems.join(QLatin1Char('\n'))));
     };
     try {
-        vacuumInto(src, target);
-    } catch (...) {
-        removeTarget();
-        throw;
-    }
-    const IntegrityReport check = checkDatabase(target);
-    if (!check.ok) {
-        removeTarget();
-        throw Error(target, {},
-            QStringLiteral("la copia compactada no es correcta: %1").arg(check.problems.join(QLatin1Char('\n'))));
-    }
-    try {
+        // A file without free pages is copied as it stands, far quicker
+        // than the engine writing every table and index of it afresh; the
+        // bytes are checked where the source is already read, under the
+        // lock the copy was taken under.
+        if (!copyWhenCompact(src, target, [&](Database &db) { refuse(integrityOf(db)); })) {
+            vacuumInto(src, target);
+            refuse(checkDatabase(target));
+        }
         syncFile(target);
     } catch (...) {
-        removeTarget();
+        std::error_code ec;
+        fs::remove(target, ec);
         throw;
     }
 }

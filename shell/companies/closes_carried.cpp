@@ -9,6 +9,7 @@
 #include "store/closes_moved.h"
 #include "store/file_marks.h"
 #include "store/invoice_rows.h"
+#include "store/kept_files.h"
 #include "store/portfolio_sides.h"
 
 #include <algorithm>
@@ -470,12 +471,14 @@ CarriedInto carryIntoNewYear(const fs::path &companyDir, const QString &from, co
     LedgerCloses closes = ledgerCloses(store::YearContext::forYear(lookedAtFor(companyDir, from)), kind);
     out.unread = closes.unread;
     out.unfollowed = std::move(closes.unfollowed);
+    // The new year is the creation's alone: its register is read where it is written.
+    dao::Database db = store::openFile(toDir / "gest.mdb");
+    dao::Transaction t(db);
     YearParties parties(companyDir, to, toDir, kind);
     parties.setRegister(from, closes.yearRegister);
+    parties.setRegister(to, YearParties::readRegister(db, registerTable(kind), kind));
     YearCurrencies currencies(companyDir, to, toWholeUnits);
     const CarryRows now = carriedNow(closes, from, parties, currencies, true);
-    dao::Database db = dao::Database::open(text::resolvePath(toDir / "gest.mdb"));
-    dao::Transaction t(db);
     // The register copied from the year before keeps what that year was
     // carried: the new one is carried from nothing.
     if (db.tableExists(store::kCarriedTable.toString()))

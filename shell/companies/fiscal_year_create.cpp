@@ -27,6 +27,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
@@ -158,7 +159,7 @@ void replaceByCopy(const fs::path &source, const fs::path &target)
 // nothing to empty: the treasury's tables are completed after.
 void clearTreasury(const fs::path &tesorer)
 {
-    dao::Database db = dao::Database::open(tesorer);
+    dao::Database db = store::openFile(tesorer);
     dao::Transaction tx(db);
     for (const char *table : {"mayor", "movimientos", "movimientos_extracto", "otros_movimientos"}) {
         const QString name = QString::fromLatin1(table);
@@ -172,7 +173,7 @@ void clearTreasury(const fs::path &tesorer)
 
 void zeroAccountBalances(const fs::path &yearDir)
 {
-    dao::Database db = dao::Database::open(fileIn(yearDir, "Comptes.mdb"));
+    dao::Database db = store::openFile(fileIn(yearDir, "Comptes.mdb"));
     dao::Transaction tx(db);
     for (const store::AccountGroup &group : store::accountGroups())
         db.execute(QStringLiteral("UPDATE %1 SET Saldo=0").arg(dao::sqlName(group.table)));
@@ -202,9 +203,6 @@ void carryOver(const fs::path &companyDir, const fs::path &fresh, const fs::path
             int notCarriedText;
             PartyKind kind;
         };
-        // Both registers' balances read the previous year and write the
-        // registers: each file opened once for the two.
-        const store::KeptFiles kept;
         unfollowed.year = previous;
         unfollowed.wholeUnits = YearCurrencies(companyDir).wholeUnits(previous).value_or(false);
         for (const Side &side : {Side {&Recalcula_Saldos_Clients, ClientRowsNotCarried, PartyKind::Client},
@@ -515,7 +513,11 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
             // Beside no year in place and off the list, it names nothing.
         }
     };
+    // The new year's files, each opened once for every step that makes or
+    // fills it, and let go before the year is put in place.
+    std::optional<store::KeptFiles> kept;
     const auto giveUp = [&] {
+        kept.reset();
         out.notice.clear(); // nothing was made to carry anything to
         out.unfollowed = {};
         fs::remove_all(fresh, ec);
@@ -530,6 +532,7 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
     if (!out.creation.empty())
         return giveUp();
 
+    kept.emplace();
     // The year's databases: a year without one of them could not be worked in.
     // A carried year's registers and accounts are the previous year's files
     // copied whole over what would be made here: only a file the previous
@@ -594,6 +597,7 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
         out.creation.push_back(newYearFailure(year.year, yearDir,
             std::make_exception_ptr(
                 fs::filesystem_error("create", yearDir, std::make_error_code(std::errc::no_such_file_or_directory)))));
+    kept.reset();
     if (!out.creation.empty())
         return giveUp();
 

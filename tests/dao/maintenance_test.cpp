@@ -91,6 +91,45 @@ TEST_F(DaoTest, CompactRefusesAnExistingTargetAndAFailureKeepsTheOriginal)
     EXPECT_FALSE(fs::exists(file("Comptes.mdN")));
 }
 
+// A compacted copy holds every row and no free page, whether the file had
+// some (the engine writes it afresh) or none (its bytes are copied); a file
+// found damaged leaves no copy.
+TEST_F(DaoTest, ACompactedCopyHoldsEveryRowAndNoFreePage)
+{
+    const struct {
+        const char *what;
+        bool freePages;
+        bool damaged;
+    } cases[] = {{"free pages", true, false}, {"none free", false, false}, {"damaged", false, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(file("FrasOUT.mdb"));
+        fs::remove(file("copy.mdb"));
+        {
+            Database db = makeInvoices();
+            fill(db, 3000);
+            if (c.freePages)
+                db.execute(QStringLiteral("DELETE FROM FrasOut WHERE Ordre > 1000"));
+        }
+        if (c.damaged)
+            dropIndexBehindItsBack(file("FrasOUT.mdb"));
+        const std::string rows = c.damaged ? std::string() : invoiceRows(file("FrasOUT.mdb"));
+        const std::string bytes = bytesOf(file("FrasOUT.mdb"));
+        if (c.damaged) {
+            EXPECT_THROW(compactDatabase(file("FrasOUT.mdb"), file("copy.mdb")), Error);
+            EXPECT_FALSE(fs::exists(file("copy.mdb")));
+        } else {
+            compactDatabase(file("FrasOUT.mdb"), file("copy.mdb"));
+            EXPECT_EQ(invoiceRows(file("copy.mdb")), rows);
+            Database copy = Database::open(file("copy.mdb"));
+            EXPECT_EQ(copy.scalar(QStringLiteral("PRAGMA freelist_count")).toLong(), 0);
+            EXPECT_EQ(copy.indexes(QStringLiteral("FrasOut")), daotest::invoiceTable().indexes);
+            EXPECT_LT(fs::file_size(file("copy.mdb")), c.freePages ? bytes.size() : bytes.size() + 1);
+        }
+        EXPECT_EQ(bytesOf(file("FrasOUT.mdb")), bytes); // the source as it was
+    }
+}
+
 TEST_F(DaoTest, RepairRebuildsADamagedFileAndReportsIt)
 {
     {
