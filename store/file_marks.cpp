@@ -1,6 +1,7 @@
 #include "store/file_marks.h"
 
 #include "store/closes_moved.h"
+#include "store/kept_files.h"
 
 #include "platform/text/paths.h"
 
@@ -307,24 +308,23 @@ void markNewYear(const fs::path &companyDir, const QString &year, const fs::path
     const fs::path cartera = text::resolvePath(companyDir / "cartera.mdb");
     if (!text::pathExists(cartera))
         return;
-    dao::Database db = dao::Database::open(cartera);
-    std::vector<std::pair<QString, QString>> attached;
+    // The year's files first, each on its own: nobody reads them before the
+    // year is in place, and a kill before the record keeps their marks
+    // leaves a year that was never put in place.
+    std::vector<std::pair<QString, std::uint32_t>> marked;
     for (const char *name : kMarkedFiles) {
         const fs::path file = text::resolvePath(folder / name);
         if (!text::pathExists(file))
             continue;
-        const QString alias = QStringLiteral("marcado%1").arg(attached.size());
-        db.attach(file, alias);
-        attached.emplace_back(alias, QString::fromLatin1(name));
-    }
-    dao::Transaction t(db);
-    const bool recorded = db.tableExists(kMarksTable.toString(), QStringLiteral("main"));
-    for (const auto &[alias, name] : attached) {
         const std::uint32_t mark = freshMark();
-        db.setContentMark(alias, mark);
-        if (recorded)
-            keepMark(db, QStringLiteral("main"), year, name, mark);
+        openFile(file).setContentMark(QStringLiteral("main"), mark);
+        marked.emplace_back(QString::fromLatin1(name), mark);
     }
+    dao::Database db = dao::Database::open(cartera);
+    dao::Transaction t(db);
+    if (db.tableExists(kMarksTable.toString(), QStringLiteral("main")))
+        for (const auto &[name, mark] : marked)
+            keepMark(db, QStringLiteral("main"), year, name, mark);
     t.commit();
 }
 

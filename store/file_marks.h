@@ -117,8 +117,8 @@ void markWrittenFiles(dao::Database &db);
 void keepFileMarks();
 
 // A year being made in folder (aside, not yet in its place): its marked
-// files get fresh marks, and the record of the company in companyDir keeps
-// them as year's, in one commit, where it keeps the table.
+// files get fresh marks, then the record of the company in companyDir keeps
+// them as year's, where it keeps the table.
 void markNewYear(const std::filesystem::path &companyDir, const QString &year, const std::filesystem::path &folder);
 
 } // namespace store

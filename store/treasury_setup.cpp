@@ -114,7 +114,7 @@ bool keepsNoBalance(const YearContext &ctx)
     const std::filesystem::path file = detail::fileIn(ctx.yearDir, QStringLiteral("gest.mdb"));
     if (!detail::databaseExists(file))
         return false;
-    dao::Database db = dao::Database::open(file, dao::OpenMode::ReadOnly);
+    dao::Database db = openFile(file);
     return !registerKeepsBalance(db, QStringLiteral("main"), QStringLiteral("Clients"));
 }
 

@@ -513,8 +513,8 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
             // Beside no year in place and off the list, it names nothing.
         }
     };
-    // The new year's files, each opened once for every step that makes or
-    // fills it, and let go before the year is put in place.
+    // The new year's files, each opened once for every step that makes,
+    // fills or marks it, and let go before the year is put in place.
     std::optional<store::KeptFiles> kept;
     const auto giveUp = [&] {
         kept.reset();
@@ -597,7 +597,6 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
         out.creation.push_back(newYearFailure(year.year, yearDir,
             std::make_exception_ptr(
                 fs::filesystem_error("create", yearDir, std::make_error_code(std::errc::no_such_file_or_directory)))));
-    kept.reset();
     if (!out.creation.empty())
         return giveUp();
 
@@ -610,6 +609,7 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
         // Its files' marks kept by the company's record before the year is
         // in place: a copy put in its place later is known by them.
         store::markNewYear(companyDir, year.year, fresh);
+        kept.reset();
         writeSign(mark, YearStep::Placing, year.year);
         writeYearSettings(companyDir, year.settings());
         settingsWritten = true;

@@ -58,11 +58,26 @@ public:
         }
         m_invoices.erase(std::unique(m_invoices.begin(), m_invoices.end()), m_invoices.end());
     }
-    bool count(const Invoice &i) const { return std::binary_search(m_invoices.begin(), m_invoices.end(), i); }
+    // Asked mostly in their order, as the invoices were entered: the one
+    // after the last found is looked at first.
+    bool has(const Invoice &i)
+    {
+        if (m_next < m_invoices.size() && m_invoices[m_next] == i) {
+            ++m_next;
+            return true;
+        }
+        const auto at = std::lower_bound(m_invoices.begin(), m_invoices.end(), i);
+        m_next = static_cast<std::size_t>(at - m_invoices.begin());
+        if (at == m_invoices.end() || *at != i)
+            return false;
+        ++m_next;
+        return true;
+    }
 
 private:
     std::vector<Invoice> m_invoices;
     std::vector<std::size_t> m_runEnds;
+    std::size_t m_next = 0;
 };
 
 // Of the year's invoices without a portfolio row or a movement of its own
@@ -127,6 +142,14 @@ Currency amountOf(const dao::Statement &st, int column)
 {
     const dao::RawField f = st.raw(column);
     return f.type == dao::RawField::Type::Integer ? Currency::fromRaw(f.integer) : st.column(column).toCurrency();
+}
+
+// A text column read as stored, made a text once.
+QString textOf(const dao::Statement &st, int column)
+{
+    const dao::RawField f = st.raw(column);
+    return f.type == dao::RawField::Type::Text ? QString::fromUtf8(f.text.data(), static_cast<qsizetype>(f.text.size()))
+                                               : st.column(column).toString();
 }
 
 QString partyList(const std::set<qint64> &only)
@@ -287,7 +310,7 @@ LedgerCloses ledgerCloses(
             qint64 lastParty = 0;
             while (st.next()) {
                 const Invoice invoice {wholeOf(st, 0), wholeOf(st, 1)};
-                if (followed.count(invoice)) {
+                if (followed.has(invoice)) {
                     if (!last || lastParty != invoice.second) {
                         last = &own[invoice.second];
                         lastParty = invoice.second;
@@ -301,7 +324,7 @@ LedgerCloses ledgerCloses(
                 n.invoice.party = invoice.second;
                 n.invoice.total = amountOf(st, 2);
                 n.marked = wholeOf(st, 3) != 0;
-                n.invoice.text = st.column(4).toString();
+                n.invoice.text = textOf(st, 4);
             }
         }
         if (alsoRead)

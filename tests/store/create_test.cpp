@@ -122,8 +122,9 @@ TEST_F(StoreTest, FileIsFoundWithoutRegardToCase)
 
 // What could not be made is reported, so the year's creation can tell; a
 // file that is not a database is left as it was.
-// A sequence of steps opens each file once, and a file put in another's place
-// meanwhile is the one the next step reads and writes, never the old one.
+// A sequence of steps opens each file once, within a shorter sequence it
+// runs too, and a file put in another's place meanwhile is the one the next
+// step reads and writes, never the old one.
 TEST_F(StoreTest, KeptFilesAreOpenedOnceAndAReplacedOneAfresh)
 {
     createYear();
@@ -135,6 +136,10 @@ TEST_F(StoreTest, KeptFilesAreOpenedOnceAndAReplacedOneAfresh)
         const KeptFiles kept;
         openFile(gest).createFunction(QStringLiteral("seen"), [](const dao::Value &v) { return v; });
         EXPECT_TRUE(openFile(gest).hasFunction(QStringLiteral("seen"))) << "another connection";
+        {
+            const KeptFiles shorter;
+            EXPECT_TRUE(openFile(gest).hasFunction(QStringLiteral("seen"))) << "the longer sequence's not taken";
+        }
         fs::rename(copy, gest);
         dao::Database again = openFile(gest);
         EXPECT_FALSE(again.hasFunction(QStringLiteral("seen")));
