@@ -44,6 +44,59 @@ void createClosesMoved(dao::Database &db, const QString &schema)
                    .arg(tableIn(schema, kClosesMovedTable)));
 }
 
+void keepClosesAtLeaving(dao::Database &db, const QString &schema, InvoiceSide side, const QString &year,
+    const std::vector<CloseAtLeaving> &closes)
+{
+    const QString table = tableIn(schema, kClosesAtLeavingTable);
+    db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (In_Out TEXT NOT NULL, Ejercicio TEXT NOT NULL, Fila TEXT "
+                              "NOT NULL, Origen INTEGER NOT NULL, Cierre INTEGER NOT NULL, Motivo INTEGER NOT NULL, "
+                              "PRIMARY KEY (Ejercicio, In_Out, Fila, Origen))")
+                   .arg(table));
+    dropClosesAtLeaving(db, schema, side, year);
+    dao::Statement write
+        = db.prepare(QStringLiteral("INSERT INTO %1 (In_Out, Ejercicio, Fila, Origen, Cierre, Motivo) VALUES (?, ?, ?, "
+                                    "?, ?, ?) ON CONFLICT (Ejercicio, In_Out, Fila, Origen) DO UPDATE SET Cierre = "
+                                    "Cierre + excluded.Cierre")
+                         .arg(table));
+    write.bind({inOut(side), year, year, qint64(0), text::Currency(), 0}).execute();
+    for (const CloseAtLeaving &c : closes)
+        if (c.number != 0)
+            write.bind({inOut(side), year, c.rowYear, c.number, c.amount, c.why}).execute();
+}
+
+std::optional<std::vector<CloseAtLeaving>> closesAtLeaving(
+    dao::Database &db, const QString &schema, InvoiceSide side, const QString &year)
+{
+    if (!db.tableExists(kClosesAtLeavingTable.toString(), schema))
+        return std::nullopt;
+    dao::Statement st = db.prepare(QStringLiteral("SELECT Fila, Origen, Cierre, Motivo FROM %1 WHERE Ejercicio = ? AND "
+                                                  "In_Out = ? ORDER BY Fila, Origen")
+                                       .arg(tableIn(schema, kClosesAtLeavingTable)));
+    st.bind({year, inOut(side)});
+    bool kept = false;
+    std::vector<CloseAtLeaving> out;
+    while (st.next()) {
+        const qint64 number = st.column(1).toLong();
+        if (number == 0) {
+            kept = true;
+            continue;
+        }
+        out.push_back(
+            {st.column(0).toString(), number, st.column(2).toCurrency(), static_cast<int>(st.column(3).toLong())});
+    }
+    if (!kept)
+        return std::nullopt;
+    return out;
+}
+
+void dropClosesAtLeaving(dao::Database &db, const QString &schema, InvoiceSide side, const QString &year)
+{
+    if (db.tableExists(kClosesAtLeavingTable.toString(), schema))
+        db.execute(QStringLiteral("DELETE FROM %1 WHERE Ejercicio = ? AND In_Out = ?")
+                       .arg(tableIn(schema, kClosesAtLeavingTable)),
+            {year, inOut(side)});
+}
+
 namespace {
 
 YearsListed g_yearsListed = nullptr;

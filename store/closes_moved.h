@@ -53,6 +53,31 @@ void noteClosesMoved(dao::Database &db, const QString &schema, const QString &ye
 // company's first reckoning).
 inline constexpr qint64 kPartsToTake = -1;
 
+// What a year closed at when the year after it was away at the company's
+// first reckoning: once that year is back, its openings are taken as
+// carried from these, and what the year closes now moves them, so what was
+// typed into the year meanwhile reaches it. In cartera.mdb: (In_Out;
+// Ejercicio, the year; Fila, the year Origen is a number of: the year, or an
+// invoice's whose movements nobody of it is; Origen, that number, 0 on the
+// row that says they were kept; Cierre, the amount, in the year's currency;
+// Motivo, why nobody of the year is it, 0 for a party of it).
+inline constexpr QStringView kClosesAtLeavingTable = u"saldos_al_quedar";
+struct CloseAtLeaving {
+    QString rowYear;
+    qint64 number = 0;
+    text::Currency amount;
+    int why = 0;
+};
+// Keeps them for year's side, in place of any kept before; makes the table
+// where missing.
+void keepClosesAtLeaving(dao::Database &db, const QString &schema, InvoiceSide side, const QString &year,
+    const std::vector<CloseAtLeaving> &closes);
+// Those kept for year's side; nullopt where none were.
+std::optional<std::vector<CloseAtLeaving>> closesAtLeaving(
+    dao::Database &db, const QString &schema, InvoiceSide side, const QString &year);
+// They were taken (or the year they were kept of is another now).
+void dropClosesAtLeaving(dao::Database &db, const QString &schema, InvoiceSide side, const QString &year);
+
 struct MovedClose {
     InvoiceSide side = InvoiceSide::Issued;
     QString year;

@@ -222,6 +222,60 @@ Applied apply(dao::Database &db, const QString &gest, PartyKind kind, const QStr
     return out;
 }
 
+// What the closes come to, kept for when the year after is back.
+std::vector<store::CloseAtLeaving> leavingOf(const LedgerCloses &closes, const QString &from)
+{
+    std::vector<store::CloseAtLeaving> out;
+    for (const auto &[number, close] : closes.parties)
+        if (close.amount != Currency())
+            out.push_back({from, number, close.amount, 0});
+    for (const LedgerCloses::Nobody &n : closes.nobodys)
+        out.push_back({n.year, n.number, n.amount, static_cast<int>(n.why)});
+    return out;
+}
+
+// The closes kept, as a read of them would give them.
+LedgerCloses closesLeft(const std::vector<store::CloseAtLeaving> &kept, const QString &from)
+{
+    LedgerCloses out;
+    for (const store::CloseAtLeaving &c : kept) {
+        if (c.rowYear == from && c.why == 0) {
+            out.parties[c.number].amount += c.amount;
+            continue;
+        }
+        LedgerCloses::Nobody n;
+        n.movement = c.rowYear != from;
+        n.year = c.rowYear;
+        n.number = c.number;
+        n.amount = c.amount;
+        n.why = static_cast<NobodyWhy>(c.why);
+        out.nobodys.push_back(std::move(n));
+    }
+    return out;
+}
+
+// The openings of `to` (gest, as db names it; db's main the company's
+// cartera.mdb) taken as carried from `from`, which they never were: from
+// what `from` closed when `to` was away at the company's first reckoning,
+// where that was kept, what it closes now moving them; else as they stand.
+// Afresh (`from` made again since), what was kept of it is no longer its.
+Applied establishFrom(dao::Database &db, const QString &gest, PartyKind kind, const QString &from,
+    const LedgerCloses &closes, const CarryRows &now, YearParties &parties, YearCurrencies &currencies,
+    bool afresh = false)
+{
+    const QString main = QStringLiteral("main");
+    const InvoiceSide side = sideOf(kind);
+    const std::optional<std::vector<store::CloseAtLeaving>> kept
+        = afresh ? std::nullopt : store::closesAtLeaving(db, main, side, from);
+    store::dropClosesAtLeaving(db, main, side, from);
+    if (!kept)
+        return apply(db, gest, kind, from, closes, now, nullptr, parties, currencies, true);
+    const LedgerCloses then = closesLeft(*kept, from);
+    apply(db, gest, kind, from, then, carriedNow(then, from, parties, currencies, true), nullptr, parties, currencies,
+        true);
+    return apply(db, gest, kind, from, closes, now, nullptr, parties, currencies, false);
+}
+
 // The closes of `from`, a year whose files the carry needs: what cannot be
 // read refuses, naming it. alsoRead reads with them, at the same moment.
 LedgerCloses closesOf(const fs::path &companyDir, const QString &from, PartyKind kind, const std::set<qint64> *only,
@@ -346,8 +400,10 @@ QString carryYear(const fs::path &companyDir, const QString &from, const std::ve
             }
             parties.setRegister(to, YearParties::readRegister(db, gest + u'.' + registerTable(kind), kind));
             const CarryRows carried = carriedNow(closes, from, parties, currencies, asked.whole);
-            const Applied applied = apply(db, gest, kind, from, closes, carried, asked.whole ? nullptr : &asked.only,
-                parties, currencies, establish);
+            const Applied applied = establish
+                ? establishFrom(db, gest, kind, from, closes, carried, parties, currencies)
+                : apply(db, gest, kind, from, closes, carried, asked.whole ? nullptr : &asked.only, parties, currencies,
+                    false);
             for (const auto &[party, amount] : applied.moved)
                 if (amount != Currency())
                     store::noteClosesMoved(db, QStringLiteral("main"), side, to, party);
@@ -371,6 +427,8 @@ void establishPair(const fs::path &companyDir, const QString &from, const QStrin
     const fs::path toDir = lookedAtFor(companyDir, to);
     const fs::path toGest = text::resolvePath(toDir / "gest.mdb");
     YearCurrencies currencies(companyDir, to, keepsWholeUnits(companyDir, to));
+    const fs::path cartera = text::resolvePath(companyDir / "cartera.mdb");
+    const QString gest = QStringLiteral("llevado");
     for (const PartyKind kind : kKinds) {
         if (!afresh && takesCarriesFrom(toGest, kind, from))
             continue;
@@ -378,15 +436,19 @@ void establishPair(const fs::path &companyDir, const QString &from, const QStrin
         YearParties parties(companyDir, to, toDir, kind);
         parties.setRegister(from, closes.yearRegister);
         const CarryRows now = carriedNow(closes, from, parties, currencies, true);
-        dao::Database db = dao::Database::open(toGest);
+        dao::Database db = dao::Database::open(cartera);
+        db.attach(toGest, gest);
         const store::ClosesCarrying quiet;
         dao::Transaction t(db);
-        if (afresh && db.tableExists(store::kCarriedTable.toString()))
-            db.execute(QStringLiteral("DELETE FROM %1 WHERE In_Out = ?").arg(carriedTable(QStringLiteral("main"))),
-                {inOut(kind)});
+        if (afresh && db.tableExists(store::kCarriedTable.toString(), gest))
+            db.execute(QStringLiteral("DELETE FROM %1 WHERE In_Out = ?").arg(carriedTable(gest)), {inOut(kind)});
         // Another program may have taken them meanwhile.
-        if (readCarried(db, QStringLiteral("main"), kind).count(markerOf(from)) == 0)
-            apply(db, QStringLiteral("main"), kind, from, closes, now, nullptr, parties, currencies, true);
+        if (readCarried(db, gest, kind).count(markerOf(from)) == 0) {
+            const Applied applied = establishFrom(db, gest, kind, from, closes, now, parties, currencies, afresh);
+            for (const auto &[party, amount] : applied.moved)
+                if (amount != Currency())
+                    store::noteClosesMoved(db, QStringLiteral("main"), sideOf(kind), to, party);
+        }
         t.commit();
     }
 }
@@ -575,12 +637,30 @@ void startCarrying(const fs::path &companyDir)
         }
     }
     const std::vector<QString> left = establishCarries(companyDir);
+    // A year left in place (the year after it away) closes now at what the
+    // year after it was carried, as far as anyone can tell when it is back.
+    std::map<std::pair<QString, PartyKind>, std::vector<store::CloseAtLeaving>> leaving;
+    YearsInPlace look(companyDir);
+    for (const QString &year : left) {
+        if (!look(year))
+            continue;
+        for (const PartyKind kind : kKinds) {
+            try {
+                leaving[{year, kind}] = leavingOf(closesOf(companyDir, year, kind, nullptr), year);
+            } catch (const SaveRefused &) {
+                // Unread: the year after takes its openings as they stand when back.
+            } catch (const dao::Error &) {
+            }
+        }
+    }
     dao::Database db = dao::Database::open(cartera);
     dao::Transaction t(db);
     store::createClosesMoved(db, QStringLiteral("main"));
     for (const QString &year : left)
         for (const InvoiceSide side : {InvoiceSide::Issued, InvoiceSide::Received})
             store::noteClosesMoved(db, QStringLiteral("main"), side, year, store::kPartsToTake);
+    for (const auto &[yearKind, closes] : leaving)
+        store::keepClosesAtLeaving(db, QStringLiteral("main"), sideOf(yearKind.second), yearKind.first, closes);
     t.commit();
 }
 

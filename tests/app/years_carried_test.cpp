@@ -886,6 +886,40 @@ TEST_F(YearsCarriedTest, AYearAwayAtAnOlderBuildsFirstOpeningIsReckonedWhenBack)
     EXPECT_EQ(openings(y2003, true), (std::map<qint64, Currency> {{a, units(140)}}));
 }
 
+// A company of an older build whose 2003 is away at its first opening under
+// this build, of 2002: what the program that has 2002 open types into it
+// once 2003 is back, before anything reckons 2003, reaches 2003, whether
+// the first read of 2003's openings reckons it or an opening does.
+class YearAfterBackTest : public YearsCarriedTest, public ::testing::WithParamInterface<bool> { };
+
+TEST_P(YearAfterBackTest, WhatIsTypedBeforeTheYearAfterIsReckonedReachesIt)
+{
+    const bool atAnOpening = GetParam();
+    const QString y2002 = QStringLiteral("2002"), y2003 = QStringLiteral("2003");
+    const QString name = QStringLiteral("Àngels Ribas");
+    const fs::path cartera = testCompany.companyFile("cartera.mdb");
+    makeYear(y2002);
+    const qint32 a = party(y2002, registers::PartyKind::Customer, name, QStringLiteral("38123456-T"));
+    sale(y2002, a, name, units(100));
+    makeYear(y2003);
+    dao::Database::open(yearDir(y2003) / "gest.mdb").execute(QStringLiteral("DROP TABLE saldos_llevados"));
+    dao::Database::open(cartera).execute(QStringLiteral("DROP TABLE saldos_por_llevar"));
+    const fs::path aside = companyDir() / "2003-en-otro-disco";
+    fs::rename(yearDir(y2003), aside);
+    ASSERT_EQ(shell::openFiscalYear(y2002, 1).outcome, shell::YearOpening::Opened);
+    fs::rename(aside, yearDir(y2003));
+    sale(y2002, a, name, units(40));
+    if (atAnOpening) {
+        ASSERT_EQ(shell::openFiscalYear(y2003, 1).outcome, shell::YearOpening::Opened);
+    }
+    EXPECT_EQ(ledger(y2003, true).opening, (std::map<qint64, Currency> {{a, units(140)}}));
+    EXPECT_EQ(openings(y2003, true), (std::map<qint64, Currency> {{a, units(140)}}));
+    EXPECT_EQ(count(cartera, QStringLiteral("SELECT count(*) FROM saldos_al_quedar")), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ReckonedBy, YearAfterBackTest, ::testing::Values(false, true),
+    [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "AnOpening" : "TheFirstRead"; });
+
 // 2001 and 2003 made, 2003 its openings typed (no year before it then);
 // 2002 made later in the gap: 2003 keeps them, and 2002's work moves them.
 TEST_F(YearsCarriedTest, AYearMadeInTheGapLeavesTheNextYearsOpeningsAsTyped)
