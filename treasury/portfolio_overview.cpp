@@ -5,6 +5,7 @@
 #include "platform/strings/strings.h"
 #include "shell/common/amounts.h"
 #include "shell/common/general.h"
+#include "shell/companies/closes_carried.h"
 #include "shell/companies/fiscal_year.h"
 #include "shell/companies/year_currencies.h"
 #include "shell/companies/year_parties.h"
@@ -221,6 +222,7 @@ TotalsTexts totalsTexts(const PortfolioTotals &totals)
 
 RemovalResult removeReceipt(const store::YearContext &ctx, Side side, qint32 Id)
 {
+    shell::reckonYearsBack(ctx.companyDir);
     RemovalResult r;
     store::YearDatabases dbs = store::YearDatabases::open(ctx, {DbFile::cartera});
     dao::Database &db = dbs.db();

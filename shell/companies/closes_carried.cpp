@@ -623,6 +623,13 @@ void establishPending(const fs::path &companyDir, const fs::path &cartera)
 
 } // namespace
 
+void reckonYearsBack(const fs::path &companyDir)
+{
+    const fs::path cartera = text::resolvePath(companyDir / "cartera.mdb");
+    if (text::pathExists(cartera))
+        establishPending(companyDir, cartera);
+}
+
 void startCarrying(const fs::path &companyDir)
 {
     const fs::path cartera = text::resolvePath(companyDir / "cartera.mdb");

@@ -89,4 +89,10 @@ std::vector<QString> establishCarries(
 // place, before anything typed in it can count as carried.
 void startCarrying(const std::filesystem::path &companyDir);
 
+// Before a step writes a year's rows from another year's window (a
+// receivable taken out of the portfolio): a year so noted that is back with
+// the year after it is taken so first, so that what the step moves of it
+// is carried, never taken as carried already.
+void reckonYearsBack(const std::filesystem::path &companyDir);
+
 } // namespace shell

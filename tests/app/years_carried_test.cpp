@@ -920,6 +920,33 @@ TEST_P(YearAfterBackTest, WhatIsTypedBeforeTheYearAfterIsReckonedReachesIt)
 INSTANTIATE_TEST_SUITE_P(ReckonedBy, YearAfterBackTest, ::testing::Values(false, true),
     [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "AnOpening" : "TheFirstRead"; });
 
+// The same company with 2002 itself away at that opening, of 2003: a
+// receivable of 2002 taken out of the portfolio from 2003's window once
+// 2002 is back moves 2002's close, and 2003 follows.
+TEST_F(YearsCarriedTest, AReceivableOfAYearBackTakenOutBeforeItIsReckonedReachesTheYearAfter)
+{
+    const QString y2002 = QStringLiteral("2002"), y2003 = QStringLiteral("2003");
+    const QString name = QStringLiteral("Àngels Ribas");
+    const fs::path cartera = testCompany.companyFile("cartera.mdb");
+    makeYear(y2002);
+    const qint32 a = party(y2002, registers::PartyKind::Customer, name, QStringLiteral("38123456-T"));
+    sale(y2002, a, name, units(100));
+    const qint32 taken = sale(y2002, a, name, units(40));
+    makeYear(y2003);
+    dao::Database::open(yearDir(y2003) / "gest.mdb").execute(QStringLiteral("DROP TABLE saldos_llevados"));
+    dao::Database::open(cartera).execute(QStringLiteral("DROP TABLE saldos_por_llevar"));
+    const fs::path aside = companyDir() / "2002-en-otro-disco";
+    fs::rename(yearDir(y2002), aside);
+    ASSERT_EQ(shell::openFiscalYear(y2003, 1).outcome, shell::YearOpening::Opened);
+    fs::rename(aside, yearDir(y2002));
+    const qint32 id = static_cast<qint32>(
+        count(cartera, QStringLiteral("SELECT Id FROM cartera WHERE Ejercicio = ? AND In_Out = 'Out' AND FrasOut = ?"),
+            {y2002, taken}));
+    ASSERT_EQ(treasury::removeReceipt(ctx(y2003), Side::Receivables, id).outcome, treasury::RemovalResult::Removed);
+    EXPECT_EQ(ledger(y2003, true).opening, (std::map<qint64, Currency> {{a, units(100)}}));
+    EXPECT_EQ(openings(y2003, true), (std::map<qint64, Currency> {{a, units(100)}}));
+}
+
 // 2001 and 2003 made, 2003 its openings typed (no year before it then);
 // 2002 made later in the gap: 2003 keeps them, and 2002's work moves them.
 TEST_F(YearsCarriedTest, AYearMadeInTheGapLeavesTheNextYearsOpeningsAsTyped)
