@@ -254,11 +254,19 @@ LedgerCloses closesLeft(const std::vector<store::CloseAtLeaving> &kept, const QS
     return out;
 }
 
+// Whether what `from` closed was kept for the year after it (db's main the
+// company's cartera.mdb): its openings are to be taken as carried from that.
+bool closesKeptFor(dao::Database &db, PartyKind kind, const QString &from)
+{
+    return store::closesAtLeaving(db, QStringLiteral("main"), sideOf(kind), from).has_value();
+}
+
 // The openings of `to` (gest, as db names it; db's main the company's
-// cartera.mdb) taken as carried from `from`, which they never were: from
-// what `from` closed when `to` was away at the company's first reckoning,
-// where that was kept, what it closes now moving them; else as they stand.
-// Afresh (`from` made again since), what was kept of it is no longer its.
+// cartera.mdb) taken as carried from `from`: from what `from` closed when
+// `to` was away (at the company's first reckoning, or as `from` was made in
+// the gap before it), where that was kept, what it closes now moving them;
+// else as they stand. What `to` kept of an earlier year of that number goes
+// first where `from` is made anew (afresh) or its closes were kept.
 Applied establishFrom(dao::Database &db, const QString &gest, PartyKind kind, const QString &from,
     const LedgerCloses &closes, const CarryRows &now, YearParties &parties, YearCurrencies &currencies,
     bool afresh = false)
@@ -268,6 +276,8 @@ Applied establishFrom(dao::Database &db, const QString &gest, PartyKind kind, co
     const std::optional<std::vector<store::CloseAtLeaving>> kept
         = afresh ? std::nullopt : store::closesAtLeaving(db, main, side, from);
     store::dropClosesAtLeaving(db, main, side, from);
+    if ((afresh || kept) && db.tableExists(store::kCarriedTable.toString(), gest))
+        db.execute(QStringLiteral("DELETE FROM %1 WHERE In_Out = ?").arg(carriedTable(gest)), {inOut(kind)});
     if (!kept)
         return apply(db, gest, kind, from, closes, now, nullptr, parties, currencies, true);
     const LedgerCloses then = closesLeft(*kept, from);
@@ -393,7 +403,7 @@ QString carryYear(const fs::path &companyDir, const QString &from, const std::ve
             // later year that never took them so takes them now, as they
             // stand: what the whole year closes is needed.
             const QString gest = QStringLiteral("llevado");
-            const bool establish = !readCarried(db, gest, kind).count(markerOf(from));
+            const bool establish = !readCarried(db, gest, kind).count(markerOf(from)) || closesKeptFor(db, kind, from);
             if (establish && !asked.whole) {
                 asked.whole = true;
                 continue;
@@ -430,8 +440,11 @@ void establishPair(const fs::path &companyDir, const QString &from, const QStrin
     const fs::path cartera = text::resolvePath(companyDir / "cartera.mdb");
     const QString gest = QStringLiteral("llevado");
     for (const PartyKind kind : kKinds) {
-        if (!afresh && takesCarriesFrom(toGest, kind, from))
-            continue;
+        if (!afresh && takesCarriesFrom(toGest, kind, from)) {
+            dao::Database record = dao::Database::open(cartera, dao::OpenMode::ReadOnly);
+            if (!closesKeptFor(record, kind, from))
+                continue;
+        }
         const LedgerCloses closes = closesOf(companyDir, from, kind, nullptr);
         YearParties parties(companyDir, to, toDir, kind);
         parties.setRegister(from, closes.yearRegister);
@@ -440,10 +453,8 @@ void establishPair(const fs::path &companyDir, const QString &from, const QStrin
         db.attach(toGest, gest);
         const store::ClosesCarrying quiet;
         dao::Transaction t(db);
-        if (afresh && db.tableExists(store::kCarriedTable.toString(), gest))
-            db.execute(QStringLiteral("DELETE FROM %1 WHERE In_Out = ?").arg(carriedTable(gest)), {inOut(kind)});
         // Another program may have taken them meanwhile.
-        if (readCarried(db, gest, kind).count(markerOf(from)) == 0) {
+        if (afresh || closesKeptFor(db, kind, from) || readCarried(db, gest, kind).count(markerOf(from)) == 0) {
             const Applied applied = establishFrom(db, gest, kind, from, closes, now, parties, currencies, afresh);
             for (const auto &[party, amount] : applied.moved)
                 if (amount != Currency())
@@ -621,6 +632,40 @@ void establishPending(const fs::path &companyDir, const fs::path &cartera)
     }
 }
 
+// The years left by establishCarries() noted to be reckoned when they and
+// the years after them are in place, in the record (made first, starting
+// the notes); what one in place closes now is kept as what the year after
+// it was carried, as far as anyone can tell when it is back.
+void keepLeft(const fs::path &companyDir, const fs::path &cartera, const std::vector<QString> &left, bool startNotes)
+{
+    std::map<std::pair<QString, PartyKind>, std::vector<store::CloseAtLeaving>> leaving;
+    YearsInPlace look(companyDir);
+    for (const QString &year : left) {
+        if (!look(year))
+            continue;
+        for (const PartyKind kind : kKinds) {
+            try {
+                leaving[{year, kind}] = leavingOf(closesOf(companyDir, year, kind, nullptr), year);
+            } catch (const SaveRefused &) {
+                // Unread: the year after takes its openings as they stand when back.
+            } catch (const dao::Error &) {
+            }
+        }
+    }
+    dao::Database db = dao::Database::open(cartera);
+    dao::Transaction t(db);
+    if (startNotes)
+        store::createClosesMoved(db, QStringLiteral("main"));
+    else if (!store::closesMovedKept(db, QStringLiteral("main")))
+        return;
+    for (const QString &year : left)
+        for (const InvoiceSide side : {InvoiceSide::Issued, InvoiceSide::Received})
+            store::noteClosesMoved(db, QStringLiteral("main"), side, year, store::kPartsToTake);
+    for (const auto &[yearKind, closes] : leaving)
+        store::keepClosesAtLeaving(db, QStringLiteral("main"), sideOf(yearKind.second), yearKind.first, closes);
+    t.commit();
+}
+
 } // namespace
 
 void reckonYearsBack(const fs::path &companyDir)
@@ -643,32 +688,14 @@ void startCarrying(const fs::path &companyDir)
             return;
         }
     }
-    const std::vector<QString> left = establishCarries(companyDir);
-    // A year left in place (the year after it away) closes now at what the
-    // year after it was carried, as far as anyone can tell when it is back.
-    std::map<std::pair<QString, PartyKind>, std::vector<store::CloseAtLeaving>> leaving;
-    YearsInPlace look(companyDir);
-    for (const QString &year : left) {
-        if (!look(year))
-            continue;
-        for (const PartyKind kind : kKinds) {
-            try {
-                leaving[{year, kind}] = leavingOf(closesOf(companyDir, year, kind, nullptr), year);
-            } catch (const SaveRefused &) {
-                // Unread: the year after takes its openings as they stand when back.
-            } catch (const dao::Error &) {
-            }
-        }
-    }
-    dao::Database db = dao::Database::open(cartera);
-    dao::Transaction t(db);
-    store::createClosesMoved(db, QStringLiteral("main"));
-    for (const QString &year : left)
-        for (const InvoiceSide side : {InvoiceSide::Issued, InvoiceSide::Received})
-            store::noteClosesMoved(db, QStringLiteral("main"), side, year, store::kPartsToTake);
-    for (const auto &[yearKind, closes] : leaving)
-        store::keepClosesAtLeaving(db, QStringLiteral("main"), sideOf(yearKind.second), yearKind.first, closes);
-    t.commit();
+    keepLeft(companyDir, cartera, establishCarries(companyDir), true);
+}
+
+void keepYearsLeft(const fs::path &companyDir, const std::vector<QString> &left)
+{
+    const fs::path cartera = text::resolvePath(companyDir / "cartera.mdb");
+    if (!left.empty() && text::pathExists(cartera))
+        keepLeft(companyDir, cartera, left, false);
 }
 
 } // namespace shell

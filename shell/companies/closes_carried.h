@@ -89,6 +89,11 @@ std::vector<QString> establishCarries(
 // place, before anything typed in it can count as carried.
 void startCarrying(const std::filesystem::path &companyDir);
 
+// A year made in the gap before a listed year, once listed itself: where
+// establishCarries() left it (the year after it away), it is noted to be
+// reckoned when that year is back, what it closes now kept for then.
+void keepYearsLeft(const std::filesystem::path &companyDir, const std::vector<QString> &left);
+
 // Before a step writes a year's rows from another year's window (a
 // receivable taken out of the portfolio): a year so noted that is back with
 // the year after it is taken so first, so that what the step moves of it

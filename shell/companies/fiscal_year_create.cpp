@@ -626,8 +626,9 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
     fs::remove(yearDir / kSignFile, ec);
     // Made in the gap before a listed year: that year keeps its openings,
     // taken as carried from this one before any program works in it.
+    std::vector<QString> left;
     if (text::pathExists(companyDir / "cartera.mdb"))
-        establishCarries(companyDir, year.year);
+        left = establishCarries(companyDir, year.year);
     creationStep(CreationStep::InPlace);
     try {
         appendYear(companyDir, {year.year, year.currency});
@@ -643,6 +644,13 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
     }
     dropMark();
     out.listed = true;
+    // Listed, it can be noted: a later year away takes its openings as
+    // carried from it once back, what is typed into it meanwhile moving them.
+    try {
+        keepYearsLeft(companyDir, left);
+    } catch (const std::exception &) {
+        // Not noted: the first carry after that year is back takes them as they stand.
+    }
     return out;
 }
 

@@ -964,6 +964,46 @@ TEST_F(YearsCarriedTest, AYearMadeInTheGapLeavesTheNextYearsOpeningsAsTyped)
     EXPECT_EQ(ledger(y2003, true).opening, (std::map<qint64, Currency> {{a3, units(540)}}));
 }
 
+// 2002 made in the gap before 2003 (made first, 2003's openings typed; or
+// made again after the first 2002 was deleted) while 2003 is away: once 2003
+// is back, it opens at what it stood at, moved by what was typed into 2002
+// meanwhile.
+class MadeWhileAwayTest : public YearsCarriedTest, public ::testing::WithParamInterface<bool> { };
+
+TEST_P(MadeWhileAwayTest, WhatIsTypedInAYearMadeWhileTheYearAfterIsAwayReachesIt)
+{
+    const bool again = GetParam();
+    const QString y2001 = QStringLiteral("2001"), y2002 = QStringLiteral("2002"), y2003 = QStringLiteral("2003");
+    const QString name = QStringLiteral("Àngels Ribas"), nif = QStringLiteral("38123456-T");
+    const qint32 a = party(y2001, registers::PartyKind::Customer, name, nif);
+    sale(y2001, a, name, units(16639)); // 100,00 euros
+    qint32 a3 = 0;
+    if (again) {
+        makeYear(y2002);
+        makeYear(y2003);
+        a3 = a;
+        sale(y2002, a, name, units(40));
+        ASSERT_EQ(ledger(y2003, true).opening, (std::map<qint64, Currency> {{a3, units(140)}}));
+    } else {
+        makeYear(y2003);
+        a3 = party(y2003, registers::PartyKind::Customer, name, nif, units(500));
+    }
+    if (again) {
+        ASSERT_EQ(shell::deleteFiscalYear(companyDir(), y2002).outcome, YearDeletion::Outcome::Deleted);
+    }
+    const fs::path aside = companyDir() / "2003-en-otro-disco";
+    fs::rename(yearDir(y2003), aside);
+    makeYear(y2002);
+    sale(y2002, a, name, units(10));
+    fs::rename(aside, yearDir(y2003));
+    const Currency stood = again ? units(140) : units(500);
+    EXPECT_EQ(ledger(y2003, true).opening, (std::map<qint64, Currency> {{a3, stood + units(10)}}));
+    EXPECT_EQ(openings(y2003, true), (std::map<qint64, Currency> {{a3, stood + units(10)}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Made, MadeWhileAwayTest, ::testing::Values(false, true),
+    [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "Again" : "First"; });
+
 // 2002 deleted and made again while 2003 stands: 2003 keeps its openings as
 // they stand, taken as carried from the new 2002, whose work then moves them.
 TEST_F(YearsCarriedTest, AYearMadeAgainInTheGapLeavesTheNextYearsOpeningsAsTheyStand)
