@@ -303,7 +303,8 @@ namespace {
 
 } // namespace
 
-void markNewYear(const fs::path &companyDir, const QString &year, const fs::path &folder)
+void markNewYear(const fs::path &companyDir, const QString &year, const fs::path &folder,
+    const std::function<void(dao::Database &db)> &alsoKeep)
 {
     const fs::path cartera = text::resolvePath(companyDir / "cartera.mdb");
     if (!text::pathExists(cartera))
@@ -325,6 +326,8 @@ void markNewYear(const fs::path &companyDir, const QString &year, const fs::path
     if (db.tableExists(kMarksTable.toString(), QStringLiteral("main")))
         for (const auto &[name, mark] : marked)
             keepMark(db, QStringLiteral("main"), year, name, mark);
+    if (alsoKeep)
+        alsoKeep(db);
     t.commit();
 }
 

@@ -29,6 +29,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -118,7 +119,9 @@ void keepFileMarks();
 
 // A year being made in folder (aside, not yet in its place): its marked
 // files get fresh marks, then the record of the company in companyDir keeps
-// them as year's, where it keeps the table.
-void markNewYear(const std::filesystem::path &companyDir, const QString &year, const std::filesystem::path &folder);
+// them as year's, where it keeps the table, with what alsoKeep writes of
+// the new year in that same commit (db's main the record).
+void markNewYear(const std::filesystem::path &companyDir, const QString &year, const std::filesystem::path &folder,
+    const std::function<void(dao::Database &db)> &alsoKeep = {});
 
 } // namespace store

@@ -1,5 +1,6 @@
 #include "store/movement_holders.h"
 
+#include "store/closes_moved.h"
 #include "store/deleted_invoices.h"
 #include "store/file_marks.h"
 #include "store/invoice_rows.h"
@@ -407,6 +408,10 @@ void forgetHolder(dao::Database &db, const QString &schema, const QString &holde
         db.execute(
             QStringLiteral("DELETE FROM %1.%2 WHERE Tesoreria = ?").arg(dao::sqlName(schema), kReadTable), {holder});
     forgetMarks(db, schema, holder);
+    // What it closed for the year after it, or the year before it closed for it, was theirs alone.
+    for (const QString &year : {holder, yearFrom(holder, -1)})
+        for (const InvoiceSide side : {InvoiceSide::Issued, InvoiceSide::Received})
+            dropClosesAtLeaving(db, schema, side, year);
     if (tableKept(db, schema, kHighestTable))
         db.execute(
             QStringLiteral("DELETE FROM %1.%2 WHERE Tesoreria = ?").arg(dao::sqlName(schema), kHighestTable), {holder});

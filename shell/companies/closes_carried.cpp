@@ -254,11 +254,16 @@ LedgerCloses closesLeft(const std::vector<store::CloseAtLeaving> &kept, const QS
     return out;
 }
 
-// Whether what `from` closed was kept for the year after it (db's main the
-// company's cartera.mdb): its openings are to be taken as carried from that.
+// Whether what `from` closed was kept for the year after it, which is still
+// to take its openings as carried from it (db's main the company's
+// cartera.mdb): they are to be taken as carried from that.
 bool closesKeptFor(dao::Database &db, PartyKind kind, const QString &from)
 {
-    return store::closesAtLeaving(db, QStringLiteral("main"), sideOf(kind), from).has_value();
+    const QString main = QStringLiteral("main");
+    const std::vector<store::MovedClose> notes = store::closesMovedOf(db, main, from, sideOf(kind));
+    return std::any_of(notes.begin(), notes.end(), [](const store::MovedClose &n) {
+        return n.party == store::kPartsToTake;
+    }) && store::closesAtLeaving(db, main, sideOf(kind), from).has_value();
 }
 
 // The openings of `to` (gest, as db names it; db's main the company's

@@ -16,6 +16,7 @@
 #include "platform/strings/strings.h"
 #include "platform/text/item_file.h"
 #include "platform/text/paths.h"
+#include "store/closes_moved.h"
 #include "store/create.h"
 #include "store/file_marks.h"
 #include "store/kept_files.h"
@@ -608,7 +609,13 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
     try {
         // Its files' marks kept by the company's record before the year is
         // in place: a copy put in its place later is known by them.
-        store::markNewYear(companyDir, year.year, fresh);
+        // Carried from the year before as it closes now: what that year
+        // closed for a year after it that was away is no one's any longer.
+        store::markNewYear(companyDir, year.year, fresh, [&](dao::Database &db) {
+            if (out.carriedOver)
+                for (const store::InvoiceSide side : {store::InvoiceSide::Issued, store::InvoiceSide::Received})
+                    store::dropClosesAtLeaving(db, QStringLiteral("main"), side, previous);
+        });
         kept.reset();
         writeSign(mark, YearStep::Placing, year.year);
         writeYearSettings(companyDir, year.settings());

@@ -17,6 +17,7 @@
 #include "shell/common/amounts.h"
 #include "shell/companies/closes_carried.h"
 #include "shell/companies/year_currencies.h"
+#include "shell/settings/settings_files.h"
 #include "treasury/portfolio_overview.h"
 
 #include <gtest/gtest.h>
@@ -919,6 +920,44 @@ TEST_P(YearAfterBackTest, WhatIsTypedBeforeTheYearAfterIsReckonedReachesIt)
 
 INSTANTIATE_TEST_SUITE_P(ReckonedBy, YearAfterBackTest, ::testing::Values(false, true),
     [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "AnOpening" : "TheFirstRead"; });
+
+// What 2002 closed when 2003 was away is 2003's alone: 2003 deleted once
+// back, or its folder and list entry taken away by hand, and made again
+// from 2002, opens at what 2002 closes then, and later reads keep it there.
+class YearAwayGoneTest : public YearsCarriedTest, public ::testing::WithParamInterface<bool> { };
+
+TEST_P(YearAwayGoneTest, WhatAYearClosedForAYearAwayGoesWithThatYear)
+{
+    const bool byHand = GetParam();
+    const QString y2002 = QStringLiteral("2002"), y2003 = QStringLiteral("2003");
+    const QString name = QStringLiteral("Àngels Ribas");
+    const fs::path cartera = testCompany.companyFile("cartera.mdb");
+    makeYear(y2002);
+    const qint32 a = party(y2002, registers::PartyKind::Customer, name, QStringLiteral("38123456-T"));
+    sale(y2002, a, name, units(100));
+    makeYear(y2003);
+    dao::Database::open(yearDir(y2003) / "gest.mdb").execute(QStringLiteral("DROP TABLE saldos_llevados"));
+    dao::Database::open(cartera).execute(QStringLiteral("DROP TABLE saldos_por_llevar"));
+    const fs::path aside = companyDir() / "2003-en-otro-disco";
+    fs::rename(yearDir(y2003), aside);
+    ASSERT_EQ(shell::openFiscalYear(y2002, 1).outcome, shell::YearOpening::Opened);
+    if (byHand) {
+        fs::remove_all(aside);
+        shell::removeYear(companyDir(), y2003);
+    } else {
+        fs::rename(aside, yearDir(y2003));
+        ASSERT_EQ(shell::deleteFiscalYear(companyDir(), y2003).outcome, YearDeletion::Outcome::Deleted);
+    }
+    sale(y2002, a, name, units(40));
+    makeYear(y2003);
+    EXPECT_EQ(openings(y2003, true), (std::map<qint64, Currency> {{a, units(140)}}));
+    EXPECT_EQ(ledger(y2003, true).opening, (std::map<qint64, Currency> {{a, units(140)}}));
+    ASSERT_EQ(shell::openFiscalYear(y2003, 1).outcome, shell::YearOpening::Opened);
+    EXPECT_EQ(openings(y2003, true), (std::map<qint64, Currency> {{a, units(140)}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Gone, YearAwayGoneTest, ::testing::Values(false, true),
+    [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "ByHand" : "Deleted"; });
 
 // The same company with 2002 itself away at that opening, of 2003: a
 // receivable of 2002 taken out of the portfolio from 2003's window once
