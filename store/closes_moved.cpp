@@ -97,6 +97,12 @@ void dropClosesAtLeaving(dao::Database &db, const QString &schema, InvoiceSide s
             {year, inOut(side)});
 }
 
+void dropClosesAtLeaving(dao::Database &db, const QString &schema, const QString &year)
+{
+    for (const InvoiceSide side : {InvoiceSide::Issued, InvoiceSide::Received})
+        dropClosesAtLeaving(db, schema, side, year);
+}
+
 namespace {
 
 YearsListed g_yearsListed = nullptr;

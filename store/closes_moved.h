@@ -77,6 +77,8 @@ std::optional<std::vector<CloseAtLeaving>> closesAtLeaving(
     dao::Database &db, const QString &schema, InvoiceSide side, const QString &year);
 // They were taken (or the year they were kept of is another now).
 void dropClosesAtLeaving(dao::Database &db, const QString &schema, InvoiceSide side, const QString &year);
+// The same on both sides.
+void dropClosesAtLeaving(dao::Database &db, const QString &schema, const QString &year);
 
 struct MovedClose {
     InvoiceSide side = InvoiceSide::Issued;

@@ -410,8 +410,7 @@ void forgetHolder(dao::Database &db, const QString &schema, const QString &holde
     forgetMarks(db, schema, holder);
     // What it closed for the year after it, or the year before it closed for it, was theirs alone.
     for (const QString &year : {holder, yearFrom(holder, -1)})
-        for (const InvoiceSide side : {InvoiceSide::Issued, InvoiceSide::Received})
-            dropClosesAtLeaving(db, schema, side, year);
+        dropClosesAtLeaving(db, schema, year);
     if (tableKept(db, schema, kHighestTable))
         db.execute(
             QStringLiteral("DELETE FROM %1.%2 WHERE Tesoreria = ?").arg(dao::sqlName(schema), kHighestTable), {holder});

@@ -613,8 +613,7 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
         // closed for a year after it that was away is no one's any longer.
         store::markNewYear(companyDir, year.year, fresh, [&](dao::Database &db) {
             if (out.carriedOver)
-                for (const store::InvoiceSide side : {store::InvoiceSide::Issued, store::InvoiceSide::Received})
-                    store::dropClosesAtLeaving(db, QStringLiteral("main"), side, previous);
+                store::dropClosesAtLeaving(db, QStringLiteral("main"), previous);
         });
         kept.reset();
         writeSign(mark, YearStep::Placing, year.year);

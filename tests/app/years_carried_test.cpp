@@ -112,6 +112,34 @@ protected:
             count(yearDir(program) / "tesorer.mdb", QStringLiteral("SELECT max(Id) FROM movimientos")));
     }
 
+    // 2002 and 2003 of an older build, neither keeping a word of what was
+    // carried: Àngels owes 100 in 2002, and each of also more. The year
+    // away is out of its folder (at aside) for the company's first opening
+    // under this build.
+    struct OlderYears {
+        QString name = QStringLiteral("Àngels Ribas");
+        qint32 angels = 0;
+        std::vector<qint32> also; // the further sales' numbers
+        fs::path aside;
+    };
+    OlderYears olderYearsOneAway(const QString &away, const std::vector<Currency> &also = {}) const
+    {
+        const QString y2002 = QStringLiteral("2002"), y2003 = QStringLiteral("2003");
+        OlderYears o;
+        makeYear(y2002);
+        o.angels = party(y2002, registers::PartyKind::Customer, o.name, QStringLiteral("38123456-T"));
+        sale(y2002, o.angels, o.name, units(100));
+        for (const Currency &total : also)
+            o.also.push_back(sale(y2002, o.angels, o.name, total));
+        makeYear(y2003);
+        dao::Database::open(yearDir(y2003) / "gest.mdb").execute(QStringLiteral("DROP TABLE saldos_llevados"));
+        dao::Database::open(testCompany.companyFile("cartera.mdb"))
+            .execute(QStringLiteral("DROP TABLE saldos_por_llevar"));
+        o.aside = companyDir() / (away + QStringLiteral("-en-otro-disco")).toStdString();
+        fs::rename(yearDir(away), o.aside);
+        return o;
+    }
+
     // Each party's opening balance in the year's register, as the ledger reads it.
     std::map<qint64, Currency> openings(const QString &year, bool clients) const
     {
@@ -897,25 +925,18 @@ TEST_P(YearAfterBackTest, WhatIsTypedBeforeTheYearAfterIsReckonedReachesIt)
 {
     const bool atAnOpening = GetParam();
     const QString y2002 = QStringLiteral("2002"), y2003 = QStringLiteral("2003");
-    const QString name = QStringLiteral("Àngels Ribas");
-    const fs::path cartera = testCompany.companyFile("cartera.mdb");
-    makeYear(y2002);
-    const qint32 a = party(y2002, registers::PartyKind::Customer, name, QStringLiteral("38123456-T"));
-    sale(y2002, a, name, units(100));
-    makeYear(y2003);
-    dao::Database::open(yearDir(y2003) / "gest.mdb").execute(QStringLiteral("DROP TABLE saldos_llevados"));
-    dao::Database::open(cartera).execute(QStringLiteral("DROP TABLE saldos_por_llevar"));
-    const fs::path aside = companyDir() / "2003-en-otro-disco";
-    fs::rename(yearDir(y2003), aside);
+    const OlderYears o = olderYearsOneAway(y2003);
+    const qint32 a = o.angels;
     ASSERT_EQ(shell::openFiscalYear(y2002, 1).outcome, shell::YearOpening::Opened);
-    fs::rename(aside, yearDir(y2003));
-    sale(y2002, a, name, units(40));
+    fs::rename(o.aside, yearDir(y2003));
+    sale(y2002, a, o.name, units(40));
     if (atAnOpening) {
         ASSERT_EQ(shell::openFiscalYear(y2003, 1).outcome, shell::YearOpening::Opened);
     }
     EXPECT_EQ(ledger(y2003, true).opening, (std::map<qint64, Currency> {{a, units(140)}}));
     EXPECT_EQ(openings(y2003, true), (std::map<qint64, Currency> {{a, units(140)}}));
-    EXPECT_EQ(count(cartera, QStringLiteral("SELECT count(*) FROM saldos_al_quedar")), 0);
+    EXPECT_EQ(
+        count(testCompany.companyFile("cartera.mdb"), QStringLiteral("SELECT count(*) FROM saldos_al_quedar")), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(ReckonedBy, YearAfterBackTest, ::testing::Values(false, true),
@@ -930,25 +951,17 @@ TEST_P(YearAwayGoneTest, WhatAYearClosedForAYearAwayGoesWithThatYear)
 {
     const bool byHand = GetParam();
     const QString y2002 = QStringLiteral("2002"), y2003 = QStringLiteral("2003");
-    const QString name = QStringLiteral("Àngels Ribas");
-    const fs::path cartera = testCompany.companyFile("cartera.mdb");
-    makeYear(y2002);
-    const qint32 a = party(y2002, registers::PartyKind::Customer, name, QStringLiteral("38123456-T"));
-    sale(y2002, a, name, units(100));
-    makeYear(y2003);
-    dao::Database::open(yearDir(y2003) / "gest.mdb").execute(QStringLiteral("DROP TABLE saldos_llevados"));
-    dao::Database::open(cartera).execute(QStringLiteral("DROP TABLE saldos_por_llevar"));
-    const fs::path aside = companyDir() / "2003-en-otro-disco";
-    fs::rename(yearDir(y2003), aside);
+    const OlderYears o = olderYearsOneAway(y2003);
+    const qint32 a = o.angels;
     ASSERT_EQ(shell::openFiscalYear(y2002, 1).outcome, shell::YearOpening::Opened);
     if (byHand) {
-        fs::remove_all(aside);
+        fs::remove_all(o.aside);
         shell::removeYear(companyDir(), y2003);
     } else {
-        fs::rename(aside, yearDir(y2003));
+        fs::rename(o.aside, yearDir(y2003));
         ASSERT_EQ(shell::deleteFiscalYear(companyDir(), y2003).outcome, YearDeletion::Outcome::Deleted);
     }
-    sale(y2002, a, name, units(40));
+    sale(y2002, a, o.name, units(40));
     makeYear(y2003);
     EXPECT_EQ(openings(y2003, true), (std::map<qint64, Currency> {{a, units(140)}}));
     EXPECT_EQ(ledger(y2003, true).opening, (std::map<qint64, Currency> {{a, units(140)}}));
@@ -965,22 +978,13 @@ INSTANTIATE_TEST_SUITE_P(Gone, YearAwayGoneTest, ::testing::Values(false, true),
 TEST_F(YearsCarriedTest, AReceivableOfAYearBackTakenOutBeforeItIsReckonedReachesTheYearAfter)
 {
     const QString y2002 = QStringLiteral("2002"), y2003 = QStringLiteral("2003");
-    const QString name = QStringLiteral("Àngels Ribas");
-    const fs::path cartera = testCompany.companyFile("cartera.mdb");
-    makeYear(y2002);
-    const qint32 a = party(y2002, registers::PartyKind::Customer, name, QStringLiteral("38123456-T"));
-    sale(y2002, a, name, units(100));
-    const qint32 taken = sale(y2002, a, name, units(40));
-    makeYear(y2003);
-    dao::Database::open(yearDir(y2003) / "gest.mdb").execute(QStringLiteral("DROP TABLE saldos_llevados"));
-    dao::Database::open(cartera).execute(QStringLiteral("DROP TABLE saldos_por_llevar"));
-    const fs::path aside = companyDir() / "2002-en-otro-disco";
-    fs::rename(yearDir(y2002), aside);
+    const OlderYears o = olderYearsOneAway(y2002, {units(40)});
+    const qint32 a = o.angels;
     ASSERT_EQ(shell::openFiscalYear(y2003, 1).outcome, shell::YearOpening::Opened);
-    fs::rename(aside, yearDir(y2002));
-    const qint32 id = static_cast<qint32>(
-        count(cartera, QStringLiteral("SELECT Id FROM cartera WHERE Ejercicio = ? AND In_Out = 'Out' AND FrasOut = ?"),
-            {y2002, taken}));
+    fs::rename(o.aside, yearDir(y2002));
+    const qint32 id = static_cast<qint32>(count(testCompany.companyFile("cartera.mdb"),
+        QStringLiteral("SELECT Id FROM cartera WHERE Ejercicio = ? AND In_Out = 'Out' AND FrasOut = ?"),
+        {y2002, o.also.front()}));
     ASSERT_EQ(treasury::removeReceipt(ctx(y2003), Side::Receivables, id).outcome, treasury::RemovalResult::Removed);
     EXPECT_EQ(ledger(y2003, true).opening, (std::map<qint64, Currency> {{a, units(100)}}));
     EXPECT_EQ(openings(y2003, true), (std::map<qint64, Currency> {{a, units(100)}}));
