@@ -22,9 +22,14 @@ dao::Database openFile(const std::filesystem::path &file);
 // that connection again, each schema read once, also within a shorter
 // sequence the longer one runs. Steps that finish their own transactions
 // only; a file replaced meanwhile is opened afresh.
+//
+// The files of unseen, where given, a folder no other program looks at until
+// it is put in place whole, are made and written there with
+// dao::Durability::WhenSynced, also by a shorter sequence within: whoever
+// puts the folder in place syncs them first (dao::syncFiles).
 class KeptFiles {
 public:
-    KeptFiles();
+    explicit KeptFiles(const std::filesystem::path &unseen = {});
     ~KeptFiles();
     KeptFiles(const KeptFiles &) = delete;
     KeptFiles &operator=(const KeptFiles &) = delete;
@@ -34,8 +39,11 @@ private:
     friend dao::Database detail::openOrCreate(const std::filesystem::path &file);
     dao::Database *find(const std::filesystem::path &resolved);
     dao::Database keep(const std::filesystem::path &resolved, dao::Database db);
+    // How the file's commits last: only the unseen folder's wait for its sync.
+    dao::Durability durabilityOf(const std::filesystem::path &resolved) const;
 
     std::vector<std::pair<std::filesystem::path, dao::Database>> m_files;
+    std::filesystem::path m_unseen;
     KeptFiles *m_outer;
 };
 

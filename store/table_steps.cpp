@@ -12,8 +12,9 @@ thread_local KeptFiles *g_kept = nullptr;
 
 } // namespace
 
-KeptFiles::KeptFiles()
-    : m_outer(g_kept)
+KeptFiles::KeptFiles(const std::filesystem::path &unseen)
+    : m_unseen(unseen.empty() ? unseen : text::resolvePath(unseen))
+    , m_outer(g_kept)
 {
     g_kept = this;
 }
@@ -33,6 +34,14 @@ dao::Database *KeptFiles::find(const std::filesystem::path &resolved)
     return nullptr;
 }
 
+dao::Durability KeptFiles::durabilityOf(const std::filesystem::path &resolved) const
+{
+    for (const KeptFiles *k = this; k; k = k->m_outer)
+        if (!k->m_unseen.empty() && resolved.parent_path() == k->m_unseen)
+            return dao::Durability::WhenSynced;
+    return dao::Durability::EachCommit;
+}
+
 dao::Database KeptFiles::keep(const std::filesystem::path &resolved, dao::Database db)
 {
     dao::Database handle = db.share();
@@ -48,7 +57,10 @@ dao::Database openFile(const std::filesystem::path &file)
     const std::filesystem::path resolved = text::resolvePath(file);
     if (dao::Database *kept = g_kept->find(resolved))
         return kept->share();
-    return g_kept->keep(resolved, dao::Database::open(resolved));
+    dao::Database db = dao::Database::open(resolved);
+    if (g_kept->durabilityOf(resolved) == dao::Durability::WhenSynced)
+        db.setDurability(dao::Durability::WhenSynced);
+    return g_kept->keep(resolved, std::move(db));
 }
 
 } // namespace store
@@ -63,9 +75,12 @@ bool databaseExists(const fs::path &file)
 
 dao::Database openOrCreate(const fs::path &file)
 {
-    if (!databaseExists(file))
-        return g_kept ? g_kept->keep(text::resolvePath(file), dao::Database::create(file))
-                      : dao::Database::create(file);
+    if (!databaseExists(file)) {
+        if (!g_kept)
+            return dao::Database::create(file);
+        const std::filesystem::path resolved = text::resolvePath(file);
+        return g_kept->keep(resolved, dao::Database::create(resolved, g_kept->durabilityOf(resolved)));
+    }
     return openFile(file);
 }
 

@@ -73,6 +73,14 @@ void syncFolder(const fs::path &folder)
     syncPath(folder.empty() ? fs::path(".") : folder, O_RDONLY | O_DIRECTORY);
 }
 
+void syncFiles(const fs::path &folder)
+{
+    const text::OpenFolder open(folder);
+    for (const text::FolderEntry &entry : text::folderEntries(folder))
+        if (entry.isFile() && !entry.link)
+            syncPath(open.pathOf(entry.name), O_RDONLY);
+}
+
 namespace {
 
 // Every file and folder of a tree on disk, the tree's own entry last. A

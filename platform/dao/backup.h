@@ -155,6 +155,9 @@ std::vector<std::filesystem::path> removeOrphanSuperJournals(const std::vector<s
 // Puts the folder's entries (a name just made, renamed or removed) on the
 // disk. Throws std::filesystem::filesystem_error.
 void syncFolder(const std::filesystem::path &folder);
+// Puts every file of the folder (not of its subfolders) on the disk: those
+// written with Durability::WhenSynced, before the folder is put in place.
+void syncFiles(const std::filesystem::path &folder);
 
 // Whether the file begins as an SQLite database does.
 bool isDatabaseFile(const std::filesystem::path &file);

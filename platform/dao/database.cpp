@@ -583,7 +583,17 @@ Database Database::share() const
     return Database(std::move(impl));
 }
 
-Database Database::create(const fs::path &file)
+namespace {
+
+// A rollback journal in memory still undoes a failed statement or
+// transaction; only a kill can leave the file torn, and such a file is
+// cleared with its folder.
+constexpr const char *kWhenSynced = "PRAGMA main.journal_mode = MEMORY; PRAGMA main.synchronous = OFF";
+constexpr const char *kEachCommit = "PRAGMA main.journal_mode = DELETE; PRAGMA main.synchronous = FULL";
+
+} // namespace
+
+Database Database::create(const fs::path &file, Durability durability)
 {
     std::error_code ec;
     const fs::path resolved = text::resolvePath(file);
@@ -591,6 +601,8 @@ Database Database::create(const fs::path &file)
         throw Error(resolved, {}, QStringLiteral("la base de datos ya existe"));
     auto impl = std::make_unique<Impl>();
     impl->conn = connect(resolved, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (durability == Durability::WhenSynced)
+        impl->conn->exec(QString::fromLatin1(kWhenSynced));
     // Write the header now, so the file is a database from the start.
     impl->conn->exec(
         QStringLiteral("PRAGMA user_version = 0; CREATE TABLE \"_velmora_init\"(x); DROP TABLE \"_velmora_init\""));
@@ -625,6 +637,11 @@ bool Database::moved() const
 bool Database::inTransaction() const
 {
     return !sqlite3_get_autocommit(m_impl->c().db);
+}
+
+void Database::setDurability(Durability durability)
+{
+    m_impl->c().exec(QString::fromLatin1(durability == Durability::WhenSynced ? kWhenSynced : kEachCommit));
 }
 
 const fs::path &Database::file() const

@@ -116,6 +116,13 @@ inline constexpr int kMaxAttached = 10;
 enum class OpenMode { ReadWrite, ReadOnly };
 using AttachMode = OpenMode;
 
+// How long a commit takes to last. A file no other program looks at yet, in
+// a folder put where programs look only once whole, need not last commit by
+// commit: its journal stays in memory and no commit waits for the disk, and
+// whoever puts the folder in place syncs its files first (syncFiles). A kill
+// before then leaves the folder to be cleared, never in place.
+enum class Durability { EachCommit, WhenSynced };
+
 enum class RecordsetType {
     Table = 1, // one table's rows, editable: AddNew, Edit, Update, Delete
     Snapshot = 4, // read-only copy of a query's rows
@@ -124,7 +131,7 @@ enum class RecordsetType {
 class Database {
 public:
     // Creates a new file; fails when a file of that name (any letter case) exists.
-    static Database create(const std::filesystem::path &file);
+    static Database create(const std::filesystem::path &file, Durability durability = Durability::EachCommit);
     // Opens an existing file; fails when it is missing or is not a database,
     // and then leaves the file untouched.
     static Database open(const std::filesystem::path &file, OpenMode mode = OpenMode::ReadWrite);
@@ -142,6 +149,8 @@ public:
     bool moved() const;
     // Whether a transaction (or a reader's) is open on the connection.
     bool inTransaction() const;
+    // How the main file's commits last from now on; outside a transaction.
+    void setDurability(Durability durability);
     void close();
 
     // Runs one statement; any failure throws and changes nothing (Jet's dbFailOnError).

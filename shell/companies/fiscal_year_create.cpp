@@ -533,7 +533,7 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
     if (!out.creation.empty())
         return giveUp();
 
-    kept.emplace();
+    kept.emplace(fresh);
     // The year's databases: a year without one of them could not be worked in.
     // A carried year's registers and accounts are the previous year's files
     // copied whole over what would be made here: only a file the previous
@@ -616,6 +616,8 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
                 store::dropClosesAtLeaving(db, QStringLiteral("main"), previous);
         });
         kept.reset();
+        // Written without waiting for the disk while no program looked here.
+        dao::syncFiles(fresh);
         writeSign(mark, YearStep::Placing, year.year);
         writeYearSettings(companyDir, year.settings());
         settingsWritten = true;

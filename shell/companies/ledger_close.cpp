@@ -80,29 +80,29 @@ private:
     std::size_t m_next = 0;
 };
 
+// The years the company's record, read in the close's own transaction
+// through cartera.mdb attached as schema, names as holding movements of the
+// year's invoices; nullopt where it cannot tell (no record, or one put back
+// from a copy).
+std::optional<std::vector<QString>> recordedHolders(
+    dao::Database &db, const QString &schema, const std::filesystem::path &cartera, const QString &year)
+{
+    if (schema.isEmpty() || !store::holdersKept(db, schema) || !store::recordIsOwn(db, schema, cartera))
+        return std::nullopt;
+    return store::holdersOf(db, store::holdersIn(schema), year);
+}
+
 // Of the year's invoices without a portfolio row or a movement of its own
 // year, those whose collections (payments) another year's treasury holds:
-// the treasury followed them too. The years the company's record names as
-// holding movements of the year's invoices are read, every other listed year
-// where the record cannot tell; one away refuses.
-std::set<Invoice> collectedElsewhere(const store::YearContext &year, store::InvoiceSide side)
+// the treasury followed them too. The holders the record names are read,
+// every listed year where it cannot tell; one away refuses.
+std::set<Invoice> collectedElsewhere(
+    const store::YearContext &year, store::InvoiceSide side, const std::optional<std::vector<QString>> &recorded)
 {
     const store::PortfolioSide &s = store::portfolioSide(side);
     const QString openYear = year.year();
-    std::vector<QString> holders;
-    bool told = false;
-    const std::filesystem::path cartera = text::resolvePath(year.companyDir / "cartera.mdb");
-    if (text::pathExists(cartera)) {
-        dao::Database record = dao::Database::open(cartera, dao::OpenMode::ReadOnly);
-        if (store::holdersKept(record, QStringLiteral("main"))
-            && store::recordIsOwn(record, QStringLiteral("main"), cartera)) {
-            holders = store::holdersOf(record, store::holdersIn(QStringLiteral("main")), openYear);
-            told = true;
-        }
-    }
     YearsInPlace look(year.companyDir);
-    if (!told)
-        holders = look.listed().value_or(std::vector<QString> {});
+    const std::vector<QString> holders = recorded ? *recorded : look.listed().value_or(std::vector<QString> {});
     std::set<Invoice> out;
     for (const QString &holder : holders) {
         if (holder == openYear || !isYearText(holder))
@@ -215,6 +215,8 @@ LedgerCloses ledgerCloses(
         bool marked = false; // settled or marked: another year may have collected it
     };
     std::vector<NotFollowed> notFollowed;
+    // Who holds movements of them, as the record read with them tells.
+    std::optional<std::vector<QString>> holders;
     {
         const std::vector<DbFile> needed {DbFile::gest, invoiceFile};
         const std::vector<DbFile> readOnly {DbFile::gest, invoiceFile, DbFile::tesorer, DbFile::cartera};
@@ -327,8 +329,11 @@ LedgerCloses ledgerCloses(
                 n.invoice.text = textOf(st, 4);
             }
         }
+        const QString carteraSchema = files.has(DbFile::cartera) ? files.schema(DbFile::cartera) : QString();
+        if (std::any_of(notFollowed.begin(), notFollowed.end(), [](const NotFollowed &n) { return n.marked; }))
+            holders = recordedHolders(db, carteraSchema, text::resolvePath(year.companyDir / "cartera.mdb"), openYear);
         if (alsoRead)
-            alsoRead(db, files.has(DbFile::cartera) ? files.schema(DbFile::cartera) : QString());
+            alsoRead(db, carteraSchema);
         read.end();
     }
     for (auto &[yearNumber, movements] : others)
@@ -342,7 +347,7 @@ LedgerCloses ledgerCloses(
     for (NotFollowed &n : notFollowed) {
         if (n.marked) {
             if (!elsewhere)
-                elsewhere = collectedElsewhere(year, side);
+                elsewhere = collectedElsewhere(year, side, holders);
             if (elsewhere->count({n.invoice.number, n.invoice.party})) {
                 LedgerCloses::Close &c = own[n.invoice.party];
                 c.amount += invoiceAmount(n.invoice.total);

@@ -2,6 +2,7 @@
 // made, what is left alone, stray and half-made files, reported failures.
 #include "store_fixture.h"
 
+#include "platform/dao/backup.h"
 #include "store/billing_db.h"
 #include "store/kept_files.h"
 #include "store/treasury_db.h"
@@ -148,6 +149,40 @@ TEST_F(StoreTest, KeptFilesAreOpenedOnceAndAReplacedOneAfresh)
     EXPECT_EQ(dao::Database::open(gest).scalar(QStringLiteral("SELECT group_concat(nom, ' ') FROM Clients")).toString(),
         QStringLiteral("Alba Bru"));
     EXPECT_FALSE(openFile(gest).hasFunction(QStringLiteral("seen"))) << "kept past its sequence";
+}
+
+// The files of a folder no program looks at yet keep their journal in
+// memory, also those a shorter sequence makes there: a transaction given up
+// is still undone, and every other file keeps its journal on disk.
+TEST_F(StoreTest, KeptFilesOfAFolderNoProgramSeesJournalInMemoryAndStillUndo)
+{
+    createYear();
+    const fs::path unseen = yearDir / ".unseen";
+    fs::create_directory(unseen);
+    const auto journal = [](dao::Database &&db) { return db.scalar(QStringLiteral("PRAGMA journal_mode")).toString(); };
+    {
+        const KeptFiles kept(unseen);
+        EXPECT_NO_FAILURES(Crea_FrasIN(unseen));
+        {
+            const KeptFiles shorter;
+            EXPECT_NO_FAILURES(Crea_Clients(unseen));
+            EXPECT_EQ(journal(openFile(unseen / "gest.mdb")), QStringLiteral("memory")) << "made by the shorter one";
+        }
+        EXPECT_EQ(journal(openFile(unseen / "FrasIN.mdb")), QStringLiteral("memory"));
+        EXPECT_EQ(journal(openFile(yearFile("gest.mdb"))), QStringLiteral("delete"));
+
+        dao::Database db = openFile(unseen / "gest.mdb");
+        {
+            dao::Transaction t(db);
+            db.execute(QStringLiteral("INSERT INTO Clients (client, nom) VALUES (1, 'Àngels')"));
+        }
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Clients")).toInt(), 0);
+        db.execute(QStringLiteral("INSERT INTO Clients (client, nom) VALUES (2, 'Bru')"));
+    }
+    dao::syncFiles(unseen);
+    dao::Database again = dao::Database::open(unseen / "gest.mdb");
+    EXPECT_EQ(journal(again.share()), QStringLiteral("delete")) << "past the sequence";
+    EXPECT_EQ(again.scalar(QStringLiteral("SELECT group_concat(nom) FROM Clients")).toString(), QStringLiteral("Bru"));
 }
 
 TEST_F(StoreTest, FailuresReachTheCaller)
