@@ -95,6 +95,11 @@ void resultValue(sqlite3_context *ctx, const Value &v);
 void bindValue(const Connection &c, sqlite3_stmt *stmt, int index, const Value &v, const QString &sql);
 void bindAll(const Connection &c, sqlite3_stmt *stmt, const Params &params, const QString &sql);
 
+// SQLite set up as the program uses it, before anything else of it runs:
+// no count of the memory it takes, which every allocation would otherwise
+// pay a lock for. Every first use of SQLite calls it.
+void setUpSqlite();
+
 // The Spanish collation and the few Jet functions the queries use.
 inline constexpr const char *kCollation = "SPANISH";
 void registerExtensions(sqlite3 *db);

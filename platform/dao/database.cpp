@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <random>
 #include <system_error>
 #include <thread>
@@ -221,6 +222,7 @@ void beginTogether(const std::vector<Taking> &takings, const QString &sql)
 
 std::shared_ptr<detail::Connection> connect(const fs::path &file, int flags)
 {
+    detail::setUpSqlite();
     auto conn = std::make_shared<detail::Connection>();
     conn->file = file;
     conn->files.push_back(file);
@@ -288,6 +290,12 @@ Error Error::missingFile(fs::path file)
 // ---- the connection
 
 namespace detail {
+
+void setUpSqlite()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
 
 std::minstd_rand retryRandom()
 {

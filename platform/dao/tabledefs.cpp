@@ -431,6 +431,7 @@ public:
     // False where the file cannot be opened for reading.
     bool open(const std::string &absolute)
     {
+        detail::setUpSqlite();
         sqlite3_initialize();
         sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
         m_space.assign(static_cast<std::size_t>(vfs->szOsFile), std::byte {});
