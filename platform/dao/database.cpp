@@ -611,9 +611,9 @@ Database Database::create(const fs::path &file, Durability durability)
     impl->conn = connect(resolved, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     if (durability == Durability::WhenSynced)
         impl->conn->exec(QString::fromLatin1(kWhenSynced));
-    // Write the header now, so the file is a database from the start.
-    impl->conn->exec(
-        QStringLiteral("PRAGMA user_version = 0; CREATE TABLE \"_velmora_init\"(x); DROP TABLE \"_velmora_init\""));
+    // Write the header now, so the file is a database from the start: one
+    // commit that makes and drops a table writes it.
+    impl->conn->exec(QStringLiteral("BEGIN; CREATE TABLE \"_velmora_init\"(x); DROP TABLE \"_velmora_init\"; COMMIT"));
     return Database(std::move(impl));
 }
 

@@ -1,5 +1,7 @@
 #include "dao_fixture.h"
 
+#include "platform/dao/backup.h"
+
 #include <QFile>
 
 #include <fstream>
@@ -30,6 +32,21 @@ TEST_F(DaoTest, CreateRefusesAnExistingFileAndOpenAMissingOne)
     EXPECT_FALSE(std::filesystem::exists(file("FrasIN.mdb")));
     Database db = Database::open(file("FRASOUT.mdb"));
     EXPECT_TRUE(db.tableExists(QStringLiteral("frasout")));
+}
+
+// Another program may look at a new file before anything is put in it.
+TEST_F(DaoTest, ANewFileIsADatabaseFromTheStart)
+{
+    for (const auto &[name, durability] :
+        {std::pair {"each.mdb", Durability::EachCommit}, std::pair {"synced.mdb", Durability::WhenSynced}}) {
+        const Database made = Database::create(file(name), durability);
+        EXPECT_TRUE(dao::isDatabaseFile(file(name))) << name;
+        EXPECT_EQ(Database::open(file(name), OpenMode::ReadOnly)
+                      .scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"))
+                      .toInt(),
+            0)
+            << name;
+    }
 }
 
 TEST_F(DaoTest, CorruptFileIsReportedClearlyAndLeftUntouched)
