@@ -810,6 +810,7 @@ std::vector<fs::path> removeOrphanSuperJournals(const std::vector<fs::path> &fol
             // this holds it, none is, and no journal can come to name this one.
             sqlite3 *db = nullptr;
             bool free = !fs::exists(main, ec);
+            detail::setUpSqlite();
             if (!free && sqlite3_open_v2(main.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
                 sqlite3_busy_timeout(db, 0);
                 free = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;

@@ -95,9 +95,9 @@ void resultValue(sqlite3_context *ctx, const Value &v);
 void bindValue(const Connection &c, sqlite3_stmt *stmt, int index, const Value &v, const QString &sql);
 void bindAll(const Connection &c, sqlite3_stmt *stmt, const Params &params, const QString &sql);
 
-// SQLite set up as the program uses it, before anything else of it runs:
-// no count of the memory it takes, which every allocation would otherwise
-// pay a lock for. Every first use of SQLite calls it.
+// SQLite set up as the program uses it: no count of the memory it takes,
+// which every allocation would otherwise pay a lock for. Taken only before
+// SQLite first runs, so every connection and file layer calls it first.
 void setUpSqlite();
 
 // The Spanish collation and the few Jet functions the queries use.
