@@ -38,24 +38,20 @@
 // holds both, and matches them by number and party in one pass; it sums
 // the year's movements in SQL. Asking SQL for the invoices with a row
 // (EXISTS on that index, each look-up weighing the year and the side) took
-// 13.4 ms where the pass takes 5.4 for the client's side. With a file
-// that has no free pages copied as its bytes under its read lock and
-// checked where they are read (the engine wrote every table and index of
-// it afresh), the new year's files opened once for all the creation's
-// steps and marked through those connections before the record keeps
-// their marks, medians of five runs, three rounds interleaved with the
-// bare side, pinned to one core, in a quiet hour and in a slow one: 18.7
-// to 21.1 against 6.4 to 8.1 ms and 89 to 93 against 68 to 72 ms (2.6 to
-// 2.9 and 1.3 times); 35.2 to 36.7 against 13.4 to 13.7 ms and 152 to 154
-// against 115 to 116 ms (2.6 to 2.7 and 1.3 times). What is left at 10,000
-// is the two closes, about 5 ms each (the four files opened 0.8, the
-// client's portfolio rows 1.2, the invoices read and matched 2.6 to 3.1,
-// of which the engine's own steps over the rows take 2.1, as they do in
-// the bare side's update), and the creation's own steps, about 8 ms: the
-// two new invoice files 2.0, the three copies 2.1, the files' marks 1.3,
-// the treasury completed 0.8, the balances zeroed and the treasury
-// emptied 0.8, the closes carried first 0.4. The bare side copies the
-// files and runs one statement a register.
+// 13.4 ms where the pass takes 5.4 for the client's side. A file without
+// free pages is copied as its bytes under its read lock and checked where
+// they are read; the new year's files are opened once for all the
+// creation's steps, keep their journal in memory and wait for the disk
+// once, before the year is put in place; SQLite counts no memory. Medians
+// of five runs, in turn with the bare side, pinned to one core: 2.2 to 2.7
+// times at 10,000 (26.3 to 30.3 against 10.0 to 12.9 ms in a slow hour)
+// and 1.26 at 100,000 (140 against 111 ms). What is left at 10,000 is the
+// two closes, 58% of the creation (each reads its side's invoices cold, as
+// the bare side's update does; the client's also its 10,000 portfolio
+// rows, the supplier's names each invoice no treasury followed), and the
+// creation's own steps: the new invoice files, the three copies checked,
+// the treasury completed, the marks. The bare side copies the files and
+// runs one statement a register.
 //
 // The overview window opened on the client (its party lists, totals, rows
 // and the years told), medians of three runs, three runs interleaved with the

@@ -130,6 +130,15 @@ struct Applied {
     std::vector<LedgerCloses::Nobody> told; // what nobody of the later year is, in its currency
 };
 
+// Notes in the same commit (db's main the company's cartera.mdb) each
+// opening of `to` that moved: the years after it carry it on.
+void noteMoved(dao::Database &db, InvoiceSide side, const QString &to, const Applied &applied)
+{
+    for (const auto &[party, amount] : applied.moved)
+        if (amount != Currency())
+            store::noteClosesMoved(db, QStringLiteral("main"), side, to, party);
+}
+
 // Writes into the later year's register (gest, as db names it) what the
 // closes of `from` carry now, against what it was carried before: each
 // party's opening moves by what it is carried now less what it was carried
@@ -419,9 +428,7 @@ QString carryYear(const fs::path &companyDir, const QString &from, const std::ve
                 ? establishFrom(db, gest, kind, from, closes, carried, parties, currencies)
                 : apply(db, gest, kind, from, closes, carried, asked.whole ? nullptr : &asked.only, parties, currencies,
                     false);
-            for (const auto &[party, amount] : applied.moved)
-                if (amount != Currency())
-                    store::noteClosesMoved(db, QStringLiteral("main"), side, to, party);
+            noteMoved(db, side, to, applied);
             store::closesCarried(db, QStringLiteral("main"), read);
             t.commit();
             lines << nobodyNotice(kind, from, applied.told, toWholeUnits);
@@ -460,10 +467,8 @@ void establishPair(const fs::path &companyDir, const QString &from, const QStrin
         dao::Transaction t(db);
         // Another program may have taken them meanwhile.
         if (afresh || closesKeptFor(db, kind, from) || readCarried(db, gest, kind).count(markerOf(from)) == 0) {
-            const Applied applied = establishFrom(db, gest, kind, from, closes, now, parties, currencies, afresh);
-            for (const auto &[party, amount] : applied.moved)
-                if (amount != Currency())
-                    store::noteClosesMoved(db, QStringLiteral("main"), sideOf(kind), to, party);
+            noteMoved(
+                db, sideOf(kind), to, establishFrom(db, gest, kind, from, closes, now, parties, currencies, afresh));
         }
         t.commit();
     }
