@@ -173,7 +173,7 @@ QString ledgerLeavesOut(const store::YearContext &year, bool clients, Party part
     of.year = year.year();
     of.wholeUnits = year.wholeUnits;
     (clients ? of.clients : of.suppliers) = shell::ledgerCloses(year, kind, party ? &only : nullptr).unfollowed;
-    return shell::unfollowedNotice(of, strings::str(shell::LedgerLeavesOut).arg(next));
+    return shell::unfollowedNotice(of, shell::UnfollowedAt::Ledger, next, year.wholeUnits);
 }
 
 void OMPLE_MAJOR_Clients(const store::YearContext &year, int exercici, Party party)

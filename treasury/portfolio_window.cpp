@@ -332,11 +332,10 @@ QString yearsText(const RowsByYear &years)
 
 void PortfolioWindow::tellCutShort(const PostingCutShort &cut)
 {
-    const QString text = str(DraftPartlyPosted, cut.posted().posted)
-                             .arg(cut.posted().posted)
-                             .arg(yearsText(cut.posted().years))
-                             .arg(rowsOf(cut.staged()))
-                             .arg(yearsText(cut.staged()));
+    const int left = rowsOf(cut.staged());
+    const QString text
+        = str(DraftPartlyPosted, cut.posted().posted).arg(cut.posted().posted).arg(yearsText(cut.posted().years)) + u' '
+        + str(DraftLeftStaged, left).arg(left).arg(yearsText(cut.staged()));
     try {
         std::rethrow_exception(cut.cause());
     } catch (const std::exception &e) {

@@ -43,7 +43,10 @@ struct PostingRequest {
 
 // Text numbers.
 inline constexpr int DraftAlreadyPosted = 9840;
+// A posting cut short: what it posted (%1 how many, %2 their invoices' years),
+// then what stays staged (%1 how many, %2 their invoices' years).
 inline constexpr strings::CountedText DraftPartlyPosted {1507, 9874};
+inline constexpr strings::CountedText DraftLeftStaged {1667, 1668};
 
 // Rows of the draft list by their invoices' year (Ejercicio, "" for a row
 // without one).

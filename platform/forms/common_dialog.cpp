@@ -1,7 +1,11 @@
 #include "platform/forms/common_dialog.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGuiApplication>
+#include <QIdentityProxyModel>
+#include <QLocale>
 
 namespace forms {
 
@@ -46,7 +50,54 @@ void show(CommonDialog &dialog, bool mustExist, QWidget *parent)
         dialog.FileName = *chosen;
 }
 
+// A file dialog's columns of size and date in the default locale.
+class FilesInDefaultLocale : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        // The columns of QFileSystemModel.
+        constexpr int kSizeColumn = 1, kDateColumn = 3;
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (role == Qt::DisplayRole && files && index.isValid()) {
+            const QModelIndex source = mapToSource(index);
+            if (index.column() == kSizeColumn && !files->isDir(source))
+                return QLocale().formattedDataSize(files->size(source));
+            if (index.column() == kDateColumn)
+                return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+// Gives each file dialog the columns in the default locale as it is shown.
+class FileDialogsInDefaultLocale : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto *dialog = qobject_cast<QFileDialog *>(watched); dialog && !dialog->proxyModel())
+                dialog->setProxyModel(new FilesInDefaultLocale(dialog));
+        return false;
+    }
+};
+
 } // namespace
+
+void showFilesInDefaultLocale()
+{
+    static bool installed = false;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (installed || !app)
+        return;
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    app->installEventFilter(new FileDialogsInDefaultLocale(app));
+    installed = true;
+}
 
 void CommonDialog::ShowSave(QWidget *parent)
 {

@@ -37,4 +37,12 @@ using FileDialogAnswerer = std::function<std::optional<QString>(const CommonDial
 // it replaces. Under a headless platform the program's answers cancel.
 FileDialogAnswerer installFileDialogAnswerer(FileDialogAnswerer answerer);
 
+// From now on every file dialog, the windows' and those Qt opens itself (the
+// print dialog's), is Qt's own, never the desktop's, which speaks the
+// machine's language; and it shows its files' sizes and dates in the default
+// locale (the interface's), where Qt's file model writes the machine's
+// (QLocale::system(), read once from the environment). Later calls do
+// nothing.
+void showFilesInDefaultLocale();
+
 } // namespace forms

@@ -4,6 +4,7 @@
 #include "platform/strings/strings.h"
 #include "platform/text/paths.h"
 #include "shell/common/amounts.h"
+#include "shell/companies/carried_years.h"
 #include "shell/companies/fiscal_year.h"
 #include "shell/companies/other_years.h"
 #include "store/invoice_rows.h"
@@ -416,9 +417,15 @@ LedgerCloses ledgerCloses(
     return out;
 }
 
-QString unfollowedNotice(const UnfollowedOf &of, const QString &heading)
+QString unfollowedNotice(const UnfollowedOf &of, UnfollowedAt at, const QString &nextYear, bool readInWholeUnits)
 {
+    // An amount of a year kept in the other currency says which.
+    const auto amount = [&](Currency a) {
+        const QString shown = formatAmount(a, of.wholeUnits);
+        return of.wholeUnits == readInWholeUnits ? shown : shown + u' ' + currencyName(of.wholeUnits);
+    };
     QStringList lines;
+    qint64 invoicesNamed = 0;
     for (const PartyKind kind : {PartyKind::Client, PartyKind::Supplier}) {
         const std::vector<LedgerCloses::Unfollowed> &invoices = kind == PartyKind::Client ? of.clients : of.suppliers;
         const int side = kind == PartyKind::Client ? 0 : 1;
@@ -432,23 +439,30 @@ QString unfollowedNotice(const UnfollowedOf &of, const QString &heading)
                 if (u->total == Currency())
                     continue; // it moves nothing
                 leftOut += u->total;
-                named << strings::str(InvoiceLeftOut)
-                             .arg(QString::number(u->number), u->text, formatAmount(u->total, of.wholeUnits),
-                                 strings::str(UnfollowedWhyTexts + 2 * static_cast<int>(u->why) + side));
+                const QString number = QString::number(u->number);
+                const QString why = strings::str(UnfollowedWhyTexts + 2 * static_cast<int>(u->why) + side);
+                // An invoice typed as its number is named once.
+                named << (u->text.trimmed().isEmpty() || u->text.trimmed() == number
+                        ? strings::str(InvoiceByNumberLeftOut).arg(number, amount(u->total), why)
+                        : strings::str(InvoiceLeftOut).arg(number, u->text, amount(u->total), why));
             }
             const QString name = first->name;
             first = last;
             // Where they even out, the ledger and the next year agree.
             if (leftOut == Currency())
                 continue;
+            invoicesNamed += named.size();
             const QString number = partyOfYearText(kind, party, of.year);
             lines << strings::str(PartyLeftOut)
-                         .arg(name.isEmpty() ? number : name + QStringLiteral("  (") + number + QLatin1Char(')'),
-                             formatAmount(leftOut, of.wholeUnits), named.join(QStringLiteral("; ")));
+                         .arg(name.isEmpty() ? number : name + QStringLiteral(" (") + number + QLatin1Char(')'),
+                             amount(leftOut), named.join(QStringLiteral("; ")));
         }
     }
     if (lines.isEmpty())
         return {};
+    const QString heading = at == UnfollowedAt::Ledger
+        ? strings::str(LedgerLeavesOut, invoicesNamed).arg(nextYear)
+        : strings::str(NewYearLeavesOut, invoicesNamed).arg(nextYear, of.year);
     return heading + QStringLiteral("\n- ") + lines.join(QStringLiteral("\n- "));
 }
 

@@ -18,6 +18,7 @@
 #pragma once
 
 #include "platform/dao/database.h"
+#include "platform/strings/strings.h"
 #include "platform/text/currency.h"
 #include "platform/text/date.h"
 #include "shell/common/save_refused.h"
@@ -85,13 +86,16 @@ struct LedgerCloses {
 // Text numbers.
 // What the year's ledger lists and the next year's openings leave out: the
 // heading at the ledger (%1 the next year), at a new year's creation (%1 the
-// new year, %2 the year it is made from); a party's line (%1 the party, %2 what
-// it leaves out, %3 its invoices), an invoice (%1 its number, %2 as typed, %3
-// its total, %4 why), and why, a client's and a supplier's for each Why.
-inline constexpr int LedgerLeavesOut = 1520;
-inline constexpr int NewYearLeavesOut = 1521;
+// new year, %2 the year it is made from), each for one invoice and for more;
+// a party's line (%1 the party, %2 what it leaves out, %3 its invoices), an
+// invoice (%1 its number, %2 as typed, %3 its total, %4 why; where it was
+// typed as its number, or not at all, %1 its number, %2 its total, %3 why),
+// and why, a client's and a supplier's for each Why.
+inline constexpr strings::CountedText LedgerLeavesOut {1664, 1520};
+inline constexpr strings::CountedText NewYearLeavesOut {1665, 1521};
 inline constexpr int PartyLeftOut = 1522;
 inline constexpr int InvoiceLeftOut = 1523;
+inline constexpr int InvoiceByNumberLeftOut = 1666;
 inline constexpr int UnfollowedWhyTexts = 1524;
 inline constexpr int CarriedLateHeading = 1490; // %1 the later year, %2 the year before
 inline constexpr int CarryUnreadRegister = 1491; // %1 the year, %2 its file, %3 what went wrong
@@ -144,9 +148,15 @@ struct UnfollowedOf {
     bool wholeUnits = false; // the year keeps whole pesetas
     std::vector<LedgerCloses::Unfollowed> clients, suppliers;
 };
-// What they leave out of each party's close, under heading, in the
-// interface language: a line a party whose close they move, each invoice
-// named with why, amounts in the year's currency. Empty where they move none.
-QString unfollowedNotice(const UnfollowedOf &of, const QString &heading);
+// Where the notice is told: at the year's ledger, or at the creation of the
+// year after it.
+enum class UnfollowedAt { Ledger, NewYear };
+// What they leave out of each party's close, in the interface language: the
+// heading (naming nextYear, and at a creation the year it is made from), a
+// line a party whose close they move, each invoice named once with why,
+// amounts in the year's currency, each with its currency's name where the
+// notice is read in a year that keeps the other (readInWholeUnits). Empty
+// where they move none.
+QString unfollowedNotice(const UnfollowedOf &of, UnfollowedAt at, const QString &nextYear, bool readInWholeUnits);
 
 } // namespace shell

@@ -419,8 +419,10 @@ void FormMenu::Alta_Exercici()
         if (!created.notice.empty())
             words << str(CreatedLeavingRowsOut).arg(year.year) + QStringLiteral("\n- ")
                     + created.notice.join(QStringLiteral("\n- "));
+        OpenYear made;
+        made.Moneda = year.currency;
         if (const QString leftOut
-            = unfollowedNotice(created.unfollowed, str(NewYearLeavesOut).arg(year.year, created.unfollowed.year));
+            = unfollowedNotice(created.unfollowed, UnfollowedAt::NewYear, year.year, made.wholeUnits());
             !leftOut.isEmpty())
             words << leftOut;
         if (!words.empty())

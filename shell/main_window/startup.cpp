@@ -1,5 +1,6 @@
 #include "shell/main_window/startup.h"
 
+#include "platform/forms/common_dialog.h"
 #include "platform/forms/form.h"
 #include "platform/strings/interface_settings.h"
 #include "platform/text/item_file.h"
@@ -54,6 +55,8 @@ void applyInterfaceLanguage(const QString &Idioma)
     ui.Idioma = base ? Idioma : QStringLiteral("esp");
     ui.BaseIdioma = base ? base : 20000;
     useQtLanguage(ui.Idioma);
+    // Qt's file dialogs write the files' sizes and dates in that language too.
+    forms::showFilesInDefaultLocale();
 }
 
 void prepareConfigurationDatabase(const ProgramFolders &folders)

@@ -582,9 +582,9 @@ TEST_F(ExtractsWindow, TheLedgerNamesTheInvoicesTheYearAfterDoesNotOpenAt)
     next.year = QStringLiteral("2009");
     ASSERT_TRUE(shell::createFiscalYear(testCompany.companyDir(), next, shell::programTemplates()).listed);
     const QString told = QStringLiteral(
-        "El extracto de cuentas lista facturas que la tesorería nunca siguió: no son deuda de nadie, y el ejercicio "
-        "2009 no las cuenta en los saldos iniciales. Esto es lo que dejan fuera del saldo de cada uno:\n- Zapatería "
-        "Álvarez  (cliente nº 1 del ejercicio 2008): 121,00 fuera de su saldo, por la factura 1 «1/A», de 121,00, sin "
+        "El extracto de cuentas lista una factura que la tesorería nunca siguió: no es deuda de nadie, y el ejercicio "
+        "2009 no la cuenta en los saldos iniciales. Esto es lo que deja fuera del saldo:\n- Zapatería "
+        "Álvarez (cliente nº 1 del ejercicio 2008): 121,00 fuera de su saldo, por la factura 1 «1/A», de 121,00, sin "
         "recibo en cartera ni cobro en ningún ejercicio (se guardó con la tesorería desactivada o se sacó de la "
         "cartera)");
     ui->TabStrip1->setSelectedItem(5);

@@ -264,9 +264,9 @@ TEST_F(FiscalYearWindow, TheClosingWordNamesTheInvoicesTheLastYearsLedgerListsAn
                        "proveedores no cuentan lo siguiente:\n- ningún saldo de cliente cuenta lo que el ejercicio "
                        "2008 cierra para el cliente nº 7 del ejercicio 2008 (50,00): los clientes de su ejercicio ya "
                        "no tienen su número. Cuéntelo a mano en el saldo del cliente que corresponda.\n\nLos saldos "
-                       "iniciales del ejercicio 2009 no cuentan estas facturas del ejercicio 2008, que su extracto de "
-                       "cuentas lista: la tesorería nunca las siguió y no son deuda de nadie. Esto es lo que dejan "
-                       "fuera del saldo de cada uno:\n- cliente nº 7 del ejercicio 2008: 30,00 fuera de su saldo, por "
+                       "iniciales del ejercicio 2009 no cuentan esta factura del ejercicio 2008, que su extracto de "
+                       "cuentas lista: la tesorería nunca la siguió y no es deuda de nadie. Esto es lo que deja "
+                       "fuera del saldo:\n- cliente nº 7 del ejercicio 2008: 30,00 fuera de su saldo, por "
                        "la factura 2 «F-8», de 30,00, sin recibo en cartera ni cobro en ningún ejercicio (se guardó "
                        "con la tesorería desactivada o se sacó de la cartera)"));
     EXPECT_EQ(messages.messages()[1].style, forms::vbInformation);

@@ -331,8 +331,7 @@ TEST_F(PortfolioWindowTest, APostingCutShortSaysWhatWasPostedAndWhatStaysStaged)
     EXPECT_TRUE(told.startsWith(strings::str(treasury::DraftPartlyPosted, 9)
                                     .arg(9)
                                     .arg(QStringLiteral("1998, 1999, 2000, 2001, 2002, 2003, 2004, 2005, 2008"))
-                                    .arg(2)
-                                    .arg(QStringLiteral("2006, 2007"))))
+        + u' ' + strings::str(treasury::DraftLeftStaged, 2).arg(2).arg(QStringLiteral("2006, 2007"))))
         << told.toStdString();
     EXPECT_TRUE(told.endsWith(strings::str(9808))) << told.toStdString();
     EXPECT_FALSE(told.contains(QStringLiteral("UPDATE"), Qt::CaseInsensitive));

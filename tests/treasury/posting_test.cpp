@@ -1,3 +1,5 @@
+#include "platform/strings/interface_settings.h"
+#include "platform/strings/strings.h"
 #include "shell/common/state.h"
 #include "treasury/posting.h"
 #include "treasury/staging.h"
@@ -243,6 +245,47 @@ TEST_F(PostingTest, ADraftListOfElevenYearsPostsEveryRowOnce)
     EXPECT_EQ(posted(), once);
     EXPECT_TRUE(treasury::draftLines(ctx(), Side::Receivables).empty());
     EXPECT_EQ(rows(cartera(), QStringLiteral("SELECT count(*) FROM cartera")), std::vector<std::string> {"0"});
+}
+
+} // namespace
+
+namespace {
+
+// Fault of a posting cut short with one entry left reading in the plural in
+// Catalan: what was posted and what stays staged each read in the singular
+// for one, in both languages.
+TEST(PostingTexts, APostingCutShortCountsEachPartInItsNumber)
+{
+    const struct {
+        const char *Idioma;
+        int posted, left;
+        const char *told;
+    } cases[] = {
+        {"cat", 1, 1,
+            "La llista esborrany només s'ha comptabilitzat en part. S'ha comptabilitzat 1 apunt, d'una factura de "
+            "2008. Continua a la llista esborrany, sense comptabilitzar, 1 apunt, d'una factura de 2007: torni a "
+            "comptabilitzar-lo quan hagi resolt aquest error:"},
+        {"cat", 3, 2,
+            "La llista esborrany només s'ha comptabilitzat en part. S'han comptabilitzat 3 apunts, de factures de "
+            "2008. Continuen a la llista esborrany, sense comptabilitzar, 2 apunts, de factures de 2007: torni a "
+            "comptabilitzar-los quan hagi resolt aquest error:"},
+        {"esp", 1, 1,
+            "La lista borrador solo se ha contabilizado en parte. Se ha contabilizado 1 apunte, de una factura de "
+            "2008. Sigue en la lista borrador, sin contabilizar, 1 apunte, de una factura de 2007: vuelva a "
+            "contabilizarlo cuando haya resuelto este error:"},
+        {"esp", 3, 2,
+            "La lista borrador solo se ha contabilizado en parte. Se han contabilizado 3 apuntes, de facturas de "
+            "2008. Siguen en la lista borrador, sin contabilizar, 2 apuntes, de facturas de 2007: vuelva a "
+            "contabilizarlos cuando haya resuelto este error:"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.Idioma) + " " + std::to_string(c.posted) + "/" + std::to_string(c.left));
+        strings::interfaceSettings() = {QString::fromLatin1(c.Idioma), c.Idioma == std::string("cat") ? 10000 : 20000};
+        EXPECT_EQ(strings::str(treasury::DraftPartlyPosted, c.posted).arg(c.posted).arg(QStringLiteral("2008")) + u' '
+                + strings::str(treasury::DraftLeftStaged, c.left).arg(c.left).arg(QStringLiteral("2007")),
+            QString::fromUtf8(c.told));
+    }
+    strings::resetInterfaceSettings();
 }
 
 } // namespace
