@@ -366,10 +366,10 @@ void frmImportar::btn_Importa_Click()
     default:
         break;
     }
-    if (MsgBox(str(6890), vbQuestion | vbYesNo) != vbYes)
-        return;
+    // Whatever refuses the run is told before the question: an answer is
+    // never asked for a run that cannot go on.
     ImportChoice choice {OpImportaTodo->isChecked(), OpChkClientesImporta->isChecked(),
-        OpChkProveedoresImporta->isChecked(), OpChkCuentasImporta->isChecked(), QString()};
+        OpChkProveedoresImporta->isChecked(), OpChkCuentasImporta->isChecked(), entries.value(2).mid(18, 6)};
     switch (checkChoice(ContingutFitxer, choice)) {
     case ImportCheck::NothingChosen:
         MsgBox(str(6891), vbCritical);
@@ -380,8 +380,11 @@ void frmImportar::btn_Importa_Click()
     default:
         break;
     }
-    OrigenFitxer = entries.value(2).mid(18, 6);
-    choice.origin = OrigenFitxer;
+    if (!freeOfOtherPrograms(choice))
+        return;
+    if (MsgBox(str(6890), vbQuestion | vbYesNo) != vbYes)
+        return;
+    OrigenFitxer = choice.origin;
     if (!importFile(file, choice))
         return;
 
@@ -395,6 +398,28 @@ void frmImportar::btn_Importa_Click()
     unloadForm();
     if (forms::Form *selection = shell::registeredWindow(QStringLiteral("FormSeleccio")))
         selection->showModal();
+}
+
+bool frmImportar::freeOfOtherPrograms(const ImportChoice &choice)
+{
+    QString refusal, failure;
+    {
+        BusyPointer busy;
+        try {
+            refuseBesideOtherPrograms(shell::yearContext(), choice);
+        } catch (const shell::CompanyInUse &e) {
+            refusal = QString::fromStdString(e.what());
+        } catch (const YearAway &e) {
+            refusal = QString::fromStdString(e.what());
+        } catch (const std::exception &e) {
+            failure = shell::errorText(e);
+        }
+    }
+    if (!refusal.isNull())
+        MsgBox(refusal, vbCritical);
+    else if (!failure.isNull())
+        MsgBox(str(9100) + QStringLiteral("\n\n") + failure, vbCritical);
+    return refusal.isNull() && failure.isNull();
 }
 
 bool frmImportar::importFile(const QString &file, const ImportChoice &choice)

@@ -57,6 +57,10 @@ private:
     void btnBuscaImp_Click();
     void btn_Exporta_Click();
     void btn_Importa_Click();
+    // Whether no other program keeps the import from going on (an import of
+    // everything beside another program with a year open, or a year away):
+    // false once the refusal is told.
+    bool freeOfOtherPrograms(const ImportChoice &choice);
     // Runs the import of a checked choice; false when it was refused or failed.
     bool importFile(const QString &file, const ImportChoice &choice);
     void addProgress(forms::ListBox *list, const QString &item);

@@ -10,6 +10,7 @@
 #include "platform/text/paths.h"
 #include "shell/common/general.h"
 #include "shell/companies/carried_years.h"
+#include "shell/companies/fiscal_year.h"
 #include "shell/companies/year_currencies.h"
 #include "store/table_layouts.h"
 #include "store/year_databases.h"
@@ -25,6 +26,7 @@
 #include <map>
 #include <set>
 #include <stdexcept>
+#include <system_error>
 
 namespace exchange {
 
@@ -43,6 +45,18 @@ constexpr int BroughtCollectionsOnly = 1479;
 // and the refusal of the faults left unlisted (%1 how many).
 constexpr strings::CountedText KeptOwnRows {1501, 9996}, BroughtRows {1502, 9997}, SkippedLines {1500, 9975},
     MoreFaults {1503, 9964};
+// What the closing box tells of a partial import: the records added of each
+// kind, the accounts that replaced the year's (%1 how many); the parties the
+// year had whose balance was left (%1 how many, %2 their names); the
+// currency the file's amounts were converted from (%1 the file's year, %2
+// its currency, %3 the open year's); how many more names than it lists.
+constexpr strings::CountedText CustomersAdded {1650, 1651}, SuppliersAdded {1652, 1653}, AccountsAdded {1654, 1655},
+    AccountsReplaced {1656, 1657}, CustomersBalanceLeft {1658, 1659}, SuppliersBalanceLeft {1660, 1661};
+constexpr int AmountsConverted = 1662, NamesMore = 1663;
+constexpr qsizetype kNamesTold = 10;
+
+// An amount's whole unit, in the ten-thousandths it is kept in.
+constexpr std::int64_t kOneUnit = 10000;
 
 // Blanks only, as the file pads with blanks: a TAB inside a field is its text.
 QStringView trimBlanks(QStringView s)
@@ -178,6 +192,9 @@ public:
         , m_year(ctx.year())
     {
     }
+
+    // Whether an amount of the rows read so far has cents.
+    bool amountsWithCents() const { return m_amountsWithCents; }
 
     // One line of the file without its line end; ended: an LF came after it.
     void line(int number, QByteArrayView bytes, bool ended)
@@ -442,6 +459,9 @@ private:
                 continue;
             const bool isKey = shape.isKey[i];
             std::optional<dao::Value> v = parse(l, c, shape.defs[i], number, start, value, isKey);
+            // No peseta has cents: an amount with them tells a year kept in euros.
+            if (v && c.form == Form::Amount && v->toCurrency().raw() % kOneUnit != 0)
+                m_amountsWithCents = true;
             m_texts[i] = value;
             if (isKey) {
                 keyText = value;
@@ -796,6 +816,7 @@ private:
     std::vector<QStringView> m_texts;
     std::vector<QString> m_cleaned; // the texts of the row that cleaning changed
     QString m_line; // the line being read, decoded
+    bool m_amountsWithCents = false;
 };
 
 bool hasFile(const store::YearContext &ctx, DbFile file)
@@ -843,6 +864,33 @@ void stayingOf(const store::YearContext &ctx, CheckedFile &out)
     for (; !rs.eof(); rs.moveNext())
         if (!rs.field(0).isNull())
             out.stayingIssued.insert(static_cast<qint32>(rs.field(0).toLong()));
+}
+
+// The year a header's folder names: its last part ("C:\\Velmora\\2003\\" is
+// 2003); empty where that is no year.
+QString yearOfFolder(const QString &folder)
+{
+    const QStringList parts
+        = QString(folder).replace(QLatin1Char('\\'), QLatin1Char('/')).split(u'/', Qt::SkipEmptyParts);
+    return !parts.isEmpty() && shell::isYearText(parts.back()) ? parts.back() : QString();
+}
+
+// Whether the year a file was written from kept whole pesetas: not where an
+// amount of it has cents, which no peseta has; as the company keeps the year
+// where the file was written from one of its own year folders; else as the
+// calendar tells (pesetas before 2002). None where the header names no year.
+std::optional<bool> keptWholeUnits(
+    const store::YearContext &ctx, const QString &folder, const QString &year, bool amountsWithCents)
+{
+    if (year.isEmpty())
+        return std::nullopt;
+    if (amountsWithCents)
+        return false;
+    std::error_code ec;
+    if (fs::equivalent(fs::path(folder.toStdString()), ctx.companyDir / year.toStdString(), ec))
+        if (const std::optional<bool> kept = shell::YearCurrencies(ctx.companyDir).wholeUnits(year))
+            return kept;
+    return shell::likelyPesetas(year);
 }
 
 // Hands every line of the file to take, without its line end (LF, or CR LF),
@@ -916,11 +964,14 @@ ImportPlan checkFile(const store::YearContext &ctx, const fs::path &file, const 
     Checker checker(ctx, *basis, plan, std::move(sink), kept, &basis->highestKeys, everyYear ? &basis->facts : nullptr);
     int number = 0;
     bool accountLines = false;
+    QString folder; // the header's third line: the year's folder where the file was written
     const bool read = readLines(
         f,
         [&](QByteArrayView line, bool ended) {
             ++number;
             accountLines = accountLines || line.startsWith("5CTA");
+            if (number == 3 && line.startsWith("INF "))
+                folder = text::fromCp1252(line.sliced(4).toByteArray()).trimmed();
             checker.line(number, line, ended);
         },
         basis->digest);
@@ -928,6 +979,10 @@ ImportPlan checkFile(const store::YearContext &ctx, const fs::path &file, const 
         plan.faults.push_back({0, 0, QString(), Reason::Unreadable, f.errorString()});
         plan.rows.clear();
         return plan;
+    }
+    if (!choice.everything) {
+        basis->fileYear = yearOfFolder(folder);
+        basis->fileWholeUnits = keptWholeUnits(ctx, folder, basis->fileYear, checker.amountsWithCents());
     }
     plan.checked = std::move(basis);
     // Only a file that brings rows replaces any: one of nothing but a header,
@@ -966,6 +1021,30 @@ QString closingMessage(const ImportOutcome &outcome, int skippedLines)
     // box says what the run did beyond its own year, and the currency of
     // each year the company does not have that it brought.
     QString out = str(6611);
+    QStringList added;
+    for (const auto &[kind, rows] : outcome.added) {
+        const strings::CountedText text = kind == Kind::Customers ? CustomersAdded
+            : kind == Kind::Suppliers                             ? SuppliersAdded
+            : outcome.accountsReplaced                            ? AccountsReplaced
+                                                                  : AccountsAdded;
+        added << str(text, rows).arg(rows);
+    }
+    if (!added.isEmpty())
+        out += QStringLiteral("\n\n") + added.join(u'\n');
+    if (!outcome.convertedFrom.isEmpty())
+        out += QStringLiteral("\n\n")
+            + str(AmountsConverted)
+                  .arg(outcome.convertedFrom, shell::currencyName(outcome.convertedFromWholeUnits),
+                      shell::currencyName(!outcome.convertedFromWholeUnits));
+    for (const auto &[kind, names] : outcome.balancesLeft) {
+        QString told = names.first(std::min(names.size(), kNamesTold)).join(QStringLiteral(", "));
+        if (names.size() > kNamesTold)
+            told += u' ' + str(NamesMore).arg(names.size() - kNamesTold);
+        out += QStringLiteral("\n\n")
+            + str(kind == Kind::Customers ? CustomersBalanceLeft : SuppliersBalanceLeft, names.size())
+                  .arg(names.size())
+                  .arg(told);
+    }
     const auto currencyOf = [&](const QString &year) {
         const auto it = outcome.currencies.find(year);
         return it == outcome.currencies.end() ? QString() : shell::currencyName(it->second);

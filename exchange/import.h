@@ -176,11 +176,32 @@ QString currencyQuestionLead(const QString &year);
 // as noted with them (true for pesetas). The years among them whose
 // currency the user answered otherwise than another program had noted
 // meanwhile: that program's answer stands.
+//
+// A partial import: the records it added of each kind it took; of the
+// customers and suppliers, the names of those of a party the year already
+// had (the same NIF, else the same name, as the ledger takes a party of
+// another year), added without the balance the file gave them, which the
+// year's own record counts already; and, where the file's year kept the
+// other currency, that year and whether it kept whole pesetas: every amount
+// was converted into the open year's.
 struct ImportOutcome {
     std::map<QString, int> keptOwn, broughtIn;
     std::map<QString, bool> currencies;
     std::set<QString> answersOverruled;
+    std::map<Kind, int> added;
+    bool accountsReplaced = false; // the account tables were emptied first
+    std::map<Kind, QStringList> balancesLeft;
+    QString convertedFrom;
+    bool convertedFromWholeUnits = false;
 };
+
+// Before an import of everything asks anything: it decides on every year's
+// treasury and portfolio, so it is refused while another program has a year
+// of the company open (shell::CompanyInUse) or a listed year is away
+// (YearAway). It only looks, under the company's lock, and lets go: the run
+// holds the company itself, refused so again where a year was opened
+// meanwhile. Any other import goes on.
+void refuseBesideOtherPrograms(const store::YearContext &ctx, const ImportChoice &choice);
 
 // The write phase, for a clean plan: one transaction over the attached
 // files, begun as the writer of all of them; in it first the backup copies
@@ -222,12 +243,14 @@ struct ImportOutcome {
 ImportOutcome writePlan(const store::YearContext &ctx, const ImportPlan &plan, const ImportProgress &progress);
 
 // The closing message of an import that went through, in the interface
-// language: "finished" (6611), then what it did beyond its own year, year by
-// year (9996, 9997 with the year's currency; 1479 for a year it brought
-// only collections or payments of), the answers on a year's currency that
-// another program's stood over (1474, naming the year and the currency that
-// stands), and the lines of no known kind it passed over (9975); a count of
-// one reads in the singular.
+// language: "finished" (6611), then, for a partial import, the records it
+// added of each kind, the currency its amounts were converted from and the
+// parties the year had whose balance it left; for an import of everything,
+// what it did beyond its own year, year by year (9996, 9997 with the year's
+// currency; 1479 for a year it brought only collections or payments of),
+// the answers on a year's currency that another program's stood over (1474,
+// naming the year and the currency that stands); and the lines of no known
+// kind it passed over (9975). A count of one reads in the singular.
 QString closingMessage(const ImportOutcome &outcome, int skippedLines);
 
 // An import of everything refused before it changed anything: what() tells

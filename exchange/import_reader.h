@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_set>
 
@@ -29,6 +30,13 @@ struct CheckedFile {
     std::map<QString, std::int64_t> highestKeys;
     // What an import of everything decides its year's rows on.
     detail::FileFacts facts;
+    // The year whose folder the header names (empty where it names none),
+    // and, where the file or the company tells it, whether that year kept
+    // whole pesetas: a partial import takes the amounts in the open year's
+    // currency, converted where the file's year kept the other.
+    QString fileYear;
+    std::optional<bool> fileWholeUnits;
+    bool converts(const store::YearContext &ctx) const { return fileWholeUnits && *fileWholeUnits != ctx.wholeUnits; }
 };
 
 namespace detail {

@@ -8,10 +8,12 @@
 #include "platform/dao/database.h"
 #include "platform/strings/strings.h"
 #include "platform/text/paths.h"
+#include "shell/common/amounts.h"
 #include "shell/companies/company_hold.h"
 #include "shell/companies/fiscal_year.h"
 #include "shell/companies/named_party.h"
 #include "shell/companies/other_years.h"
+#include "shell/companies/year_parties.h"
 #include "shell/settings/settings_files.h"
 #include "store/closes_moved.h"
 #include "store/invoice_rows.h"
@@ -105,15 +107,30 @@ PlanFiles filesOf(const store::YearContext &ctx, const ImportPlan &plan)
 class PlanWriter {
 public:
     // rows: an import of everything's own year rows of the company's files, or none.
-    PlanWriter(
-        const store::YearContext &ctx, store::YearDatabases &dbs, const CheckedFile &checked, detail::YearRows *rows)
+    PlanWriter(const store::YearContext &ctx, store::YearDatabases &dbs, const ImportPlan &plan, detail::YearRows *rows)
         : m_ctx(ctx)
         , m_dbs(dbs)
         , m_db(dbs.db())
-        , m_checked(checked)
+        , m_checked(*plan.checked)
         , m_rows(rows)
+        , m_partial(!plan.choice.everything)
     {
+        if (!m_partial)
+            return;
+        const std::pair<bool, Kind> ticked[] = {{plan.choice.customers, Kind::Customers},
+            {plan.choice.suppliers, Kind::Suppliers}, {plan.choice.accounts, Kind::Accounts}};
+        for (const auto &[chosen, kind] : ticked)
+            if (chosen)
+                m_outcome.added[kind] = 0;
+        m_outcome.accountsReplaced = plan.emptiesAccounts;
+        if (m_checked.converts(ctx)) {
+            m_outcome.convertedFrom = m_checked.fileYear;
+            m_outcome.convertedFromWholeUnits = *m_checked.fileWholeUnits;
+        }
     }
+
+    // What a partial import added, once every row is in.
+    const ImportOutcome &partialOutcome() const { return m_outcome; }
 
     // The tables the plan starts afresh.
     void emptyTables(const ImportPlan &plan)
@@ -136,8 +153,10 @@ public:
     // One prepared statement a kind and table: a kind's rows carry the same
     // fields. A row of the company's files of another year the company has
     // is left out: returns its year; a null text once inserted.
-    QString insert(const ImportRow &row)
+    QString insert(ImportRow &row)
     {
+        if (m_partial)
+            takeAsAdded(row);
         const bool terms = m_rows && row.layout->kind == Kind::ClientTerms;
         if (m_rows) {
             QString year;
@@ -171,6 +190,8 @@ public:
             if (terms)
                 m_rows->termsCame();
         });
+        if (m_partial)
+            ++m_outcome.added[row.layout->kind];
         return QString();
     }
 
@@ -225,6 +246,57 @@ private:
         QString name;
         bool named = true; // a document carries its client's number alone
     };
+
+    // A record a partial import adds: its amounts in the open year's
+    // currency, converted where the file's year kept the other. A customer
+    // or supplier the year already has (the same party as the ledger takes
+    // one of another year) comes without the balance the file gave it: the
+    // year's own record counts what the party owes, and every later year's
+    // opening takes that once.
+    void takeAsAdded(ImportRow &row)
+    {
+        if (m_checked.converts(m_ctx))
+            for (auto &[name, value] : row.values)
+                if (isAmount(*row.layout, name) && !value.isNull())
+                    value = dao::Value(shell::fromOtherCurrency(value.toCurrency(), m_ctx.wholeUnits));
+        const Kind kind = row.layout->kind;
+        if (kind != Kind::Customers && kind != Kind::Suppliers)
+            return;
+        auto balance = std::find_if(
+            row.values.begin(), row.values.end(), [](const auto &v) { return v.first == QLatin1String("saldo"); });
+        if (balance == row.values.end() || balance->second.toCurrency() == text::Currency())
+            return;
+        const shell::PartyKind party = kind == Kind::Customers ? shell::PartyKind::Client : shell::PartyKind::Supplier;
+        const QString nom = valueOf(row, "nom").toString();
+        const shell::RowOwner owner = registerBefore(party).ownerOfEntry(
+            shell::YearParties::entryOf(nom, valueOf(row, kind == Kind::Customers ? "NIF" : "nif").toString()), 0);
+        if (!owner.party && owner.why != shell::NobodyWhy::Namesakes)
+            return;
+        balance->second = dao::Value(text::Currency());
+        m_outcome.balancesLeft[kind] << nom;
+    }
+
+    static bool isAmount(const Layout &layout, const QString &field)
+    {
+        return std::any_of(layout.columns.begin(), layout.columns.end(),
+            [&](const Column &c) { return c.form == Form::Amount && field == QLatin1String(c.field); });
+    }
+
+    // The year's register of the kind as it stood before the import's first
+    // record of it, read in the run's transaction.
+    shell::YearParties &registerBefore(shell::PartyKind kind)
+    {
+        auto it = m_registers.find(kind);
+        if (it == m_registers.end()) {
+            it = m_registers.try_emplace(kind, m_ctx, kind).first;
+            inFile(DbFile::gest, [&] {
+                it->second.setRegister(m_ctx.year(),
+                    shell::YearParties::readRegister(
+                        m_db, m_dbs.table(DbFile::gest, QString(shell::registerTable(kind))), kind));
+            });
+        }
+        return it->second;
+    }
 
     void noteParty(const ImportRow &row)
     {
@@ -341,6 +413,9 @@ private:
     std::map<std::tuple<const Layout *, QString, bool>, std::pair<dao::Statement, std::size_t>> m_statements;
     // Each party named, by the first row that names it: one entry a party, whatever the rows.
     std::map<std::pair<shell::PartyKind, qint32>, NamedParty> m_parties;
+    bool m_partial;
+    ImportOutcome m_outcome;
+    std::map<shell::PartyKind, shell::YearParties> m_registers;
 };
 
 // An import of everything decides on every year's treasury: none may be
@@ -354,7 +429,30 @@ void refuseWhileAYearIsAway(const store::YearContext &ctx)
             throw YearAway(shell::yearOfEntry(e.year), shell::lookedAtFor(ctx.companyDir, shell::yearOfEntry(e.year)));
 }
 
+// Every year of the company held alone, the company's lock first, as every
+// step on the company takes them: refused while another program has one open,
+// or while one is away.
+std::unique_ptr<shell::CompanyHold> holdEveryYear(const store::YearContext &ctx)
+{
+    std::unique_ptr<shell::CompanyHold> hold
+        = shell::CompanyHold::takeOrThrow(ctx.companyDir, shell::CompanyHold::OwnYear::Alone);
+    refuseWhileAYearIsAway(ctx);
+    return hold;
+}
+
+// Whether the import decides on every year's treasury and portfolio.
+bool decidesEveryYear(const ImportChoice &choice)
+{
+    return choice.everything && !customersOnly(choice);
+}
+
 } // namespace
+
+void refuseBesideOtherPrograms(const store::YearContext &ctx, const ImportChoice &choice)
+{
+    if (decidesEveryYear(choice))
+        holdEveryYear(ctx);
+}
 
 YearAway::YearAway(const QString &year, const fs::path &lookedAt)
     : std::runtime_error(str(9978).arg(year, text::pathText(lookedAt)).toStdString())
@@ -378,17 +476,14 @@ ImportOutcome writePlan(const store::YearContext &ctx, const ImportPlan &plan, c
         return {};
     // The company's lock before any file, as every step on the company takes
     // them; an import that decides on every year's treasury and portfolio
-    // holds every year alone, refused while another program has one open,
-    // or while one is away.
-    const bool everyYear = plan.choice.everything && !customersOnly(plan.choice);
+    // holds every year alone.
+    const bool everyYear = decidesEveryYear(plan.choice);
     std::unique_ptr<shell::CompanyHold> hold;
     std::optional<dao::FolderLock> company;
-    if (everyYear) {
-        hold = shell::CompanyHold::takeOrThrow(ctx.companyDir, shell::CompanyHold::OwnYear::Alone);
-        refuseWhileAYearIsAway(ctx);
-    } else {
+    if (everyYear)
+        hold = holdEveryYear(ctx);
+    else
         company.emplace(ctx.companyDir);
-    }
     const QString year = ctx.year();
     // The other years' treasuries and invoices, read with the run's own files;
     // begun again, nothing written, where a year was made or listed since
@@ -417,7 +512,7 @@ ImportOutcome writePlan(const store::YearContext &ctx, const ImportPlan &plan, c
             if (rows)
                 rows->refuseContradictions(others, invoices ? &*invoices : nullptr);
             backUp(ctx, f.emptied);
-            PlanWriter writer(ctx, dbs, *plan.checked, rows ? &*rows : nullptr);
+            PlanWriter writer(ctx, dbs, plan, rows ? &*rows : nullptr);
             writer.emptyTables(plan);
             detail::readRowsAgain(ctx, plan, static_cast<bool>(progress), [&](ImportRow &&row) {
                 const QString otherYear = writer.insert(row);
@@ -433,7 +528,7 @@ ImportOutcome writePlan(const store::YearContext &ctx, const ImportPlan &plan, c
                 store::noteHolders(
                     dbs, year, store::invoiceYearsIn(dbs.db(), dbs.table(DbFile::tesorer, u"movimientos"), year));
             transaction.commit();
-            return rows ? rows->outcome() : ImportOutcome();
+            return rows ? rows->outcome() : writer.partialOutcome();
         });
 }
 

@@ -131,10 +131,8 @@ YearParties::Register YearParties::readRegister(dao::Database &db, const QString
     Register entries;
     dao::Statement st = db.prepare(QStringLiteral("SELECT %1, nom, %2 FROM %3 ORDER BY rowid")
                                        .arg(registerKey(kind), QLatin1String(clients ? "NIF" : "nif"), table));
-    while (st.next()) {
-        const QString nom = st.column(1).toString(), nif = st.column(2).toString();
-        entries.try_emplace(st.column(0).toLong(), Entry {nom, tellingNif(nif), nameKey(nom), writtenKey(nom)});
-    }
+    while (st.next())
+        entries.try_emplace(st.column(0).toLong(), entryOf(st.column(1).toString(), st.column(2).toString()));
     // A NIF two parties of the register share (two branches of one firm)
     // tells neither: their names do.
     std::unordered_map<QString, int> shared;
@@ -145,6 +143,11 @@ YearParties::Register YearParties::readRegister(dao::Database &db, const QString
         if (!entry.nif.isEmpty() && shared[entry.nif] > 1)
             entry.nif.clear();
     return entries;
+}
+
+YearParties::Entry YearParties::entryOf(const QString &nom, const QString &nif)
+{
+    return {nom, tellingNif(nif), nameKey(nom), writtenKey(nom)};
 }
 
 namespace {
@@ -261,7 +264,7 @@ QString YearParties::toldName(const QString &year, qint64 number)
 {
     const QString of = partyOfYearText(m_kind, number, yearOf(year));
     const QString name = nameOf(year, number);
-    return name.isEmpty() || name == of ? of : name + QStringLiteral("  (") + of + QLatin1Char(')');
+    return name.isEmpty() || name == of ? of : name + QStringLiteral(" (") + of + QLatin1Char(')');
 }
 
 void YearParties::index()
@@ -300,9 +303,21 @@ RowOwner YearParties::decide(const QString &year, qint64 number)
     const auto row = entries->find(number);
     if (row == entries->end())
         return {std::nullopt, NobodyWhy::NumberUnknown};
+    return decide(row->second, number);
+}
+
+RowOwner YearParties::ownerOfEntry(const Entry &entry, qint64 number)
+{
+    if (!registerOf(m_openYear))
+        return {std::nullopt, NobodyWhy::Unread};
+    return decide(entry, number);
+}
+
+RowOwner YearParties::decide(const Entry &entry, qint64 number)
+{
+    const Register *open = registerOf(m_openYear);
     if (!m_indexed)
         index();
-    const Entry &entry = row->second;
     if (const auto byNif = entry.nif.isEmpty() ? m_byNif.end() : m_byNif.find(entry.nif); byNif != m_byNif.end())
         return {byNif->second};
     // Where the NIF does not decide, the name does, once.

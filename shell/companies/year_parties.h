@@ -167,6 +167,13 @@ public:
     // (cliente nº 17 del ejercicio 2008)"), or those alone.
     QString toldName(const QString &year, qint64 number);
 
+    // An entry of a register the rule reads no file of (a party an import
+    // brings): its NIF where it tells a party, its name folded and as written.
+    static Entry entryOf(const QString &nom, const QString &nif);
+    // The one party of the open year such an entry is, as owner() decides for
+    // a row of another year whose party it is (number: its number there).
+    RowOwner ownerOfEntry(const Entry &entry, qint64 number);
+
     // The one party of the open year a row of year is: the one whose NIF
     // tells the same party; else the one whose folded name is the same
     // (where either has no NIF that tells); among several of that name, the
@@ -184,6 +191,7 @@ private:
     std::optional<QString> standIn(const QString &year);
     std::optional<Register> read(const std::filesystem::path &file) const;
     RowOwner decide(const QString &year, qint64 number);
+    RowOwner decide(const Entry &entry, qint64 number);
     // The open year's register by NIF and by name, for owner().
     void index();
 

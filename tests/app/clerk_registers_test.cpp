@@ -72,7 +72,7 @@ protected:
     static QString told(const testsupport::ClerkCase &c)
     {
         return QString::fromUtf8(c.before.nom)
-            + QStringLiteral("  (cliente nº %1 del ejercicio 2008)").arg(c.before.number);
+            + QStringLiteral(" (cliente nº %1 del ejercicio 2008)").arg(c.before.number);
     }
 
     // 2008's invoice of client n collected whole from 2009's cash account.
@@ -236,7 +236,7 @@ TEST_F(ClerkRegisters, ANewYearCarriesEachPartysCloseAsAClerkComputesAndNamesEve
     EXPECT_EQ(made.notice, expected) << text;
     EXPECT_TRUE(made.notice.contains(
         QStringLiteral("ningún saldo de cliente cuenta el apunte del 01/06/2009 «%1» (-701,00 en el saldo), de una "
-                       "factura de FERRETERÍA SOL  (cliente nº 7 del ejercicio 2008): su NIF no es el del cliente de "
+                       "factura de FERRETERÍA SOL (cliente nº 7 del ejercicio 2008): su NIF no es el del cliente de "
                        "su nombre en este ejercicio. Cuéntelo a mano en el saldo del cliente que corresponda.")
             .arg(tesorer.scalar(QStringLiteral("SELECT concepto FROM movimientos WHERE Id = ?"), {collections[7]})
                      .toString())))
@@ -255,7 +255,7 @@ TEST_F(ClerkRegisters, APartysDeletionWeighsItsRowsOfEveryYearNeverAnothersOfIts
     EXPECT_EQ(soler.status, DeleteResult::Refused);
     EXPECT_EQ(soler.message, 6840);
     EXPECT_TRUE(soler.detail.endsWith(QStringLiteral(
-        "recibo C-13/08 del ejercicio 2008 de MARIA SOLER  (cliente nº 13 del ejercicio 2008), pendiente: 1.301,00")))
+        "recibo C-13/08 del ejercicio 2008 de MARIA SOLER (cliente nº 13 del ejercicio 2008), pendiente: 1.301,00")))
         << soler.detail.toStdString();
     // Àngels is 2008's 14 under another name: looking in 2009 the clerk
     // finds no receipt of hers, so the refusal names it.
@@ -264,7 +264,7 @@ TEST_F(ClerkRegisters, APartysDeletionWeighsItsRowsOfEveryYearNeverAnothersOfIts
     EXPECT_EQ(angels.message, 6840);
     EXPECT_EQ(angels.detail,
         QStringLiteral("Son de este cliente estos recibos de otros ejercicios (con el nombre y el número que le da "
-                       "cada uno):\nrecibo C-14/08 del ejercicio 2008 de Àngels Ribas  (cliente nº 14 del ejercicio "
+                       "cada uno):\nrecibo C-14/08 del ejercicio 2008 de Àngels Ribas (cliente nº 14 del ejercicio "
                        "2008), pendiente: 1.401,00"));
     // 2009's 9 (FERRETERÍA SOL of another NIF) owes nothing: 2008's 9 is
     // BAR PEPE PLAYA, and 2008's FERRETERÍA SOL another firm.
@@ -282,7 +282,7 @@ TEST_F(ClerkRegisters, APartysDeletionWeighsItsRowsOfEveryYearNeverAnothersOfIts
                            "porque varios clientes de este ejercicio responden a su nombre")))
             << pena.detail.toStdString();
         EXPECT_TRUE(pena.detail.endsWith(QStringLiteral(
-            "recibo C-19/08 del ejercicio 2008 de JOSÉ PEÑA  (cliente nº 19 del ejercicio 2008), pendiente: 1.901,00")))
+            "recibo C-19/08 del ejercicio 2008 de JOSÉ PEÑA (cliente nº 19 del ejercicio 2008), pendiente: 1.901,00")))
             << pena.detail.toStdString();
     }
     // Collected whole from 2009, Àngels' debt leaves the portfolio; the
@@ -296,7 +296,7 @@ TEST_F(ClerkRegisters, APartysDeletionWeighsItsRowsOfEveryYearNeverAnothersOfIts
     EXPECT_TRUE(moved.detail.contains(QStringLiteral("apunte nº %1 del 01/06/2009").arg(movement)))
         << moved.detail.toStdString();
     EXPECT_TRUE(moved.detail.endsWith(
-        QStringLiteral("de una factura del ejercicio 2008 de Àngels Ribas  (cliente nº 14 del ejercicio 2008)")))
+        QStringLiteral("de una factura del ejercicio 2008 de Àngels Ribas (cliente nº 14 del ejercicio 2008)")))
         << moved.detail.toStdString();
 }
 

@@ -8,7 +8,13 @@
 #include "tests/app/company_steps.h"
 
 #include "books/ledger.h"
+#include "exchange/frmImportar.h"
 #include "platform/dao/database.h"
+#include "platform/forms/common_dialog.h"
+#include "platform/forms/form_testing.h"
+#include "platform/forms/msgbox.h"
+#include "platform/forms/tab_strip.h"
+#include "platform/strings/interface_settings.h"
 #include "platform/text/cp1252.h"
 #include "purchases/purchase_reopen.h"
 #include "purchases/purchase_save.h"
@@ -25,6 +31,8 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
 
 #include <gtest/gtest.h>
 
@@ -1197,6 +1205,181 @@ TEST_F(ImportEveryYearTest, AnAnswerOnACarriedYearsCurrencyReachesAnotherProgram
     EXPECT_EQ(toCollect(), Currency::parse(QStringLiteral("1045,76")));
     shell::app().company.yearInUse.reset();
     EXPECT_TRUE(shell::openFiscalYear(y2003, 1).currenciesUnknown.empty());
+}
+
+// Fault of the import of everything beside another program with a year of
+// the company open: it asked whether to start and the currency of a year the
+// company never had, and only then was refused, the answers thrown away. It
+// is refused before it asks anything; once the other program has let the
+// year go, the questions come and the answers are used.
+TEST_F(ImportEveryYearTest, BesideAnotherProgramWithAYearOpenTheWindowIsRefusedBeforeAnyQuestion)
+{
+    forms::test::ensureApplication();
+    const QString y2001 = QStringLiteral("2001"), y2003 = QStringLiteral("2003"), y2004 = QStringLiteral("2004");
+    installation(y2001, QStringLiteral("Ptes."));
+    owedInvoice(y2001, 116'000);
+    makeYear(QStringLiteral("2002"));
+    makeYear(y2003);
+    const QByteArray carried = readFile(exportOf(y2003, "llevado.dat"));
+    installation(y2003, QStringLiteral("Euros"));
+    makeYear(y2004);
+    const fs::path file = testCompany.root() / "llevado.dat";
+    writeFile(file, carried);
+    opened(y2003);
+
+    forms::test::MsgBoxRecorder messages;
+    forms::test::ModalScript modals;
+    forms::installFileDialogAnswerer(
+        [&](const forms::CommonDialog &, bool) { return std::optional(QString::fromStdString(file.string())); });
+    auto *w = &forms::form<exchange::frmImportar>();
+    forms::test::child<forms::TabStrip>(w, "TabStrip1")->setSelectedItem(2);
+    forms::test::child<QPushButton>(w, "btnBuscaImp")->click();
+    ASSERT_TRUE(forms::test::child<QRadioButton>(w, "OpImportaTodo")->isChecked());
+    const auto receivablesOf2001 = [&] {
+        return count(testCompany.companyFile("cartera.mdb"),
+            QStringLiteral("SELECT count(*) FROM cartera WHERE Ejercicio = '2001'"));
+    };
+    {
+        OtherProgram other([&] {
+            if (shell::openFiscalYear(y2004, 1).outcome != shell::YearOpening::Opened)
+                throw std::runtime_error("2004 did not open");
+        });
+        ASSERT_TRUE(other.ready());
+        forms::test::child<QPushButton>(w, "btn_Importa")->click();
+        EXPECT_EQ(messages.texts(), QStringList {strings::str(shell::CompanyYearOpenElsewhere).arg(y2004)});
+        EXPECT_EQ(messages.pendingAnswers(), 0u);
+        EXPECT_EQ(receivablesOf2001(), 0);
+        EXPECT_TRUE(other.finish());
+    }
+    messages.clear();
+    messages.answer({forms::vbYes, forms::vbYes});
+    forms::test::child<QPushButton>(w, "btn_Importa")->click();
+    const QStringList told = messages.texts();
+    ASSERT_EQ(told.size(), 3) << told.join(u'|').toStdString();
+    EXPECT_EQ(told[0], strings::str(6890));
+    EXPECT_EQ(told[1],
+        exchange::currencyQuestionLead(y2001) + QStringLiteral("\n\n") + shell::carriedCurrencyQuestion(y2001));
+    EXPECT_TRUE(told[2].startsWith(strings::str(6611))) << told[2].toStdString();
+    EXPECT_EQ(receivablesOf2001(), 1);
+    EXPECT_EQ(store::carriedCurrencies(companyDir()).at(y2001), QStringLiteral("Ptes."));
+    forms::installFileDialogAnswerer({});
+    for (forms::Form *f : forms::loadedForms())
+        f->unloadForm();
+}
+
+// Fault of a partial import of customers and suppliers from a year kept in
+// the other currency: the balances were taken as the open year's (418,3
+// pesetas for 418,30 euros), the closing box said only "PROCESO
+// FINALIZADO", and the second record of a party the year already had
+// brought its balance too, which the year after then took on top of the
+// first record's. A euro year's file into a peseta year, and a peseta year's
+// into a euro year, each in one language: the new parties' balances are
+// converted once; a party the year had keeps its own record's balance, its
+// new record none, and the year after opens it as before; the closing box
+// counts what was added, says what was converted and whose balance stayed.
+TEST_F(ImportEveryYearTest, APartialImportTakesBalancesInTheYearsCurrencyOnceAndSaysWhatItAdded)
+{
+    const struct {
+        const char *name;
+        const char *from, *fromCurrency, *into, *intoCurrency, *language;
+        // In the file: Núñez y Peña's and García Peña's balances, Muñoz Hermanos' and Hierros Sol's.
+        const char *owes[2], *owed[2];
+        // What the year imported into had: Núñez y Peña's and Muñoz Hermanos' balances.
+        const char *had[2];
+        // García Peña's and Hierros Sol's as stored.
+        const char *stored[2];
+        const char *told;
+    } cases[] = {
+        {"euros into pesetas", "2003", "Euros", "2001", "Ptes.", "esp", {"418,30", "100,05"}, {"80", "250"},
+            {"20000", "5000"}, {"16647", "41597"},
+            "PROCESO FINALIZADO\n\nSe han añadido 2 clientes.\nSe han añadido 2 proveedores.\n\nLos importes del "
+            "archivo, del ejercicio 2003, estaban en euros: se han pasado a pesetas.\n\n1 cliente ya estaba en el "
+            "ejercicio (Núñez y Peña): se ha añadido sin saldo inicial, porque lo que debe ya lo cuenta la ficha que "
+            "tenía.\n\n1 proveedor ya estaba en el ejercicio (Muñoz Hermanos): se ha añadido sin saldo inicial, "
+            "porque lo que se le debe ya lo cuenta la ficha que tenía."},
+        {"pesetas into euros", "2001", "Ptes.", "2003", "Euros", "cat", {"69600", "16647"}, {"13311", "41597"},
+            {"120,20", "30,05"}, {"100,05", "250"},
+            "PROCÉS FINALITZAT\n\nS'han afegit 2 clients.\nS'han afegit 2 proveïdors.\n\nEls imports del fitxer, de "
+            "l'exercici 2001, eren en pessetes: s'han passat a euros.\n\n1 client ja era a l'exercici (Núñez y "
+            "Peña): s'ha afegit sense saldo inicial, perquè el que deu ja ho compta la fitxa que tenia.\n\n1 "
+            "proveïdor ja era a l'exercici (Muñoz Hermanos): s'ha afegit sense saldo inicial, perquè el que se li "
+            "deu ja ho compta la fitxa que tenia."},
+    };
+    strings::InterfaceSettings &ui = strings::interfaceSettings();
+    const strings::InterfaceSettings spanish = ui;
+    const auto amount = [](const char *text) { return Currency::parse(QString::fromLatin1(text)); };
+    const auto balances = [&](const QString &year, const char *table) {
+        std::map<qint64, std::pair<QString, Currency>> out;
+        dao::Database gest = dao::Database::open(yearDir(year) / "gest.mdb");
+        for (dao::Statement st
+             = gest.prepare(QStringLiteral("SELECT %1, nom, saldo FROM %2")
+                                .arg(QLatin1String(table == std::string("Clients") ? "client" : "proveidor"),
+                                    QLatin1String(table)));
+             st.next();)
+            out[st.column(0).toLong()] = {st.column(1).toString(), st.column(2).toCurrency()};
+        return out;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString from = QString::fromLatin1(c.from), into = QString::fromLatin1(c.into);
+        const QString next = store::yearFrom(into, 1);
+        installation(from, QString::fromLatin1(c.fromCurrency));
+        {
+            dao::Database gest = dao::Database::open(yearDir(from) / "gest.mdb");
+            gest.execute(QStringLiteral("UPDATE Clients SET saldo = ?, NIF = '12345678Z' WHERE client = 1"),
+                {amount(c.owes[0])});
+            gest.execute(QStringLiteral("UPDATE Proveidors SET saldo = ? WHERE proveidor = 1"), {amount(c.owed[0])});
+        }
+        testsupport::Customer garcia;
+        garcia.nom = QStringLiteral("García Peña");
+        garcia.saldo = amount(c.owes[1]);
+        testsupport::addCustomer(yearDir(from), garcia);
+        testsupport::Supplier hierros;
+        hierros.nom = QStringLiteral("Hierros Sol");
+        hierros.saldo = amount(c.owed[1]);
+        testsupport::addSupplier(yearDir(from), hierros);
+        const fs::path file = testCompany.root() / "clientes.dat";
+        exchange::exportYear(yearCtx(from), file,
+            {QDateTime::currentDateTime(), QStringLiteral("Ferretería Peña"),
+                QStringLiteral("C:\\Velmora\\Kestlo\\LLibres\\87654321\\%1\\").arg(from), QStringLiteral("12345678Z")},
+            {false, true, true, false}, {});
+        const QByteArray exported = readFile(file);
+
+        installation(into, QString::fromLatin1(c.intoCurrency), QString::fromLatin1(c.language));
+        writeFile(file, exported);
+        {
+            dao::Database gest = dao::Database::open(yearDir(into) / "gest.mdb");
+            gest.execute(QStringLiteral("UPDATE Clients SET saldo = ?, NIF = 'ES-12345678-Z' WHERE client = 1"),
+                {amount(c.had[0])});
+            gest.execute(QStringLiteral("UPDATE Proveidors SET saldo = ? WHERE proveidor = 1"), {amount(c.had[1])});
+        }
+        makeYear(next);
+        shell::carryClosesUpTo(companyDir(), next);
+        const auto nextClients = balances(next, "Clients"), nextSuppliers = balances(next, "Proveidors");
+
+        ui.Idioma = QString::fromLatin1(c.language);
+        ui.BaseIdioma = ui.Idioma == QLatin1String("cat") ? 10000 : 20000;
+        const exchange::ImportPlan plan
+            = exchange::checkFile(yearCtx(into), file, {false, true, true, false, QString()}, exchange::KeepRows::No);
+        ASSERT_TRUE(plan.clean()) << exchange::faultsMessage(plan.faults).toStdString();
+        const QString told = exchange::closingMessage(exchange::writePlan(yearCtx(into), plan, {}), plan.skippedLines);
+        ui = spanish;
+        EXPECT_EQ(told, QString::fromUtf8(c.told));
+
+        using Balances = std::map<qint64, std::pair<QString, Currency>>;
+        EXPECT_EQ(balances(into, "Clients"),
+            (Balances {{1, {QStringLiteral("Núñez y Peña"), amount(c.had[0])}},
+                {2, {QStringLiteral("Núñez y Peña"), Currency()}},
+                {3, {QStringLiteral("García Peña"), amount(c.stored[0])}}}));
+        EXPECT_EQ(balances(into, "Proveidors"),
+            (Balances {{1, {QStringLiteral("Muñoz Hermanos"), amount(c.had[1])}},
+                {2, {QStringLiteral("Muñoz Hermanos"), Currency()}},
+                {3, {QStringLiteral("Hierros Sol"), amount(c.stored[1])}}}));
+        // The year after counts each debt once: its parties open as before.
+        shell::carryClosesUpTo(companyDir(), next);
+        EXPECT_EQ(balances(next, "Clients"), nextClients);
+        EXPECT_EQ(balances(next, "Proveidors"), nextSuppliers);
+    }
 }
 
 // 2009 exported and imported back into itself, its client's opening typed

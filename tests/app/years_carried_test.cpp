@@ -9,6 +9,7 @@
 #include "books/ledger.h"
 #include "exchange/export.h"
 #include "exchange/import.h"
+#include "exchange/record_layouts.h"
 #include "platform/strings/interface_settings.h"
 #include "platform/strings/strings.h"
 #include "purchases/disbursements.h"
@@ -19,6 +20,8 @@
 #include "shell/companies/year_currencies.h"
 #include "shell/settings/settings_files.h"
 #include "treasury/portfolio_overview.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -257,14 +260,14 @@ TEST_F(YearsCarriedTest, EveryYearOpensAtWhatTheYearBeforeClosed)
     EXPECT_EQ(made.carriedLate,
         QStringList {QStringLiteral("Los saldos iniciales del ejercicio 2003 se han puesto al día con lo que cierra el "
                                     "ejercicio 2002, pero no cuentan lo siguiente:\n- ningún saldo de cliente cuenta "
-                                    "lo que el ejercicio 2002 cierra para el Ferretería Sol  (cliente nº %1 del "
+                                    "lo que el ejercicio 2002 cierra para el Ferretería Sol (cliente nº %1 del "
                                     "ejercicio 2002) (500,00): su NIF no es el del cliente de su nombre en este "
                                     "ejercicio. Cuéntelo a mano en el saldo del cliente que corresponda.")
                          .arg(c)});
     EXPECT_EQ(made.notice,
         QStringList {QStringLiteral(
             "ningún saldo de cliente cuenta el apunte del 02/05/2003 «N/Fra. %1» (-500,00 en el saldo), de una "
-            "factura de Ferretería Sol  (cliente nº %2 del ejercicio 2002): su NIF no es el del cliente de su "
+            "factura de Ferretería Sol (cliente nº %2 del ejercicio 2002): su NIF no es el del cliente de su "
             "nombre en este ejercicio. Cuéntelo a mano en el saldo del cliente que corresponda.")
                          .arg(c1)
                          .arg(c)});
@@ -619,12 +622,16 @@ TEST_P(LateWorkTest, AReceiptTakenOutOfThePortfolioReachesEveryLaterYear)
 }
 
 // A partial import of customers, or of suppliers, brings each party with
-// its balance, what 2001 opens it at: a year's own customers imported again
-// come in beside them, named alike, and every later year's party of that
-// name opens at both balances.
+// its balance, what 2001 opens it at: a party 2001 did not have, whom the
+// later years have, opens there at it. The year's own parties imported
+// again come in beside them, named alike, without their balance: their own
+// records count what they owe, and every later year opens them as before
+// (the fault was a second balance of each, which the later years took on
+// top of the first).
 TEST_P(LateWorkTest, APartialImportOfPartiesWithBalancesReachesEveryLaterYear)
 {
     const fs::path file = testCompany.root() / "terceros.dat";
+    const QString sol = QStringLiteral("Talleres Sol");
     for (const bool clients : {true, false}) {
         SCOPED_TRACE(clients ? "customers" : "suppliers");
         const qint32 party = clients ? a : s;
@@ -637,7 +644,13 @@ TEST_P(LateWorkTest, APartialImportOfPartiesWithBalancesReachesEveryLaterYear)
         clerk.add(y2001, clients, party, units(1000));
         // Once 2001 numbers its customers twice, its ledger's closes are by its own numbers.
         expectEveryLaterYear("a balance typed", clients);
-        const Currency balance = registers::loadParty(ctx(y2001), kind, party)->saldo;
+        // Talleres Sol, whom the later years have and 2001 does not.
+        std::optional<qint32> solLater;
+        for (int y = 2002; y <= 2000 + GetParam(); ++y) {
+            const qint32 made = this->party(QString::number(y), kind, sol, QStringLiteral("B-27272727"));
+            EXPECT_EQ(solLater.value_or(made), made);
+            solLater = made;
+        }
         exchange::ExportChoice out;
         out.everything = false;
         out.customers = clients;
@@ -646,13 +659,34 @@ TEST_P(LateWorkTest, APartialImportOfPartiesWithBalancesReachesEveryLaterYear)
             {QDateTime::currentDateTime(), QStringLiteral("Ferretería Peña"), QStringLiteral("/"),
                 QStringLiteral("12345678Z")},
             out, {});
+        {
+            // Its line, with a balance of 2.500.
+            const exchange::Kind of = clients ? exchange::Kind::Customers : exchange::Kind::Suppliers;
+            QByteArray line = clients ? "5CLI" : "5PRO";
+            for (const exchange::Column &c : exchange::layout(of).columns) {
+                const QLatin1StringView field(c.field);
+                const QByteArray text = field == QLatin1String("nom")               ? QByteArray("Talleres Sol")
+                    : field == QLatin1String("saldo")                               ? QByteArray("2500")
+                    : field == QLatin1String("Retencio")                            ? QByteArray("Falso")
+                    : field == QLatin1String("RE")                                  ? QByteArray("0")
+                    : field.compare(QLatin1String("nif"), Qt::CaseInsensitive) == 0 ? QByteArray("B-27272727")
+                    : field == QLatin1String(clients ? "client" : "proveidor")      ? QByteArray("9")
+                                                                                    : QByteArray();
+                line += text.leftJustified(c.width, ' ');
+            }
+            QFile f(QString::fromStdString(file.string()));
+            ASSERT_TRUE(f.open(QIODevice::Append));
+            f.write(line + "\r\n");
+        }
         exchange::ImportChoice in;
         in.customers = clients;
         in.suppliers = !clients;
         const exchange::ImportPlan plan = exchange::checkFile(ctx(y2001), file, in);
-        ASSERT_TRUE(plan.clean());
-        exchange::writePlan(ctx(y2001), plan, {});
-        clerk.add(y2001, clients, party, balance);
+        ASSERT_TRUE(plan.clean()) << exchange::faultsMessage(plan.faults).toStdString();
+        const exchange::ImportOutcome outcome = exchange::writePlan(ctx(y2001), plan, {});
+        EXPECT_EQ(outcome.balancesLeft.at(clients ? exchange::Kind::Customers : exchange::Kind::Suppliers),
+            QStringList {clients ? angels : QStringLiteral("Muñoz Hermanos")});
+        clerk.add(y2001, clients, *solLater, units(2500));
         expectEveryLaterYear("the parties imported again", false);
     }
 }
@@ -726,18 +760,23 @@ TEST_F(YearsCarriedTest, TheLedgerAndTheNewYearTellTheInvoicesNoTreasuryFollowed
     const QString never = QStringLiteral(
         "sin recibo en cartera ni cobro en ningún ejercicio (se guardó con la tesorería desactivada o se sacó de la "
         "cartera)");
-    const QString joseLine
-        = QStringLiteral("José Peña  (cliente nº %1 del ejercicio 2001): 12.000 fuera de su saldo, "
-                         "por la factura %2 «%2/A», de 7.000, %4; la factura %3 «%3/A», de 5.000, %4")
-              .arg(j)
-              .arg(off)
-              .arg(removed)
-              .arg(never);
-    const QString supplierLine = QStringLiteral(
-        "Muñoz Hermanos  (proveedor nº %1 del ejercicio 2001): 3.000 fuera de su saldo, por la factura 2 «B-2», de "
-        "3.000, sin recibo en cartera ni pago en ningún ejercicio (se guardó con la tesorería desactivada o se sacó de "
-        "la cartera)")
-                                     .arg(s);
+    // The year's own ledger names its amounts bare; a euro year made from it, with their currency.
+    const auto joseLine = [&](const QString &unit) {
+        return QStringLiteral("José Peña (cliente nº %1 del ejercicio 2001): 12.000%5 fuera de su saldo, por la "
+                              "factura %2 «%2/A», de 7.000%5, %4; la factura %3 «%3/A», de 5.000%5, %4")
+            .arg(j)
+            .arg(off)
+            .arg(removed)
+            .arg(never, unit);
+    };
+    const auto supplierLine = [&](const QString &unit) {
+        return QStringLiteral("Muñoz Hermanos (proveedor nº %1 del ejercicio 2001): 3.000%2 fuera de su saldo, por la "
+                              "factura 2 «B-2», de 3.000%2, sin recibo en cartera ni pago en ningún ejercicio (se "
+                              "guardó con la tesorería desactivada o se sacó de la cartera)")
+            .arg(s)
+            .arg(unit);
+    };
+    const QString pesetas = QStringLiteral(" pesetas");
     // The last year's ledger has no year after it to tell of.
     EXPECT_EQ(books::ledgerLeavesOut(ctx(y2001), true, {}), QString());
 
@@ -749,22 +788,21 @@ TEST_F(YearsCarriedTest, TheLedgerAndTheNewYearTellTheInvoicesNoTreasuryFollowed
     EXPECT_EQ(openings(y2002, true), (std::map<qint64, Currency> {{j, cents(48081)}, {a, Currency()}}));
     EXPECT_EQ(
         ledger(y2001, true).close, (std::map<qint64, Currency> {{0, units(1750)}, {j, units(92000)}, {a, Currency()}}));
-    EXPECT_EQ(shell::unfollowedNotice(made.unfollowed, QStringLiteral("2002:")),
-        QStringLiteral("2002:\n- ") + joseLine + QStringLiteral("\n- ") + supplierLine);
-    EXPECT_EQ(strings::str(shell::NewYearLeavesOut).arg(y2002, made.unfollowed.year),
+    EXPECT_EQ(shell::unfollowedNotice(made.unfollowed, shell::UnfollowedAt::NewYear, y2002, false),
         QStringLiteral("Los saldos iniciales del ejercicio 2002 no cuentan estas facturas del ejercicio 2001, que su "
                        "extracto de cuentas lista: la tesorería nunca las siguió y no son deuda de nadie. Esto es lo "
-                       "que dejan fuera del saldo de cada uno:"));
+                       "que dejan fuera del saldo de cada uno:\n- ")
+            + joseLine(pesetas) + QStringLiteral("\n- ") + supplierLine(pesetas));
 
     // 2001's ledger of every client, of José alone, of Ana alone, and of the supplier.
     EXPECT_EQ(books::ledgerLeavesOut(ctx(y2001), true, {}),
         QStringLiteral("El extracto de cuentas lista facturas que la tesorería nunca siguió: no son deuda de nadie, y "
                        "el ejercicio 2002 no las cuenta en los saldos iniciales. Esto es lo que dejan fuera del saldo "
                        "de cada uno:\n- ")
-            + joseLine);
+            + joseLine({}));
     EXPECT_EQ(books::ledgerLeavesOut(ctx(y2001), true, j), books::ledgerLeavesOut(ctx(y2001), true, {}));
     EXPECT_EQ(books::ledgerLeavesOut(ctx(y2001), true, a), QString());
-    EXPECT_TRUE(books::ledgerLeavesOut(ctx(y2001), false, {}).endsWith(QStringLiteral(":\n- ") + supplierLine));
+    EXPECT_TRUE(books::ledgerLeavesOut(ctx(y2001), false, {}).endsWith(QStringLiteral(":\n- ") + supplierLine({})));
     EXPECT_EQ(books::ledgerLeavesOut(ctx(y2002), true, {}), QString());
 
     strings::InterfaceSettings &ui = strings::interfaceSettings();
@@ -772,17 +810,17 @@ TEST_F(YearsCarriedTest, TheLedgerAndTheNewYearTellTheInvoicesNoTreasuryFollowed
     ui.Idioma = QStringLiteral("cat");
     ui.BaseIdioma = 10000;
     const QString catalan = books::ledgerLeavesOut(ctx(y2001), true, {});
-    const QString catalanMade = shell::unfollowedNotice(
-        made.unfollowed, strings::str(shell::NewYearLeavesOut).arg(y2002, made.unfollowed.year));
+    const QString catalanMade = shell::unfollowedNotice(made.unfollowed, shell::UnfollowedAt::NewYear, y2002, false);
     ui = spanish;
     EXPECT_EQ(catalanMade,
         QStringLiteral("Els saldos inicials de l'exercici 2002 no compten aquestes factures de l'exercici 2001, que el "
                        "seu extracte de comptes llista: la tresoreria no les va seguir mai i no són deute de ningú. "
-                       "Això és el que deixen fora del saldo de cadascú:\n- José Peña  (client núm. %1 de l'exercici "
-                       "2001): 12.000 fora del seu saldo, per la factura %2 «%2/A», de 7.000, %4; la factura %3 "
-                       "«%3/A», de 5.000, %4\n- Muñoz Hermanos  (proveïdor núm. %5 de l'exercici 2001): 3.000 fora "
-                       "del seu saldo, per la factura 2 «B-2», de 3.000, sense rebut a la cartera ni pagament en cap "
-                       "exercici (es va desar amb la tresoreria desactivada o es va treure de la cartera)")
+                       "Això és el que deixen fora del saldo de cadascú:\n- José Peña (client núm. %1 de l'exercici "
+                       "2001): 12.000 pessetes fora del seu saldo, per la factura %2 «%2/A», de 7.000 pessetes, %4; la "
+                       "factura %3 «%3/A», de 5.000 pessetes, %4\n- Muñoz Hermanos (proveïdor núm. %5 de l'exercici "
+                       "2001): 3.000 pessetes fora del seu saldo, per la factura 2 «B-2», de 3.000 pessetes, sense "
+                       "rebut a la cartera ni pagament en cap exercici (es va desar amb la tresoreria desactivada o es "
+                       "va treure de la cartera)")
             .arg(j)
             .arg(off)
             .arg(removed)
@@ -792,7 +830,7 @@ TEST_F(YearsCarriedTest, TheLedgerAndTheNewYearTellTheInvoicesNoTreasuryFollowed
     EXPECT_EQ(catalan,
         QStringLiteral("L'extracte de comptes llista factures que la tresoreria no va seguir mai: no són deute de "
                        "ningú, i l'exercici 2002 no les compta en els saldos inicials. Això és el que deixen fora del "
-                       "saldo de cadascú:\n- José Peña  (client núm. %1 de l'exercici 2001): 12.000 fora del seu "
+                       "saldo de cadascú:\n- José Peña (client núm. %1 de l'exercici 2001): 12.000 fora del seu "
                        "saldo, per la factura %2 «%2/A», de 7.000, %4; la factura %3 «%3/A», de 5.000, %4")
             .arg(j)
             .arg(off)
@@ -817,10 +855,10 @@ TEST_F(YearsCarriedTest, AnInvoiceMarkedCollectedWithoutACollectionIsToldAsSuch)
     dao::Database::open(yearDir(y2001) / "FrasOUT.mdb")
         .execute(QStringLiteral("UPDATE FrasOut SET Marca = -1 WHERE Ordre = ?"), {marked});
     EXPECT_EQ(books::ledgerLeavesOut(ctx(y2001), true, {}),
-        QStringLiteral("El extracto de cuentas lista facturas que la tesorería nunca siguió: no son deuda de nadie, y "
-                       "el ejercicio 2002 no las cuenta en los saldos iniciales. Esto es lo que dejan fuera del saldo "
-                       "de cada uno:\n- José Peña  (cliente nº %1 del ejercicio 2001): 16.639 fuera de su saldo, por "
-                       "la factura %2 «%2», de 16.639, marcada como cobrada, sin recibo en cartera ni cobro en ningún "
+        QStringLiteral("El extracto de cuentas lista una factura que la tesorería nunca siguió: no es deuda de nadie, "
+                       "y el ejercicio 2002 no la cuenta en los saldos iniciales. Esto es lo que deja fuera del "
+                       "saldo:\n- José Peña (cliente nº %1 del ejercicio 2001): 16.639 fuera de su saldo, por la "
+                       "factura %2, de 16.639, marcada como cobrada, sin recibo en cartera ni cobro en ningún "
                        "ejercicio")
             .arg(j)
             .arg(marked));

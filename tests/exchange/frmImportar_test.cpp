@@ -300,7 +300,7 @@ TEST_F(ImportPage, RefusalsBeforeTheRunChangeNothing)
             {str(6613)}},
         {"the question declined", partialSuppliers + supplierLine, {forms::vbNo},
             child<QCheckBox>(w, "OpChkProveedoresImporta"), {str(6890)}},
-        {"nothing ticked", partialSuppliers + supplierLine, {forms::vbYes}, nullptr, {str(6890), str(6891)}},
+        {"nothing ticked", partialSuppliers + supplierLine, {}, nullptr, {str(6891)}},
     };
     child<QPushButton>(w, "btn_Importa")->click(); // no file chosen: nothing at all
     EXPECT_TRUE(messages.texts().isEmpty());
@@ -371,7 +371,10 @@ TEST_F(ImportPage, SuccessClosesEveryWindowAndShowsTheCompanySelection)
     child<QCheckBox>(w, "OpChkProveedoresImporta")->click();
     messages.answer(forms::vbYes);
     child<QPushButton>(w, "btn_Importa")->click();
-    EXPECT_EQ(messages.texts(), (QStringList {str(6890), str(6611) + QStringLiteral("\n\n") + str(9975).arg(2)}));
+    // The box counts the suppliers added (1653) before the lines passed over.
+    EXPECT_EQ(messages.texts(),
+        (QStringList {str(6890),
+            str(6611) + QStringLiteral("\n\n") + str(1653).arg(2) + QStringLiteral("\n\n") + str(9975).arg(2)}));
     EXPECT_EQ(suppliers(), 2);
     EXPECT_EQ(forms::loadedForm<MainStandIn>(), nullptr);
     EXPECT_EQ(forms::loadedForm<WorkStandIn>(), nullptr);
@@ -387,8 +390,8 @@ TEST_F(ImportPage, SuccessClosesEveryWindowAndShowsTheCompanySelection)
 }
 
 // An import of everything decides on the portfolio and treasury of every
-// year: while another program has one of them open it is refused, told
-// alone, and nothing changes.
+// year: while another program has one of them open it is refused before it
+// asks anything, told alone, and nothing changes.
 TEST_F(ImportPage, EverythingWhileAnotherProgramHasAYearOpenIsRefused)
 {
     const std::filesystem::path other = testCompany.companyDir() / "2009";
@@ -404,12 +407,10 @@ TEST_F(ImportPage, EverythingWhileAnotherProgramHasAYearOpenIsRefused)
     const QString before = clients();
     {
         const dao::FolderUse::Taking open = dao::FolderUse::take(other, dao::FolderUse::Mode::Shared);
-        messages.answer(forms::vbYes);
         child<QPushButton>(w, "btn_Importa")->click();
     }
-    EXPECT_EQ(
-        messages.texts(), (QStringList {str(6890), str(shell::CompanyYearOpenElsewhere).arg(QStringLiteral("2009"))}));
-    EXPECT_EQ(messages.messages()[1].style, forms::vbCritical);
+    EXPECT_EQ(messages.texts(), QStringList {str(shell::CompanyYearOpenElsewhere).arg(QStringLiteral("2009"))});
+    EXPECT_EQ(messages.messages()[0].style, forms::vbCritical);
     EXPECT_EQ(clients(), before);
     EXPECT_FALSE(std::filesystem::exists(testCompany.yearFile("_gest.bck")));
     EXPECT_EQ(child<forms::ListBox>(w, "List1")->count(), 0);
@@ -418,20 +419,18 @@ TEST_F(ImportPage, EverythingWhileAnotherProgramHasAYearOpenIsRefused)
 }
 
 // While a listed year is away (its folder not where the list says) an
-// import of everything, which decides on every year's treasury, is refused,
-// told alone naming the year, and nothing changes.
+// import of everything, which decides on every year's treasury, is refused
+// before it asks anything, told alone naming the year, and nothing changes.
 TEST_F(ImportPage, EverythingWhileAYearIsAwayIsRefused)
 {
     ASSERT_TRUE(shell::appendYear(testCompany.companyDir(), {QStringLiteral("2009"), QStringLiteral("Euros")}));
     chooseFile("INF 31/12/2008   23:05:09\r\nINF Otra\r\nINF C:\\Kes\\Velmora\\2008\\\r\nINF 87654321X\r\nINF "
                "V5.0\r\nCNT ALL\r\nDAT ---\r\nDAT ---\r\nDAT ---\r\n5CLI7          Nuevo\r\n");
     ASSERT_TRUE(child<QRadioButton>(w, "OpImportaTodo")->isChecked());
-    messages.answer(forms::vbYes);
     child<QPushButton>(w, "btn_Importa")->click();
     EXPECT_EQ(messages.texts(),
-        (QStringList {
-            str(6890), str(9978).arg(QStringLiteral("2009"), text::pathText(testCompany.companyDir() / "2009"))}));
-    EXPECT_EQ(messages.messages()[1].style, forms::vbCritical);
+        QStringList {str(9978).arg(QStringLiteral("2009"), text::pathText(testCompany.companyDir() / "2009"))});
+    EXPECT_EQ(messages.messages()[0].style, forms::vbCritical);
     EXPECT_FALSE(std::filesystem::exists(testCompany.yearFile("_gest.bck")));
     EXPECT_EQ(child<forms::ListBox>(w, "List1")->count(), 0);
     EXPECT_TRUE(w->isEnabled());
@@ -613,7 +612,7 @@ TEST_F(ImportPage, AnImportedNameIsFoundTypedWithItsApostrophe)
     child<QCheckBox>(w, "OpChkClientesImporta")->click();
     messages.answer(forms::vbYes);
     child<QPushButton>(w, "btn_Importa")->click();
-    ASSERT_EQ(messages.texts(), (QStringList {str(6890), str(6611)}));
+    ASSERT_EQ(messages.texts(), (QStringList {str(6890), str(6611) + QStringLiteral("\n\n") + str(1650).arg(1)}));
     if (auto *selection = forms::loadedForm<SelectionStandIn>())
         selection->unloadForm();
     shell::clearWindowRegistry();

@@ -706,15 +706,38 @@ TEST(ImportNumbers, ATakenIssuedNumberIsReplacedWithinTheRange)
 // Fault of the import's closing box saying "1 línies": every count the
 // closing box and a refused file's message show reads as one for one (the
 // rows kept or brought of another year, the lines passed over, the faults
-// left unlisted), and as many for any other count, in both languages.
+// left unlisted, the records a partial import added and those whose balance
+// it left), and as many for any other count, in both languages.
 TEST(ImportTexts, ACountOfOneReadsAsOne)
 {
     struct Language {
         const char *Idioma;
         int BaseIdioma;
         const char *line, *lines, *fault, *faults;
+        // A partial import's closing box for one and for two of each kind.
+        const char *partial[2];
     } languages[] {
-        {"esp", 20000, "línea", "líneas", "error", "errores"}, {"cat", 10000, "línia", "línies", "error", "errors"}};
+        {"esp", 20000, "línea", "líneas", "error", "errores",
+            {"PROCESO FINALIZADO\n\nSe ha añadido 1 cliente.\nSe ha añadido 1 proveedor.\nSe ha añadido 1 cuenta.\n\n"
+             "1 cliente ya estaba en el ejercicio (Peña): se ha añadido sin saldo inicial, porque lo que debe ya lo "
+             "cuenta la ficha que tenía.\n\n1 proveedor ya estaba en el ejercicio (Sol): se ha añadido sin saldo "
+             "inicial, porque lo que se le debe ya lo cuenta la ficha que tenía.",
+                "PROCESO FINALIZADO\n\nSe han añadido 2 clientes.\nSe han añadido 2 proveedores.\nSe han importado 2 "
+                "cuentas, en lugar de las que había.\n\n2 clientes ya estaban en el ejercicio (Peña, Peña): se han "
+                "añadido sin saldo inicial, porque lo que deben ya lo cuentan las fichas que tenían.\n\n2 proveedores "
+                "ya estaban en el ejercicio (Sol, Sol): se han añadido sin saldo inicial, porque lo que se les debe ya "
+                "lo cuentan las fichas que tenían."}},
+        {"cat", 10000, "línia", "línies", "error", "errors",
+            {"PROCÉS FINALITZAT\n\nS'ha afegit 1 client.\nS'ha afegit 1 proveïdor.\nS'ha afegit 1 compte.\n\n1 client "
+             "ja era a l'exercici (Peña): s'ha afegit sense saldo inicial, perquè el que deu ja ho compta la fitxa que "
+             "tenia.\n\n1 proveïdor ja era a l'exercici (Sol): s'ha afegit sense saldo inicial, perquè el que se li "
+             "deu ja ho compta la fitxa que tenia.",
+                "PROCÉS FINALITZAT\n\nS'han afegit 2 clients.\nS'han afegit 2 proveïdors.\nS'han importat 2 comptes, "
+                "en lloc dels que hi havia.\n\n2 clients ja eren a l'exercici (Peña, Peña): s'han afegit sense saldo "
+                "inicial, perquè el que deuen ja ho compten les fitxes que tenien.\n\n2 proveïdors ja eren a "
+                "l'exercici (Sol, Sol): s'han afegit sense saldo inicial, perquè el que se'ls deu ja ho compten les "
+                "fitxes que tenien."}},
+    };
     for (const Language &l : languages) {
         strings::interfaceSettings() = {QString::fromLatin1(l.Idioma), l.BaseIdioma};
         for (const int n : {1, 2}) {
@@ -731,6 +754,15 @@ TEST(ImportTexts, ACountOfOneReadsAsOne)
             EXPECT_TRUE(
                 refused.contains(QStringLiteral(" %1 %2 ").arg(n).arg(QString::fromUtf8(n == 1 ? l.fault : l.faults))))
                 << refused.toStdString();
+            ImportOutcome partial;
+            for (const Kind kind : {Kind::Customers, Kind::Suppliers, Kind::Accounts})
+                partial.added[kind] = n;
+            partial.accountsReplaced = n > 1;
+            for (int i = 0; i < n; ++i) {
+                partial.balancesLeft[Kind::Customers] << QStringLiteral("Peña");
+                partial.balancesLeft[Kind::Suppliers] << QStringLiteral("Sol");
+            }
+            EXPECT_EQ(closingMessage(partial, 0), QString::fromUtf8(l.partial[n - 1]));
         }
     }
     strings::resetInterfaceSettings();

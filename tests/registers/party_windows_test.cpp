@@ -307,7 +307,7 @@ TEST_F(CustomersWindow, ARefusalForARowOfAnotherYearNamesTheRow)
     EXPECT_EQ(messages.texts().back(),
         QStringLiteral("Baja imposible, el cliente tiene recibos pendientes en la cartera\n\nSon de este cliente "
                        "estos recibos de otros ejercicios (con el nombre y el número que le da cada uno):\nrecibo "
-                       "A-9/08 del ejercicio 2008 de Àngels Ribas  (cliente nº 40 del ejercicio 2008), pendiente: "
+                       "A-9/08 del ejercicio 2008 de Àngels Ribas (cliente nº 40 del ejercicio 2008), pendiente: "
                        "100,00"));
     EXPECT_EQ(messages.messages().back().style, vbCritical);
     EXPECT_TRUE(loadParty(ctx, PartyKind::Customer, key).has_value());

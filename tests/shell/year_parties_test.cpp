@@ -90,7 +90,7 @@ TEST_F(ClerkRegistersParties, EachRowOfTheEarlierYearIsThePartyAClerkNames)
         // Named as its own year has it; told with its number and year.
         EXPECT_EQ(parties.nameOf(y08, c.before.number), QString::fromUtf8(c.before.nom)) << c.why;
     }
-    EXPECT_EQ(parties.toldName(y08, 10), QStringLiteral("ROSA VIDAL  (cliente nº 10 del ejercicio 2008)"));
+    EXPECT_EQ(parties.toldName(y08, 10), QStringLiteral("ROSA VIDAL (cliente nº 10 del ejercicio 2008)"));
     EXPECT_EQ(parties.toldName(y08, 99), QStringLiteral("cliente nº 99 del ejercicio 2008"));
     // A row without a year is the open year's, by its number.
     EXPECT_EQ(parties.ownerOf(QString(), 11), 11);

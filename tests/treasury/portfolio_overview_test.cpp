@@ -515,7 +515,7 @@ TEST_F(PortfolioListing, EachRowInTheOpenYearsCurrencyNamedFromItsOwnYear)
     // with 2001's.
     prepare(listing(Side::Receivables, true));
     const QStringList grouped = control.layout().pages.at(0).textLines();
-    const QString betaTold = QStringLiteral("Beta  (cliente nº 1 del ejercicio 2001)");
+    const QString betaTold = QStringLiteral("Beta (cliente nº 1 del ejercicio 2001)");
     EXPECT_TRUE(grouped.contains(betaTold) && grouped.contains(QStringLiteral("1 | Zurita"))
         && grouped.contains(betaTold + QStringLiteral(" | 1.000,00 | 100,00 | 900,00"))
         && grouped.contains(QStringLiteral("Zurita | 100,00 | 0,00 | 100,00")))
