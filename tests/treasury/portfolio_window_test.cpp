@@ -67,13 +67,6 @@ protected:
     }
     static void press(PortfolioWindow &w, const char *key) { commandOf(w, key)->trigger(); }
     static QString status() { return forms::statusPanels().text(forms::StatusPanels::Status); }
-    // The user back from another program's window, as the window system
-    // tells the program: its active window never stopped being the active one.
-    static void backFromAnotherProgram()
-    {
-        emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
-        emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-    }
     // The collections window with an account and a date chosen, ready to post.
     FormCarteraCobrar &readyToPost()
     {
@@ -498,7 +491,7 @@ TEST_F(PortfolioWindowTest, ComingBackShowsThePortfolioAsItStandsKeepingWhatTheU
     ASSERT_EQ(treasury::postDraft(ctx(), {Side::Receivables, 1, Date(2008, 4, 1), QStringLiteral("2008")}).posted, 1);
     for (qint32 row : {staged, stagedChosen, bosch})
         treasury::stageRow(ctx(), row, Currency());
-    backFromAnotherProgram();
+    forms::test::backFromAnotherProgram();
 
     EXPECT_EQ(ids(pending), QStringList {QString::number(chosen)});
     EXPECT_EQ(pending->textMatrix(pending->currentRow(), 0), QString::number(chosen));
@@ -519,7 +512,7 @@ TEST_F(PortfolioWindowTest, ComingBackShowsThePortfolioAsItStandsKeepingWhatTheU
         junk.write("no es una base de datos");
     }
     MsgBoxRecorder messages;
-    backFromAnotherProgram();
+    forms::test::backFromAnotherProgram();
     EXPECT_TRUE(messages.texts().isEmpty());
     EXPECT_TRUE(status().startsWith(strings::str(9911).section(QLatin1Char('%'), 0, 0))) << status().toStdString();
     EXPECT_EQ(ids(pending), QStringList {QString::number(chosen)});
