@@ -175,9 +175,10 @@ protected:
 
     qint32 movementOf(const char *side, qint32 invoice) const
     {
-        return static_cast<qint32>(dao::Database::open(company.yearDir() / "tesorer.mdb")
-                .scalar(QStringLiteral("SELECT max(Id) FROM movimientos WHERE %1 = ?").arg(QLatin1String(side)),
-                    {invoice})
+        return static_cast<qint32>(
+            dao::Database::open(company.yearDir() / "tesorer.mdb")
+                .scalar(
+                    QStringLiteral("SELECT max(Id) FROM movimientos WHERE %1 = ?").arg(QLatin1String(side)), {invoice})
                 .toLong());
     }
 
@@ -201,6 +202,14 @@ TEST_P(RealComeBack, TheTreasuryWindowsShowWhatTheOtherCopyCollectedPaidAndUndid
     const auto post = [y](treasury::Side side, int day) {
         return treasury::postDraft(y, {side, 1, Date(2008, 5, day), QStringLiteral("2008")}).posted;
     };
+    // The other copy collects (pays) a row in full.
+    const auto settles = [&](qint32 row, treasury::Side side, int day) {
+        otherCopy([&] {
+            treasury::stageRow(y, row, Currency());
+            if (post(side, day) != 1)
+                throw std::runtime_error("the row was not settled");
+        });
+    };
     openListedYear(0);
     startOtherProgram();
 
@@ -220,11 +229,7 @@ TEST_P(RealComeBack, TheTreasuryWindowsShowWhatTheOtherCopyCollectedPaidAndUndid
     testsupport::typeKeys(QStringLiteral("20"));
 
     leave();
-    otherCopy([&] {
-        treasury::stageRow(y, first, Currency());
-        if (post(treasury::Side::Receivables, 2) != 1)
-            throw std::runtime_error("F-1 was not collected");
-    });
+    settles(first, treasury::Side::Receivables, 2);
     comeBack(collections);
     EXPECT_EQ(column(pending), QStringList {QString::number(second)});
     EXPECT_EQ(highlighted(pending), QString::number(second));
@@ -262,11 +267,7 @@ TEST_P(RealComeBack, TheTreasuryWindowsShowWhatTheOtherCopyCollectedPaidAndUndid
     clickRow(payables, 2);
     EXPECT_EQ(highlighted(payables), QString::number(secondPayable));
     leave();
-    otherCopy([&] {
-        treasury::stageRow(y, firstPayable, Currency());
-        if (post(treasury::Side::Payables, 4) != 1)
-            throw std::runtime_error("C-1 was not paid");
-    });
+    settles(firstPayable, treasury::Side::Payables, 4);
     comeBack(payments);
     EXPECT_EQ(column(payables), QStringList {QString::number(secondPayable)});
     EXPECT_EQ(highlighted(payables), QString::number(secondPayable));
@@ -275,8 +276,8 @@ TEST_P(RealComeBack, TheTreasuryWindowsShowWhatTheOtherCopyCollectedPaidAndUndid
     // undoes the collection of F-1, which goes back to the portfolio whole.
     const qint32 collectedFirst = movementOf("FrasOut", 1);
     const qint32 paidFirst = movementOf("FrasIn", 1);
-    auto &statement = static_cast<treasury::FormConsEXTRACTO &>(
-        openWindow(shell::Obre_ConsExtracto, "FormConsEXTRACTO"));
+    auto &statement
+        = static_cast<treasury::FormConsEXTRACTO &>(openWindow(shell::Obre_ConsExtracto, "FormConsEXTRACTO"));
     auto *cash = child<forms::ComboBox>(&statement, "CmbTesoreria");
     cash->setCurrentIndex(shell::indexOfKey(cash, 1));
     statement.Busca_Registres(QStringLiteral("tesoreria"));
@@ -304,11 +305,7 @@ TEST_P(RealComeBack, TheTreasuryWindowsShowWhatTheOtherCopyCollectedPaidAndUndid
     clickRow(receipts, 2);
     EXPECT_EQ(highlighted(receipts, 4), QStringLiteral("F-2"));
     leave();
-    otherCopy([&] {
-        treasury::stageRow(y, penas, Currency());
-        if (post(treasury::Side::Receivables, 5) != 1)
-            throw std::runtime_error("F-3 was not collected");
-    });
+    settles(penas, treasury::Side::Receivables, 5);
     comeBack(overview);
     EXPECT_EQ(column(receipts, 4), (QStringList {QStringLiteral("F-1"), QStringLiteral("F-2")}));
     EXPECT_EQ(highlighted(receipts, 4), QStringLiteral("F-2"));
@@ -336,7 +333,8 @@ TEST_P(RealComeBack, AClickHighlightsTheWholeRowInEveryGridThatActsOnRows)
     }
     dao::Database accounts = dao::Database::open(company.yearDir() / "Comptes.mdb");
     accounts.execute(QStringLiteral("INSERT INTO Otras (Grup, NomGrup, NomCompte) VALUES (170, 'Otras', 'Socios')"));
-    const qint32 partners = static_cast<qint32>(accounts.scalar(QStringLiteral("SELECT max(Compte) FROM Otras")).toLong());
+    const qint32 partners
+        = static_cast<qint32>(accounts.scalar(QStringLiteral("SELECT max(Compte) FROM Otras")).toLong());
     for (int i = 1; i <= 3; ++i) {
         treasury::OtherMovement m;
         m.data = Date(2008, 5, i);
