@@ -32,16 +32,14 @@ struct StagedRow {
     QString Factura;
     Currency Total, Pendiente, Temporal;
     QString Ejercicio;
-    text::Date data;
 };
 
 std::vector<StagedRow> stagedRows(dao::Database &db, const QString &cartera, const SideInfo &info)
 {
     std::vector<StagedRow> rows;
-    dao::Statement st
-        = db.prepare(QStringLiteral("SELECT Id, %1, %2, Factura, Total, Pendiente, Temporal, Ejercicio, data "
-                                    "FROM %3 WHERE Borrador = 's' AND In_Out = ? ORDER BY Id DESC")
-                         .arg(QLatin1String(info.partyField), QLatin1String(info.invoiceField), cartera));
+    dao::Statement st = db.prepare(QStringLiteral("SELECT Id, %1, %2, Factura, Total, Pendiente, Temporal, Ejercicio "
+                                                  "FROM %3 WHERE Borrador = 's' AND In_Out = ? ORDER BY Id DESC")
+                                       .arg(QLatin1String(info.partyField), QLatin1String(info.invoiceField), cartera));
     st.bind({QString(QLatin1String(info.In_Out))});
     while (st.next()) {
         StagedRow r;
@@ -53,7 +51,6 @@ std::vector<StagedRow> stagedRows(dao::Database &db, const QString &cartera, con
         r.Pendiente = st.column(5).toCurrency();
         r.Temporal = st.column(6).toCurrency();
         r.Ejercicio = st.column(7).toString();
-        r.data = st.column(8).toDate();
         rows.push_back(std::move(r));
     }
     return rows;
