@@ -148,8 +148,7 @@ void FormConsDOCS::build()
     DbGrid1->setColumnCount(4);
     DbGrid1->setFixedRows(1);
     DbGrid1->setFixedCols(0);
-    DbGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DbGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DbGrid1->setSelectsRows(true);
     setTabOrder(CmbClients, Dtdata1);
     setTabOrder(Dtdata1, Dtdata2);
     setTabOrder(Dtdata2, DbGrid1);
@@ -331,6 +330,12 @@ void FormConsDOCS::Busca_Registres()
     if (!shell::searchReportingFailure(
             m_lastError, [&] { rows = searchDocuments(shell::yearContext(), m_kind, filters()); }))
         return;
+    showRows(rows);
+}
+
+void FormConsDOCS::showRows(const std::vector<ListedDocument> &rows)
+{
+    Capcalera_Grid();
     if (rows.empty()) {
         DbGrid1->setVisible(false);
         return;
@@ -341,6 +346,26 @@ void FormConsDOCS::Busca_Registres()
     for (const ListedDocument &doc : rows)
         lines << gridLine(doc);
     DbGrid1->addItems(lines);
+}
+
+void FormConsDOCS::onComeBack()
+{
+    // Back from another program, which may have saved, invoiced or deleted
+    // documents meanwhile: the client list and the rows are read again; the
+    // client, the dates and the row chosen stay. A search that fails leaves
+    // the rows as they were, the user told.
+    const shell::GridPlace place(DbGrid1, 0);
+    try {
+        shell::fillKeepingKey(CmbClients, shell::clientItems(shell::yearContext(), shell::NameCase::AsStored));
+    } catch (const std::exception &e) {
+        shell::tellIncompleteRead(e);
+    }
+    std::vector<ListedDocument> rows;
+    if (!shell::searchReportingFailure(
+            m_lastError, [&] { rows = searchDocuments(shell::yearContext(), m_kind, filters()); }))
+        return;
+    showRows(rows);
+    place.restore(DbGrid1);
 }
 
 QString FormConsDOCS::currentCell(int col) const

@@ -51,6 +51,7 @@ protected:
 
     void onLoad() override;
     void onActivate() override;
+    void onComeBack() override;
     void onResize() override;
 
 private:
@@ -66,6 +67,8 @@ private:
     void Tanca_Consulta();
     void Posa_Textos();
     void Capcalera_Grid();
+    // The documents found listed; the grid hidden for none.
+    void showRows(const std::vector<ListedDocument> &rows);
     void build();
     void wireEvents();
     void reopenCurrent();

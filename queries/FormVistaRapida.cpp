@@ -175,6 +175,12 @@ void FormVistaRapida::onActivate()
     }
 }
 
+void FormVistaRapida::onComeBack()
+{
+    // Back from another program, which may have saved, collected or paid meanwhile.
+    showFigures();
+}
+
 void FormVistaRapida::onDeactivate()
 {
     Centra_Assistent();

@@ -34,6 +34,7 @@ public:
 protected:
     void onLoad() override;
     void onActivate() override;
+    void onComeBack() override;
     void onDeactivate() override;
     void onResize() override;
     void onQueryUnload(bool &Cancel, forms::UnloadMode mode) override;

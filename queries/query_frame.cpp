@@ -173,8 +173,7 @@ void QueryFrame::buildGrid()
     DbGrid1 = placed<FlexGrid>(this, "DbGrid1", ListLeft, ListTop, ListWidth, ListHeight);
     DbGrid1->setColumnCount(6);
     DbGrid1->setFixedRows(1);
-    DbGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DbGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DbGrid1->setSelectsRows(true);
     for (int c = 0; c < 6; ++c) {
         DbGrid1->setColWidth(c, m_params.columns[c].width);
         DbGrid1->setColAlignment(c, static_cast<CellAlign>(m_params.columns[c].align));
@@ -231,6 +230,23 @@ void QueryFrame::onActivate()
     guarded(nullptr, [this] { shell::applyWindowMode(frameWidget()); });
     Inicia_Filtres();
     Busca_Registres(QStringLiteral("Buscar"));
+}
+
+void QueryFrame::onComeBack()
+{
+    // Back from another program, which may have saved, collected or deleted
+    // invoices meanwhile: the lists and the rows are read again; every
+    // filter (the dates too), the row chosen, its detail and the keyboard
+    // stay. A search that fails leaves the rows as they were, the user told.
+    const shell::GridPlace place(DbGrid1, 0);
+    if (const QString failure = fillLists(); !failure.isEmpty())
+        shell::tellIncompleteRead(failure);
+    SearchResult result;
+    if (!shell::searchReportingFailure(
+            m_lastError, [&] { result = runSearch(shell::yearContext(), *m_params.search, filters(), year()); }))
+        return;
+    if (showResult(result) && !place.restore(DbGrid1))
+        DbGrid1->setCurrentCell(1, 0);
 }
 
 void QueryFrame::onResize()
@@ -522,16 +538,7 @@ void QueryFrame::Inicia_Filtres()
     Dtdata1->setValue(text::Date(y, 1, 1));
     Dtdata2->setValue(text::Date(y, 12, 31));
     txtImport->clear();
-    // Each list keeps its choice. A list that cannot be read stays as it was
-    // and the window opens all the same; the status bar says why.
-    QString failure;
-    for (void (QueryFrame::*fill)() : {&QueryFrame::fillPartyList, &QueryFrame::fillAccountList}) {
-        try {
-            (this->*fill)();
-        } catch (const std::exception &e) {
-            failure = shell::errorText(e);
-        }
-    }
+    const QString failure = fillLists();
     if (!amount.isEmpty())
         txtImport->setText(amount);
     if (!op.isEmpty())
@@ -540,6 +547,24 @@ void QueryFrame::Inicia_Filtres()
     m_quiet = false;
     if (!failure.isEmpty())
         shell::tellIncompleteRead(failure);
+}
+
+QString QueryFrame::fillLists()
+{
+    // Each list keeps its choice. A list that cannot be read stays as it was
+    // and the window goes on; the status bar says why.
+    const bool quiet = m_quiet;
+    m_quiet = true;
+    QString failure;
+    for (void (QueryFrame::*fill)() : {&QueryFrame::fillPartyList, &QueryFrame::fillAccountList}) {
+        try {
+            (this->*fill)();
+        } catch (const std::exception &e) {
+            failure = shell::errorText(e);
+        }
+    }
+    m_quiet = quiet;
+    return failure;
 }
 
 Filters QueryFrame::filters() const
@@ -573,6 +598,17 @@ void QueryFrame::Busca_Registres(const QString &tag)
     if (!shell::searchReportingFailure(
             m_lastError, [&] { result = runSearch(shell::yearContext(), *m_params.search, filters(), year()); }))
         return;
+    if (!showResult(result))
+        return;
+    DbGrid1->setCurrentCell(1, 0);
+    guarded(nullptr, [this, &tag] { returnFocus(tag); });
+}
+
+bool QueryFrame::showResult(const SearchResult &result)
+{
+    txtTotal->clear();
+    txtApunts->clear();
+    Capcalera_Grid();
     if (m_params.writesDefaultOperator && !result.statement.op.isEmpty() && cmbOperacio->currentText().isEmpty()) {
         m_quiet = true;
         cmbOperacio->setCurrentIndex(cmbOperacio->findText(result.statement.op, Qt::MatchExactly));
@@ -580,20 +616,19 @@ void QueryFrame::Busca_Registres(const QString &tag)
     }
     // A lone "-" or no amount: the header row only, and no message.
     if (result.statement.selectsNothing)
-        return;
+        return false;
     if (result.count() == 0) {
         DbGrid1->setVisible(false);
         // No row is current: the panel would tell of an invoice no longer listed.
         resetDetail();
         hideDetail();
-        return;
+        return false;
     }
     DbGrid1->setVisible(true);
     DbGrid1->addItems(result.lines);
     txtTotal->setText(result.sum.formatAmount());
     txtApunts->setText(QString::number(result.count()));
-    DbGrid1->setCurrentCell(1, 0);
-    guarded(nullptr, [this, &tag] { returnFocus(tag); });
+    return true;
 }
 
 void QueryFrame::returnFocus(const QString &tag)

@@ -134,6 +134,7 @@ protected:
 
     void onLoad() override;
     void onActivate() override;
+    void onComeBack() override;
     void onResize() override;
 
     // The window's captions, from the string table.
@@ -185,6 +186,11 @@ private:
     void wireAmount();
     void reopenCurrent();
     Filters filters() const;
+    // The two lists refilled, each keeping its choice, no search started;
+    // what failed, "" when nothing did.
+    QString fillLists();
+    // The rows and their count and sum shown: false when none are listed.
+    bool showResult(const SearchResult &result);
     void returnFocus(const QString &tag);
     void clearFilter(ClearPicture *picture);
     int year() const;

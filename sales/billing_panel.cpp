@@ -156,6 +156,8 @@ void BillingPanel::build()
     txtFacturacionID->setAlignment(Qt::AlignCenter);
 
     GridFacturacion = place(new FlexGrid(this), "GridFacturacion", 120, 2280, 10815, 2190);
+    // The line buttons act on the current line.
+    GridFacturacion->setSelectsRows(true);
 
     lblFacturacionFormaPago = label(this, "lblFacturacionFormaPago", QStringLiteral("Forma de pago"), 120, 4545, 3000);
     txtFacturacionFormadePago = edit(this, "txtFacturacionFormadePago", 120, 4800, 3000);

@@ -15,6 +15,7 @@
 #include "platform/strings/strings.h"
 #include "shell/common/error_text.h"
 #include "shell/common/general.h"
+#include "shell/common/general_windows.h"
 #include "shell/common/help.h"
 #include "shell/common/list_fill.h"
 #include "shell/common/listing_window.h"
@@ -34,6 +35,8 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace treasury {
 
@@ -125,7 +128,7 @@ void FormCarteraRecibos::buildRows()
     // The party's name and the invoice grow to their texts.
     DbGrid1->setColFitsTexts(3, true);
     DbGrid1->setColFitsTexts(4, true);
-    DbGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DbGrid1->setSelectsRows(true);
     lblQuitar = wrapping(label(Frame2, "lblQuitar", 120, 3270, 8400, 510));
     btnQuitar = placed<QPushButton>(Frame2, "btnQuitar", 8640, 3300, 2400, 450);
 }
@@ -293,16 +296,58 @@ void FormCarteraRecibos::refresh(bool lists)
             shell::fillUnchosen(CmbClients, fill.clients);
             shell::fillUnchosen(CmbProveidors, fill.suppliers);
         }
-        showTotals(fill.totals);
-        fillGrid(fill.lines);
-        // Every party's list keeps the rows of a year away, named by number and
-        // year; one party's leaves out every row nobody can tell is its.
-        showWordUnder(*this, lblAway, party ? partyLeftOutWord(*party) : yearsAwayWord(RowsOfYearAwayKept, fill.away));
+        showFill(fill, party ? &*party : nullptr);
     } catch (const std::exception &e) {
         // Nothing half-read stays on screen: the window shows no data and says why.
         clearData();
         showDataError(e);
     }
+}
+
+void FormCarteraRecibos::showFill(const OverviewFill &fill, const PartyRows *party)
+{
+    Capcalera_Grid();
+    showTotals(fill.totals);
+    fillGrid(fill.lines);
+    // Every party's list keeps the rows of a year away, named by number and
+    // year; one party's leaves out every row nobody can tell is its.
+    showWordUnder(*this, lblAway, party ? partyLeftOutWord(*party) : yearsAwayWord(RowsOfYearAwayKept, fill.away));
+}
+
+void FormCarteraRecibos::onComeBack()
+{
+    // Back from another program, which may have collected, paid or removed
+    // receipts meanwhile: the lists, totals and rows are read again; the
+    // side, the order, the party chosen and the row chosen stay. A read that
+    // fails leaves the window as it was, the user told.
+    const shell::GridPlace place(DbGrid1, 0);
+    const Side s = side();
+    std::optional<PartyRows> party;
+    OverviewFill fill;
+    try {
+        const store::YearContext ctx = shell::yearContext();
+        const std::optional<qint32> key = shell::chosenKey(s == Side::Receivables ? CmbClients : CmbProveidors);
+        if (key)
+            party.emplace(ctx, s, *key);
+        fill = readOverview(ctx, s, party ? &*party : nullptr, order(), true);
+        // A party gone from the register meanwhile leaves none chosen: every party's rows.
+        const std::vector<shell::ListItem> &parties = s == Side::Receivables ? fill.clients : fill.suppliers;
+        if (key
+            && std::none_of(parties.begin(), parties.end(), [&](const shell::ListItem &i) { return i.key == *key; })) {
+            party.reset();
+            OverviewFill every = readOverview(ctx, s, nullptr, order(), false);
+            every.clients = std::move(fill.clients);
+            every.suppliers = std::move(fill.suppliers);
+            fill = std::move(every);
+        }
+    } catch (const std::exception &e) {
+        shell::tellIncompleteRead(e);
+        return;
+    }
+    shell::fillKeepingKey(CmbClients, fill.clients);
+    shell::fillKeepingKey(CmbProveidors, fill.suppliers);
+    showFill(fill, party ? &*party : nullptr);
+    place.restore(DbGrid1);
 }
 
 void FormCarteraRecibos::clearData()

@@ -46,6 +46,7 @@ public:
 protected:
     void onLoad() override;
     void onActivate() override;
+    void onComeBack() override;
     void onResize() override;
 
 private:
@@ -62,6 +63,8 @@ private:
     // Party lists, totals and grid read again; a file that cannot be read
     // leaves the window empty and is told once.
     void refresh(bool lists);
+    // What was read shown: the totals, the rows and the word under them.
+    void showFill(const OverviewFill &fill, const PartyRows *party);
     void clearData();
     void showDataError(const std::exception &e);
     void showTotals(const PortfolioTotals &totals);

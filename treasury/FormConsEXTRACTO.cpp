@@ -118,7 +118,7 @@ void FormConsEXTRACTO::build()
     DbGrid1->setRowCount(1);
     DbGrid1->setFixedRows(1);
     DbGrid1->setFixedCols(0);
-    DbGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DbGrid1->setSelectsRows(true);
     // The counterpart takes the room the number and the date leave; it and the concept grow to their texts.
     const int widths[kColumns] = {700, 1100, 2300, 2400, 1400, 1400, 1500};
     const CellAlign aligns[kColumns] = {CellAlign::CenterCenter, CellAlign::CenterCenter, CellAlign::LeftCenter,
@@ -383,23 +383,9 @@ void FormConsEXTRACTO::search(const QString &tag)
         CmbTesoreria->setFocus(Qt::OtherFocusReason);
         return;
     }
-    const qint32 account = CmbTesoreria->itemValue(index);
-    const store::YearContext ctx = shell::yearContext();
-    StatementFilter filter;
-    filter.year = openYear();
-    filter.account = account;
-    filter.start = Dtdata1->value();
-    filter.end = Dtdata2->value();
-    std::vector<StatementRow> rows;
-    std::optional<text::Currency> opening;
+    StatementRead read;
     try {
-        if (!Genera_Extracte(ctx, account)) {
-            // The account is gone since the list was filled: nothing to show.
-            DbGrid1->show();
-            return;
-        }
-        rows = readStatement(ctx, filter);
-        opening = openingBalance(ctx, account);
+        read = readRows(CmbTesoreria->itemValue(index));
     } catch (const std::exception &e) {
         // No statement is shown rather than part of one: the grid keeps its
         // header and the user is told why.
@@ -407,20 +393,59 @@ void FormConsEXTRACTO::search(const QString &tag)
         MsgBox(QStringLiteral("ERROR: ") + shell::errorText(e), vbCritical);
         return;
     }
-    if (rows.empty()) {
-        DbGrid1->hide();
+    // The account gone since the list was filled: nothing to show.
+    if (!read.account) {
+        DbGrid1->show();
         return;
     }
     // The grid is filled hidden; the keyboard it had (a deletion asked from
     // it) comes back to it.
     const bool gridHadFocus = window()->focusWidget() == DbGrid1;
+    if (!showRows(read))
+        return;
+    if (tag == QLatin1String("Dtdata1"))
+        Dtdata1->setFocus(Qt::OtherFocusReason);
+    else if (tag == QLatin1String("Dtdata2"))
+        Dtdata2->setFocus(Qt::OtherFocusReason);
+    else {
+        DbGrid1->setCol(0);
+        if (gridHadFocus)
+            DbGrid1->setFocus(Qt::OtherFocusReason);
+    }
+    showPanelAsked();
+}
+
+FormConsEXTRACTO::StatementRead FormConsEXTRACTO::readRows(qint32 account) const
+{
+    const store::YearContext ctx = shell::yearContext();
+    StatementFilter filter;
+    filter.year = openYear();
+    filter.account = account;
+    filter.start = Dtdata1->value();
+    filter.end = Dtdata2->value();
+    StatementRead read;
+    if (!Genera_Extracte(ctx, account))
+        return read;
+    read.account = true;
+    read.rows = readStatement(ctx, filter);
+    read.opening = openingBalance(ctx, account);
+    return read;
+}
+
+bool FormConsEXTRACTO::showRows(const StatementRead &read)
+{
+    Capcalera_Grid();
+    if (read.rows.empty()) {
+        DbGrid1->hide();
+        return false;
+    }
     DbGrid1->hide();
     doEvents();
-    Afegeix_SaldoInicial(shell::Format_Import(opening.value_or(text::Currency())));
+    Afegeix_SaldoInicial(shell::Format_Import(read.opening.value_or(text::Currency())));
     QStringList lines;
-    lines.reserve(static_cast<qsizetype>(rows.size()));
+    lines.reserve(static_cast<qsizetype>(read.rows.size()));
     const text::Currency zero;
-    for (const StatementRow &r : rows)
+    for (const StatementRow &r : read.rows)
         lines << QString::number(r.Id) + QLatin1Char('\t') + r.data.toDisplay() + QLatin1Char('\t') + r.concepto
                 + QLatin1Char('\t') + r.contrapartida + QLatin1Char('\t')
                 + (r.D != zero ? shell::Format_Import(r.D) : QString()) + QLatin1Char('\t')
@@ -436,21 +461,55 @@ void FormConsEXTRACTO::search(const QString &tag)
     DbGrid1->setRow(last);
     DbGrid1->show();
     doEvents();
+    return true;
+}
 
-    if (tag == QLatin1String("Dtdata1"))
-        Dtdata1->setFocus(Qt::OtherFocusReason);
-    else if (tag == QLatin1String("Dtdata2"))
-        Dtdata2->setFocus(Qt::OtherFocusReason);
-    else {
-        DbGrid1->setCol(0);
-        if (gridHadFocus)
-            DbGrid1->setFocus(Qt::OtherFocusReason);
-    }
+void FormConsEXTRACTO::showPanelAsked()
+{
     if (button(QStringLiteral("masinfo"))->isChecked() && !currentNumber().isEmpty()) {
         MesFrame->show();
         Mes_EXTRACTO(currentNumber());
         MesFrame->raise();
+    } else {
+        MesFrame->hide();
     }
+}
+
+void FormConsEXTRACTO::onComeBack()
+{
+    // Back from another program, which may have collected, paid or undone
+    // meanwhile: the statement is read again; the account, the dates, the
+    // return's date, the panel, the movement chosen and the keyboard stay. A
+    // read that fails leaves the statement as it was, the user told.
+    if (m_searching)
+        return;
+    const shell::GridPlace place(DbGrid1, 0);
+    const bool gridHadFocus = window()->focusWidget() == DbGrid1;
+    StatementRead read;
+    try {
+        OMPLE_LLISTA_Entitats();
+        if (const int index = CmbTesoreria->currentIndex(); index >= 0)
+            read = readRows(CmbTesoreria->itemValue(index));
+    } catch (const std::exception &e) {
+        shell::tellIncompleteRead(e);
+        return;
+    }
+    // No account chosen, or the one chosen gone: nothing is listed until the user chooses one.
+    if (!read.account) {
+        MesFrame->hide();
+        Capcalera_Grid();
+        DbGrid1->show();
+        return;
+    }
+    if (!showRows(read)) {
+        MesFrame->hide();
+        return;
+    }
+    if (!place.restore(DbGrid1))
+        DbGrid1->setCol(0);
+    if (gridHadFocus)
+        DbGrid1->setFocus(Qt::OtherFocusReason);
+    showPanelAsked();
 }
 
 void FormConsEXTRACTO::blankPanel()

@@ -6,8 +6,12 @@
 #pragma once
 
 #include "platform/forms/form.h"
+#include "platform/text/currency.h"
+#include "treasury/bank_statement.h"
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 class QAction;
 class QFrame;
@@ -51,6 +55,7 @@ public:
 protected:
     void onLoad() override;
     void onActivate() override;
+    void onComeBack() override;
     void onResize() override;
 
 private:
@@ -62,6 +67,18 @@ private:
     void Capcalera_Grid();
     void Afegeix_SaldoInicial(const QString &balance);
     void search(const QString &tag);
+    // The statement of an account as the dates ask for it, read at once;
+    // account false when the account is gone. Throws what failed.
+    struct StatementRead {
+        bool account = false;
+        std::vector<StatementRow> rows;
+        std::optional<text::Currency> opening;
+    };
+    StatementRead readRows(qint32 account) const;
+    // The rows shown, the last current; false, the grid hidden, for none.
+    bool showRows(const StatementRead &read);
+    // The panel shown for the current movement while "masinfo" is down.
+    void showPanelAsked();
     void modifyCurrent();
     void blankPanel();
     void toggleMoreInfo(bool down);

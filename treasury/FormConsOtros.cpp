@@ -101,7 +101,7 @@ void FormConsOtros::build()
     ListRegistres->setRowCount(1);
     ListRegistres->setFixedRows(1);
     ListRegistres->setFixedCols(0);
-    ListRegistres->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListRegistres->setSelectsRows(true);
     // The date and the amount hold the widest of theirs; names and concepts grow to theirs.
     const int widths[] = {700, 2800, 1100, 2050, 1350, 2800};
     const CellAlign aligns[] = {CellAlign::CenterCenter, CellAlign::LeftCenter, CellAlign::CenterCenter,
@@ -258,32 +258,52 @@ void FormConsOtros::OMPLE_LLISTA_Comptes()
         CmbCuenta, shell::accountItems(shell::yearContext(), QStringLiteral("Otras"), shell::NameCase::Upper));
 }
 
-void FormConsOtros::Busca_Registres(const QString &tag)
+OtherMovementsFilter FormConsOtros::filter() const
 {
-    ListRegistres->hide();
-    doEvents();
-    Capcalera_Grid();
-
     OtherMovementsFilter filter;
     filter.year = openYear();
     filter.start = Dtdata1->value();
     filter.end = Dtdata2->value();
     filter.amount = txtImport->text();
     filter.wholeUnits = shell::wholeUnits();
-    if (!filter.amount.isEmpty() && cmbOperacio->currentIndex() < 0)
-        cmbOperacio->setCurrentIndex(0); // "="
     filter.op = cmbOperacio->currentText();
     filter.account = shell::chosenKey(CmbCuenta);
+    return filter;
+}
+
+void FormConsOtros::Busca_Registres(const QString &tag)
+{
+    ListRegistres->hide();
+    doEvents();
+    Capcalera_Grid();
+    if (!txtImport->text().isEmpty() && cmbOperacio->currentIndex() < 0)
+        cmbOperacio->setCurrentIndex(0); // "="
 
     std::vector<OtherMovement> found;
     // A failure leaves the list its header row, and the user told why.
     if (!shell::searchReportingFailure(
-            m_lastError, [&] { found = searchOtherMovements(shell::yearContext(), filter); })) {
+            m_lastError, [&] { found = searchOtherMovements(shell::yearContext(), filter()); })) {
         ListRegistres->show();
         return;
     }
-    if (found.empty())
+    if (!showMovements(found))
         return;
+    if (tag == QLatin1String("Dtdata1"))
+        Dtdata1->setFocus(Qt::OtherFocusReason);
+    else if (tag == QLatin1String("Dtdata2"))
+        Dtdata2->setFocus(Qt::OtherFocusReason);
+    else if (tag == QLatin1String("txImport"))
+        txtImport->setFocus(Qt::OtherFocusReason);
+    ListRegistres->setRow(ListRegistres->rowCount() - 1);
+    ListRegistres->setCol(0);
+}
+
+bool FormConsOtros::showMovements(const std::vector<OtherMovement> &found)
+{
+    ListRegistres->hide();
+    Capcalera_Grid();
+    if (found.empty())
+        return false;
     try {
         for (const OtherMovement &m : found) {
             const int row = ListRegistres->addItem(QString::number(m.asiento) + QLatin1Char('\t')
@@ -297,17 +317,34 @@ void FormConsOtros::Busca_Registres(const QString &tag)
         m_lastError = shell::tellIncompleteRead(e);
     }
     ListRegistres->show();
-    const int last = ListRegistres->rowCount() - 1;
-    if (last < 1)
+    return ListRegistres->rowCount() > 1;
+}
+
+void FormConsOtros::onComeBack()
+{
+    // Back from another program, which may have entered or deleted other
+    // movements meanwhile: the account list and the rows are read again; the
+    // filters, the row chosen and the keyboard stay. A search that fails
+    // leaves the rows as they were, the user told.
+    const shell::GridPlace place(ListRegistres, 0);
+    const bool hadFocus = window()->focusWidget() == ListRegistres;
+    try {
+        OMPLE_LLISTA_Comptes();
+    } catch (const dao::Error &e) {
+        shell::tellIncompleteRead(e);
+    }
+    std::vector<OtherMovement> found;
+    if (!shell::searchReportingFailure(
+            m_lastError, [&] { found = searchOtherMovements(shell::yearContext(), filter()); }))
         return;
-    if (tag == QLatin1String("Dtdata1"))
-        Dtdata1->setFocus(Qt::OtherFocusReason);
-    else if (tag == QLatin1String("Dtdata2"))
-        Dtdata2->setFocus(Qt::OtherFocusReason);
-    else if (tag == QLatin1String("txImport"))
-        txtImport->setFocus(Qt::OtherFocusReason);
-    ListRegistres->setRow(last);
-    ListRegistres->setCol(0);
+    if (!showMovements(found))
+        return;
+    if (!place.restore(ListRegistres)) {
+        ListRegistres->setRow(ListRegistres->rowCount() - 1);
+        ListRegistres->setCol(0);
+    }
+    if (hadFocus)
+        ListRegistres->setFocus(Qt::OtherFocusReason);
 }
 
 void FormConsOtros::modifyCurrent()

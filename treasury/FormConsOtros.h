@@ -4,6 +4,9 @@
 #pragma once
 
 #include "platform/forms/form.h"
+#include "treasury/other_movements.h"
+
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -35,6 +38,7 @@ public:
 protected:
     void onLoad() override;
     void onActivate() override;
+    void onComeBack() override;
     void onResize() override;
 
 private:
@@ -43,6 +47,10 @@ private:
     void wireEvents();
     void Posa_Textos();
     void Capcalera_Grid();
+    // What the filters ask for.
+    OtherMovementsFilter filter() const;
+    // The movements found listed; false, the header alone, for none.
+    bool showMovements(const std::vector<OtherMovement> &found);
 
     QLabel *lbl_titulo_gral = nullptr;
     QLabel *Label2 = nullptr;

@@ -15,6 +15,12 @@ struct SideInfo : store::PortfolioSide {
     const char *conceptPrefix; // "N/Fra. " / "S/Fra. "
     int aboveOutstanding; // message: the amount staged exceeds what is outstanding
     int noAccount; // message: no cash or bank account chosen
+    // Messages of a row another program changed since the lists showed it:
+    // a pending line gone from the portfolio or staged already, a draft line
+    // no longer staged (the staging's); a draft line gone, settled in part,
+    // taken out of the draft list or staged meanwhile (the posting's).
+    int pendingGone, pendingStaged, draftNotStaged;
+    int postedGone, postedInPart, postedTakenOut, postedAdded;
 };
 
 const SideInfo &sideInfo(Side side);

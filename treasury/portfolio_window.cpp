@@ -110,6 +110,30 @@ void PortfolioWindow::onActivate()
     Omple_Llistes();
 }
 
+void PortfolioWindow::onComeBack()
+{
+    // Back from another program, which may have collected, paid or staged
+    // meanwhile: the lists are read again, and the party and the account
+    // chosen, the date, the amount typed and the line chosen in each list
+    // stay. A read that fails leaves the window as it was, the user told.
+    const shell::GridPlace pending(DbGrid1, 0), draft(DbGrid2, 0);
+    ListsRead read;
+    try {
+        const store::YearContext ctx = shell::yearContext();
+        shell::fillKeepingKey(CmbParties,
+            m_side == Side::Receivables ? shell::clientItems(ctx, shell::NameCase::Upper)
+                                        : shell::supplierItems(ctx, shell::NameCase::Upper));
+        shell::fillKeepingKey(cmbEntitats, shell::bankItems(ctx, shell::NameCase::Upper));
+        read = readLists();
+    } catch (const std::exception &e) {
+        shell::tellIncompleteRead(e);
+        return;
+    }
+    showLists(read);
+    pending.restore(DbGrid1);
+    draft.restore(DbGrid2);
+}
+
 void PortfolioWindow::onResize()
 {
     shell::keepDesignSize(frameWidget(), designHeightWith(*this, lblAway));
@@ -151,30 +175,50 @@ void PortfolioWindow::Totales()
 
 void PortfolioWindow::Omple_Llistes()
 {
-    Capcalera_Grid();
-    // A portfolio that cannot be read leaves the lists as far as they came, and says so.
+    // A portfolio that cannot be read leaves the lists empty, and says so.
     try {
-        Totales();
-        const store::YearContext ctx = shell::yearContext();
-        // The party narrows the pending list alone, to its rows of every year.
-        std::optional<PartyRows> party;
-        if (CmbParties->isVisibleTo(this))
-            if (const std::optional<qint32> key = shell::chosenKey(CmbParties))
-                party.emplace(ctx, m_side, *key);
-        fillGrid(DbGrid1, party ? pendingLines(ctx, m_side, *party) : pendingLines(ctx, m_side));
-        fillGrid(DbGrid2, draftLines(ctx, m_side));
-        // The rows left out are told where the list is: a year away's
-        // always, and, for a party, those of a year whose clients or
-        // suppliers cannot be read and those nobody of this year is.
-        const std::vector<QString> away = yearsOutOfReach(ctx, m_side);
-        QStringList words {yearsAwayWord(RowsOfYearAwayLeftOut, away)};
-        if (party)
-            words << partyLeftOutWord(*party, away);
-        words.removeAll(QString());
-        showWordUnder(*this, lblAway, words.join(QLatin1Char('\n')));
+        showLists(readLists());
     } catch (const dao::Error &e) {
+        Capcalera_Grid();
+        txtTotal->clear();
+        m_draftShown.clear();
         tellFailure(this, PortfolioUnreadable, e);
     }
+}
+
+PortfolioWindow::ListsRead PortfolioWindow::readLists() const
+{
+    ListsRead read;
+    const store::YearContext ctx = shell::yearContext();
+    read.total = draftTotal(ctx, m_side);
+    // The party narrows the pending list alone, to its rows of every year.
+    std::optional<PartyRows> party;
+    if (CmbParties->isVisibleTo(this))
+        if (const std::optional<qint32> key = shell::chosenKey(CmbParties))
+            party.emplace(ctx, m_side, *key);
+    read.pending = party ? pendingLines(ctx, m_side, *party) : pendingLines(ctx, m_side);
+    read.draft = draftLines(ctx, m_side);
+    // The rows left out are told where the list is: a year away's always,
+    // and, for a party, those of a year whose clients or suppliers cannot be
+    // read and those nobody of this year is.
+    const std::vector<QString> away = yearsOutOfReach(ctx, m_side);
+    QStringList words {yearsAwayWord(RowsOfYearAwayLeftOut, away)};
+    if (party)
+        words << partyLeftOutWord(*party, away);
+    words.removeAll(QString());
+    read.word = words.join(QLatin1Char('\n'));
+    return read;
+}
+
+void PortfolioWindow::showLists(const ListsRead &read)
+{
+    Capcalera_Grid();
+    // An empty draft list has no total: the box stays empty.
+    txtTotal->setText(read.total ? shell::Format_Import(*read.total) : QString());
+    fillGrid(DbGrid1, read.pending);
+    fillGrid(DbGrid2, read.draft);
+    m_draftShown = read.draft;
+    showWordUnder(*this, lblAway, read.word);
 }
 
 void PortfolioWindow::fillGrid(FlexGrid *g, const std::vector<PortfolioLine> &lines)
@@ -220,8 +264,10 @@ void PortfolioWindow::Passa_Borrador()
     if (!amount)
         return;
     const StageResult r = stageRow(shell::yearContext(), key, *amount);
-    if (r.outcome == StageResult::NoRow)
+    if (r.outcome == StageResult::NoRow || r.outcome == StageResult::AlreadyStaged) {
+        tellChangedRow(r.outcome == StageResult::NoRow ? sideInfo(m_side).pendingGone : sideInfo(m_side).pendingStaged);
         return;
+    }
     if (r.outcome == StageResult::YearAway) {
         MsgBox(str(StagingYearAway).arg(r.year, lookedAtText(r.year)), vbCritical);
         Omple_Llistes(); // the row leaves the pending list
@@ -241,8 +287,18 @@ void PortfolioWindow::Treu_Borrador()
     const qint32 key = currentKey(DbGrid2);
     if (key == 0)
         return;
-    unstageRow(shell::yearContext(), key);
+    if (!unstageRow(shell::yearContext(), key)) {
+        tellChangedRow(sideInfo(m_side).draftNotStaged);
+        return;
+    }
     Omple_Llistes();
+}
+
+void PortfolioWindow::tellChangedRow(int message)
+{
+    // The lists show what became of it behind the message.
+    Omple_Llistes();
+    MsgBox(str(message), vbExclamation);
 }
 
 void PortfolioWindow::Passa_Tots_Borrador()
@@ -278,10 +334,18 @@ void PortfolioWindow::Contabilizar()
     doEvents();
     BusyPointer busy;
     shell::Missatge_Barra(str(725));
-    const PostingRequest request {m_side, *account, date, shell::app().year.Exercici};
-    PostingResult posted;
+    // What the user sees is what is posted, or nothing.
+    const PostingRequest request {m_side, *account, date, shell::app().year.Exercici, m_draftShown};
     try {
-        posted = postDraft(shell::yearContext(), request);
+        postDraft(shell::yearContext(), request);
+    } catch (const DraftChanged &changed) {
+        // Another program changed the draft list: the lists show it now, the message each row.
+        setEnabled(true);
+        shell::Missatge_Barra(QString());
+        Omple_Llistes();
+        setBusyPointer(false);
+        MsgBox(changed.message(), vbExclamation);
+        return;
     } catch (const PostingCutShort &cut) {
         // Part of the list is posted: the lists show what stays staged, the message what became of each part.
         setEnabled(true);
@@ -303,9 +367,6 @@ void PortfolioWindow::Contabilizar()
     shell::Missatge_Barra(QString());
     Omple_Llistes();
     setBusyPointer(false);
-    // The list on screen had rows: another program posted (or emptied) it meanwhile.
-    if (posted.posted == 0)
-        MsgBox(str(DraftAlreadyPosted), vbInformation);
     doEvents();
 }
 

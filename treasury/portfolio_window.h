@@ -3,12 +3,17 @@
 // On the left the side's pending list with the party filter and the amount
 // box, on the right the draft list with the account, the date and the post
 // button; between them the four staging buttons. The window writes nothing
-// itself: staging.h and posting.h do, and the lists are read again after.
+// itself: staging.h and posting.h do, and the lists are read again after,
+// and as the user comes back to the program, which another may have
+// collected or paid in meanwhile: then the choices, what is typed and the
+// line chosen in each list stay.
 #pragma once
 
 #include "platform/forms/form.h"
 #include "treasury/portfolio_side.h"
+#include "treasury/staging.h"
 
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -28,7 +33,6 @@ class FlexGrid;
 namespace treasury {
 
 class PostingCutShort;
-struct PortfolioLine;
 
 class PortfolioWindow : public forms::Form {
     Q_OBJECT
@@ -52,9 +56,21 @@ protected:
 
     void onLoad() override;
     void onActivate() override;
+    void onComeBack() override;
     void onResize() override;
 
 private:
+    // What the lists show, read at once.
+    struct ListsRead {
+        std::optional<text::Currency> total;
+        std::vector<PortfolioLine> pending, draft;
+        QString word; // the rows left out, under the lists
+    };
+    ListsRead readLists() const;
+    void showLists(const ListsRead &read);
+    // A row another program changed since the lists showed it: told, and
+    // the lists read again.
+    void tellChangedRow(int message);
     // Toolbar1's button of a key ("un", "dos", "tres", "cuatro"); Toolbar5's "Cancela".
     QAction *button(const QString &key) const;
     void build();
@@ -70,6 +86,7 @@ private:
     void tellCutShort(const PostingCutShort &cut);
 
     Side m_side;
+    std::vector<PortfolioLine> m_draftShown; // the draft list as the user sees it: what a posting posts
 
     QLabel *lbl_titulo_gral = nullptr;
     QLabel *Label2 = nullptr;

@@ -60,7 +60,7 @@ FlexGrid *grid(QWidget *parent, const char *name, int left, int top, int width, 
         g->setColAlignment(c, aligns[c]);
     }
     g->setColFitsTexts(2, true); // the invoice grows to its text
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectsRows(true);
     return g;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/strings/strings.h"
 #include "platform/text/currency.h"
 #include "platform/text/paths.h"
+#include "shell/common/amounts.h"
 #include "shell/common/counter_movements.h"
 #include "shell/common/save_refused.h"
 #include "shell/companies/fiscal_year.h"
@@ -67,6 +68,55 @@ InvoiceMarks prepareMarks(dao::Database &db, const QString &table, const SideInf
                            .arg(table, QLatin1String(info.settledFlag), QLatin1String(info.invoiceParty))),
         db.prepare(QStringLiteral("UPDATE %1 SET Marca = -1 WHERE Ordre = ? AND +%2 = ?")
                        .arg(table, QLatin1String(info.invoiceParty)))};
+}
+
+// What became of each row of the draft list as the window showed it (but
+// those this posting already posted), and the rows staged that it did not
+// show, as read inside the posting's transaction: a line a row, none when
+// the list is as shown.
+QStringList changedSinceShown(dao::Database &db, const QString &cartera, const SideInfo &info,
+    const std::vector<StagedRow> &staged, const std::vector<PortfolioLine> &shown, const std::set<qint32> &posted,
+    const store::YearContext &ctx, shell::YearCurrencies &currencies)
+{
+    QStringList out;
+    const auto line = [&](const QString &Factura, qint32 Id, Currency amount, const QString &what) {
+        out << strings::str(DraftChangedRow)
+                   .arg(Factura, QString::number(Id), shell::formatAmount(amount, ctx.wholeUnits), what);
+    };
+    std::map<qint32, const StagedRow *> byId;
+    for (const StagedRow &r : staged)
+        byId.emplace(r.Id, &r);
+    dao::Statement held
+        = db.prepare(QStringLiteral("SELECT Pendiente FROM %1 WHERE Id = ? AND In_Out = ?").arg(cartera));
+    std::set<qint32> seen;
+    for (const PortfolioLine &l : shown) {
+        seen.insert(l.Id);
+        if (posted.count(l.Id))
+            continue;
+        const auto it = byId.find(l.Id);
+        if (it != byId.end()) {
+            const StagedRow &r = *it->second;
+            if (r.Pendiente != l.Pendiente)
+                line(l.Factura, l.Id, l.amount, strings::str(info.postedInPart));
+            else if (r.Temporal != l.Temporal)
+                line(l.Factura, l.Id, l.amount,
+                    strings::str(DraftAmountChanged)
+                        .arg(shell::formatAmount(currencies.shown(r.Temporal, r.Ejercicio), ctx.wholeUnits)));
+            continue;
+        }
+        held.bind({l.Id, QString(QLatin1String(info.In_Out))});
+        if (!held.next())
+            line(l.Factura, l.Id, l.amount, strings::str(info.postedGone));
+        else if (held.column(0).toCurrency() != l.Pendiente)
+            line(l.Factura, l.Id, l.amount, strings::str(info.postedInPart));
+        else
+            line(l.Factura, l.Id, l.amount, strings::str(info.postedTakenOut));
+        held.reset();
+    }
+    for (const StagedRow &r : staged)
+        if (!seen.count(r.Id))
+            line(r.Factura, r.Id, currencies.shown(r.Temporal, r.Ejercicio), strings::str(info.postedAdded));
+    return out;
 }
 
 } // namespace
@@ -137,7 +187,8 @@ Round planRound(const store::YearContext &ctx, const PostingRequest &request, co
 
 // Posts the staged rows of the round's years in one transaction, reading
 // them inside it; rows of other years stay staged.
-PostingResult postRound(const store::YearContext &ctx, const PostingRequest &request, const Round &round)
+PostingResult postRound(
+    const store::YearContext &ctx, const PostingRequest &request, const Round &round, std::set<qint32> &posted)
 {
     const SideInfo &info = sideInfo(request.side);
     store::YearDatabases dbs = store::YearDatabases::open(ctx, {DbFile::cartera, DbFile::tesorer, info.invoiceFile});
@@ -163,6 +214,13 @@ PostingResult postRound(const store::YearContext &ctx, const PostingRequest &req
         throw shell::SaveRefused(
             strings::str(DraftYearAway).arg(awayYears.join(QStringLiteral(", ")), lookedAt.join(QStringLiteral(", "))));
     }
+    shell::YearCurrencies currencies(ctx);
+    if (request.shown) {
+        const QStringList changed = changedSinceShown(db, cartera, info, rows, *request.shown, posted, ctx, currencies);
+        if (!changed.isEmpty())
+            throw DraftChanged(strings::str(DraftChangedHead) + QStringLiteral("\n\n") + changed.join(QLatin1Char('\n'))
+                + QStringLiteral("\n\n") + strings::str(DraftChangedFoot));
+    }
     dao::Statement insert = db.prepare(QStringLiteral("INSERT INTO %1 (data, entidad, %2, %3, Ejercicio, concepto, D, "
                                                       "H, ImporteFra) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
                                            .arg(dbs.table(DbFile::tesorer, u"movimientos"),
@@ -178,7 +236,7 @@ PostingResult postRound(const store::YearContext &ctx, const PostingRequest &req
         return it->second;
     };
     const bool collecting = request.side == Side::Receivables;
-    shell::YearCurrencies currencies(ctx);
+    std::vector<qint32> ids; // posted by this round
 
     for (const StagedRow &r : rows) {
         // A year of a later round, or one staged since the round was planned.
@@ -214,6 +272,7 @@ PostingResult postRound(const store::YearContext &ctx, const PostingRequest &req
         }
         ++result.posted;
         ++result.years[r.Ejercicio];
+        ids.push_back(r.Id);
     }
     // The company's record of which years hold movements of which years' invoices.
     std::vector<QString> years;
@@ -221,7 +280,16 @@ PostingResult postRound(const store::YearContext &ctx, const PostingRequest &req
         years.push_back(year);
     store::noteHolders(dbs, request.Exercici, years);
     t.commit();
+    posted.insert(ids.begin(), ids.end());
     return result;
+}
+
+// Whether the list shown has rows this posting has not posted.
+bool shownLeft(const PostingRequest &request, const std::set<qint32> &posted)
+{
+    return request.shown
+        && std::any_of(request.shown->begin(), request.shown->end(),
+            [&posted](const PortfolioLine &l) { return !posted.count(l.Id); });
 }
 
 // Whether e says that a file of another year than the open one went since
@@ -253,15 +321,17 @@ PostingResult postDraft(const store::YearContext &ctx, const PostingRequest &req
     const SideInfo &info = sideInfo(request.side);
     PostingResult result;
     RowsByYear staged; // as last read, less what was posted since
+    std::set<qint32> posted; // the rows posted so far
     int lostYears = 0;
     try {
         for (int idle = 0; idle < kIdleRounds;) {
             staged = stagedYears(ctx, info);
-            if (staged.empty())
+            // Nothing staged where the list shown had rows: the round says what became of them.
+            if (staged.empty() && !shownLeft(request, posted))
                 break;
             PostingResult round;
             try {
-                round = postRound(ctx, request, planRound(ctx, request, staged));
+                round = postRound(ctx, request, planRound(ctx, request, staged), posted);
             } catch (const dao::Error &e) {
                 // Another year's invoice file gone since the round attached it: that year is
                 // being deleted. The round wrote nothing; planned again, it meets the year as it is now.

@@ -6,6 +6,9 @@
 // The draft list is posted in one transaction over cartera.mdb, tesorer.mdb
 // and the invoice files, which reads the staged rows itself: a row another
 // program posted meanwhile is no longer staged and is never collected twice.
+// Given the draft list as the window showed it, the posting posts that list
+// or nothing: a row another program collected, paid, took out or staged
+// since is refused, named, never passed over in silence.
 // A failure leaves the draft list as it was. A list reaching more than eight
 // other years' invoice files (more than SQLite attaches at once) is posted
 // in one transaction per eight years, each row whole in one of them; a
@@ -14,14 +17,18 @@
 
 #include "platform/strings/strings.h"
 #include "platform/text/date.h"
+#include "shell/common/save_refused.h"
 #include "store/store_context.h"
 #include "treasury/portfolio_side.h"
+#include "treasury/staging.h"
 
 #include <QString>
 
 #include <exception>
 #include <map>
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace treasury {
 
@@ -39,10 +46,28 @@ struct PostingRequest {
     qint32 entidad = 0; // the cash or bank account, entidades.Id
     text::Date date; // the posting date, in the open year
     QString Exercici; // the open year
+    // The draft list as the user saw it (draftLines()): what is posted, or
+    // nothing. None: whatever is staged when the posting reads it.
+    std::optional<std::vector<PortfolioLine>> shown;
 };
 
+// The draft list the window showed is not the one the posting found: some
+// row of it another program collected, paid, took out of the draft list or
+// staged at another amount since, or a row it staged meanwhile. Nothing
+// was posted; message() names each row and what became of it.
+class DraftChanged : public shell::SaveRefused {
+public:
+    using SaveRefused::SaveRefused;
+};
+// Text numbers of its message: its head, a line a row (%1 the invoice, %2
+// its key, %3 its amount as shown, %4 what became of it: the side's
+// posted... messages, or DraftAmountChanged, %1 the amount now) and its foot.
+inline constexpr int DraftChangedHead = 1620;
+inline constexpr int DraftChangedRow = 1621;
+inline constexpr int DraftAmountChanged = 1628;
+inline constexpr int DraftChangedFoot = 1631;
+
 // Text numbers.
-inline constexpr int DraftAlreadyPosted = 9840;
 // A posting cut short: what it posted (%1 how many, %2 their invoices' years),
 // then what stays staged (%1 how many, %2 their invoices' years).
 inline constexpr strings::CountedText DraftPartlyPosted {1507, 9874};
@@ -90,9 +115,12 @@ inline constexpr int DraftYearAway = 9896;
 // another party's is never marked. A row of a year out of reach (being
 // deleted, or its folder missing: shell::YearsAway, judged inside the
 // transaction) is never posted: the transaction that meets it writes
-// nothing and throws shell::SaveRefused naming the years. A failure in the
-// first transaction throws what failed (dao::Error...), and nothing was
-// written; a failure in a later one throws PostingCutShort.
+// nothing and throws shell::SaveRefused naming the years. With the list as
+// shown, each transaction checks what it reads against it (less the rows
+// posted before it) and throws DraftChanged, writing nothing, where they
+// differ. A failure in the first transaction throws what failed
+// (dao::Error...), and nothing was written; a failure in a later one throws
+// PostingCutShort.
 PostingResult postDraft(const store::YearContext &ctx, const PostingRequest &request);
 
 } // namespace treasury

@@ -46,9 +46,11 @@ std::vector<PortfolioLine> readLines(const store::YearContext &ctx, dao::Databas
         line.Id = static_cast<qint32>(st.column(0).toLong());
         line.data = st.column(1).toDate();
         line.Factura = st.column(2).toString();
+        line.Pendiente = st.column(5).toCurrency();
+        if (!pending)
+            line.Temporal = st.column(4).toCurrency();
         // What a collection in full, or the staged amount, puts in the bank.
-        line.amount = currencies.shown(
-            pending ? st.column(4).toCurrency() - st.column(5).toCurrency() : st.column(4).toCurrency(), year);
+        line.amount = currencies.shown(pending ? st.column(4).toCurrency() - line.Pendiente : line.Temporal, year);
         out.push_back(std::move(line));
     }
     return out;
@@ -101,8 +103,8 @@ std::vector<PortfolioLine> draftLines(const store::YearContext &ctx, Side side)
     store::YearDatabases dbs = openCartera(ctx);
     return readLines(ctx, dbs.db(),
         QStringLiteral(
-            "SELECT Id, data, Factura, Ejercicio, Temporal FROM main.cartera WHERE In_Out = ? AND Borrador = 's' "
-            "ORDER BY data ASC, Id ASC"),
+            "SELECT Id, data, Factura, Ejercicio, Temporal, Pendiente FROM main.cartera WHERE In_Out = ? AND "
+            "Borrador = 's' ORDER BY data ASC, Id ASC"),
         {sideText(side)}, false);
 }
 
@@ -145,14 +147,20 @@ StageResult stageRow(const store::YearContext &ctx, qint32 Id, Currency typed)
     // The outstanding amount is read where it is written: a posting of
     // another program in between would leave an amount checked against the old one.
     dao::Transaction t(dbs.db());
-    dao::Statement row
-        = dbs.db().prepare(QStringLiteral("SELECT Total, Pendiente, Ejercicio FROM main.cartera WHERE Id = ?"));
+    dao::Statement row = dbs.db().prepare(
+        QStringLiteral("SELECT Total, Pendiente, Ejercicio, Borrador FROM main.cartera WHERE Id = ?"));
     row.bind({Id});
     if (!row.next())
         return r;
     const Currency outstanding = row.column(0).toCurrency() - row.column(1).toCurrency();
     r.year = row.column(2).toString();
+    // Staged by another program since the pending list showed it: its amount stands.
+    const bool staged = row.column(3).toString() == QLatin1String("s");
     row.reset();
+    if (staged) {
+        r.outcome = StageResult::AlreadyStaged;
+        return r;
+    }
     // Judged inside the transaction: a deletion moves a year aside only while it holds the portfolio.
     if (shell::YearsAway(ctx.companyDir)(r.year)) {
         r.outcome = StageResult::YearAway;
@@ -174,10 +182,12 @@ StageResult stageRow(const store::YearContext &ctx, qint32 Id, Currency typed)
     return r;
 }
 
-void unstageRow(const store::YearContext &ctx, qint32 Id)
+bool unstageRow(const store::YearContext &ctx, qint32 Id)
 {
     store::YearDatabases dbs = openCartera(ctx);
-    dbs.db().execute(QStringLiteral("UPDATE main.cartera SET Borrador = 'n', Temporal = 0 WHERE Id = ?"), {Id});
+    dbs.db().execute(
+        QStringLiteral("UPDATE main.cartera SET Borrador = 'n', Temporal = 0 WHERE Id = ? AND Borrador = 's'"), {Id});
+    return dbs.db().recordsAffected() > 0;
 }
 
 bool stageAll(const store::YearContext &ctx, Side side)

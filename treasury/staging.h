@@ -36,6 +36,10 @@ struct PortfolioLine {
     // Pending list: the outstanding amount (Total - Pendiente, zero or
     // negative included); draft list: the staged amount (Temporal).
     text::Currency amount;
+    // What the row held as it was read, in its own year's currency: what a
+    // posting of the draft list as shown finds it still holds (Temporal 0 in
+    // the pending list).
+    text::Currency Pendiente, Temporal;
 };
 
 // The side's rows outside the draft list, narrowed to one party of the open
@@ -58,7 +62,9 @@ std::optional<text::Currency> draftTotal(const store::YearContext &ctx, Side sid
 
 struct StageResult {
     enum Outcome {
-        NoRow, // no portfolio row has the key: nothing happened
+        NoRow, // no portfolio row has the key (another program collected or paid it in full, or took it out): nothing
+               // happened
+        AlreadyStaged, // another program staged it meanwhile: nothing happened
         Staged,
         AboveOutstanding, // refused: nothing staged
         YearAway, // refused: the row's year is being deleted or its folder is missing (year)
@@ -76,8 +82,9 @@ inline constexpr int StagingYearAway = 9897; // %1 the row's year
 // (refused above the outstanding as its line shows it; that amount stages
 // the whole outstanding), else the whole outstanding, negative included.
 StageResult stageRow(const store::YearContext &ctx, qint32 Id, text::Currency typed);
-// Takes one row out of the draft list (Temporal back to 0).
-void unstageRow(const store::YearContext &ctx, qint32 Id);
+// Takes one row out of the draft list (Temporal back to 0); false, nothing
+// written, when it was not in it (posted or taken out by another program).
+bool unstageRow(const store::YearContext &ctx, qint32 Id);
 // Stages every pending row of the side with its whole outstanding, in one
 // transaction, whatever party the window shows, but for the rows of a year
 // out of reach. False when there was none.

@@ -841,6 +841,22 @@ void FlexGrid::mouseDoubleClickEvent(QMouseEvent *event)
     QTableView::mouseDoubleClickEvent(&there);
 }
 
+bool FlexGrid::selectsRows() const
+{
+    return selectionMode() == QAbstractItemView::SingleSelection
+        && selectionBehavior() == QAbstractItemView::SelectRows;
+}
+
+void FlexGrid::setSelectsRows(bool on)
+{
+    setSelectionBehavior(on ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    setSelectionMode(on ? QAbstractItemView::SingleSelection : QAbstractItemView::NoSelection);
+    if (on)
+        selectCurrent();
+    else
+        selectionModel()->clearSelection();
+}
+
 void FlexGrid::setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command)
 {
     // Qt selects what lies under the pointer once the press made its cell

@@ -151,6 +151,12 @@ public:
     // the grid lays itself out once, not once a row.
     void addItems(const QStringList &tabbedTexts);
 
+    // A grid whose keys act on rows (open, delete, stage the current one)
+    // highlights the current row whole, and only it: a click highlights the
+    // row it clicked. Off by default: the current cell shows by its frame.
+    bool selectsRows() const;
+    void setSelectsRows(bool on);
+
     // TopRow: the first row in view below the fixed rows. Setting it scrolls as
     // far towards it as the grid can (clamped to the rows there are).
     int topRow() const;

@@ -94,4 +94,10 @@ ModalScript::~ModalScript()
     installModalRunner(std::move(m_previous));
 }
 
+void backFromAnotherProgram()
+{
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+}
+
 } // namespace forms::test

@@ -87,6 +87,10 @@ private:
     BeepHook m_previous;
 };
 
+// The user back from another program's window, as the window system tells
+// the program: its active window never stopped being the active one.
+void backFromAnotherProgram();
+
 // While it lives, a window shown modally is shown as an ordinary window and
 // handed to the next scripted action, which drives it like a user (type,
 // click, close it). When the action returns and the window is still shown, it

@@ -12,6 +12,9 @@
 #include "shell/common/general_windows.h"
 #include "shell/common/help.h"
 
+#include <QAbstractItemModel>
+
+#include <algorithm>
 #include <exception>
 
 namespace shell {
@@ -92,6 +95,32 @@ QString currentListedText(const forms::FlexGrid *grid, int col)
     if (row < grid->fixedRows() || row >= grid->rowCount())
         return QString();
     return grid->textMatrix(row, col).trimmed();
+}
+
+GridPlace::GridPlace(const forms::FlexGrid *grid, int keyColumn)
+    : m_keyColumn(keyColumn)
+    , m_column(std::max(0, grid->currentColumn()))
+    , m_topRow(grid->topRow())
+{
+    const int row = grid->currentRow();
+    if (row >= grid->fixedRows() && row < grid->rowCount())
+        m_key = grid->textMatrix(row, keyColumn);
+}
+
+bool GridPlace::restore(forms::FlexGrid *grid) const
+{
+    if (m_key.isEmpty())
+        return false;
+    int row = grid->fixedRows();
+    while (row < grid->rowCount() && grid->textMatrix(row, m_keyColumn) != m_key)
+        ++row;
+    if (row >= grid->rowCount())
+        return false;
+    if (m_topRow >= 0)
+        grid->setTopRow(m_topRow);
+    grid->setCurrentCell(row, std::min(m_column, grid->columnCount() - 1));
+    grid->scrollTo(grid->model()->index(row, 0));
+    return true;
 }
 
 bool searchReportingFailure(QString &lastError, const std::function<void()> &search)

@@ -42,6 +42,27 @@ void setHeading(forms::FlexGrid *grid, int col, const QString &title);
 // past the last row, or while the grid is hidden (no results).
 QString currentListedText(const forms::FlexGrid *grid, int col);
 
+// The user's place in a grid, kept through a refill of its rows: the
+// current row by its key (the text of a column, never its position, which
+// rows added or gone above it move), the current column and the first row
+// in view.
+class GridPlace {
+public:
+    GridPlace(const forms::FlexGrid *grid, int keyColumn);
+    // The key of the current row; "" on a fixed row or with none current.
+    const QString &key() const { return m_key; }
+    // The row of the key made current again, the view scrolled as it was
+    // while that row stays in it; false, and nothing moved, where no row
+    // holds the key.
+    bool restore(forms::FlexGrid *grid) const;
+
+private:
+    int m_keyColumn;
+    QString m_key;
+    int m_column = 0;
+    int m_topRow = 0;
+};
+
 // Runs search; when it throws, the window is said to show less than there is
 // (tellIncompleteRead), that text goes to lastError and false is returned.
 // Every activation searches, so there is no box; a success takes back what

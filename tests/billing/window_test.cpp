@@ -232,6 +232,28 @@ TEST_F(Listing, TheClientChosenStaysByItsNumberWhenTwoShareAName)
     EXPECT_EQ(column(w, 3), QStringList {QStringLiteral("5")});
 }
 
+// Back from another program that saved a quotation of Ana's: the listing
+// shows it, and the client, the dates and the document chosen stay.
+TEST_F(Listing, ComingBackFromAnotherProgramListsWhatItSavedKeepingTheChoices)
+{
+    build();
+    FormConsDOCS &w = open();
+    auto *grid = forms::test::child<forms::FlexGrid>(&w, "DbGrid1");
+    auto *clientsBox = forms::test::child<forms::ComboBox>(&w, "CmbClients");
+    auto *from = forms::test::child<forms::DatePicker>(&w, "Dtdata1");
+    clientsBox->setCurrentIndex(clientsBox->findText(QStringLiteral("Ana")));
+    from->setValue(Date(2008, 2, 1));
+    ASSERT_EQ(column(w, 3), (QStringList {QStringLiteral("1"), QStringLiteral("3")}));
+    grid->setCurrentCell(2, 3);
+
+    add(4, clients[0], Date(2008, 2, 5));
+    forms::test::backFromAnotherProgram();
+    EXPECT_EQ(column(w, 3), (QStringList {QStringLiteral("4"), QStringLiteral("1"), QStringLiteral("3")}));
+    EXPECT_EQ(grid->textMatrix(grid->currentRow(), 3), QStringLiteral("3"));
+    EXPECT_EQ(clientsBox->currentText(), QStringLiteral("Ana"));
+    EXPECT_EQ(from->value(), Date(2008, 2, 1));
+}
+
 TEST_F(Listing, ReopensTheDocumentRowInTheKindsArgumentOnly)
 {
     build();

@@ -359,8 +359,7 @@ TEST_F(Grid, AClickHighlightsTheRowClickedThoughItsHandlerScrollsTheRows)
 {
     QWidget window;
     FlexGrid &g = gridIn(window, 400, {1000, 2500});
-    g.setSelectionBehavior(QAbstractItemView::SelectRows);
-    g.setSelectionMode(QAbstractItemView::SingleSelection);
+    g.setSelectsRows(true);
     for (int r = 1; r <= 30; ++r)
         g.addItem(QStringLiteral("%1\tclient %1").arg(r));
     window.show();

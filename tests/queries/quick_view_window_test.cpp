@@ -301,6 +301,17 @@ TEST_F(QuickViewWindow, ComingBackShowsWhatWasSavedMeanwhile)
     EXPECT_EQ(editOf(view, "txtVentas")->text(), QStringLiteral("1.500,25"));
 }
 
+// Back from another program that saved a sale meanwhile, the quick view the
+// active window throughout: it shows it.
+TEST_F(QuickViewWindow, ComingBackFromAnotherProgramShowsWhatItSaved)
+{
+    FormVistaRapida &view = open();
+    ASSERT_EQ(forms::activeForm(), &view);
+    addSale(testCompany.yearDir(), "1500,25");
+    forms::test::backFromAnotherProgram();
+    EXPECT_EQ(editOf(view, "txtVentas")->text(), QStringLiteral("1.500,25"));
+}
+
 TEST_F(QuickViewWindow, AnUnreadableFileLeavesTheOtherFiguresAndTellsTheStatusBar)
 {
     FormVistaRapida *view = &open({.beforeView = [this] {

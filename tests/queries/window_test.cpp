@@ -3,6 +3,7 @@
 // toolbar, reopening a row and the detail panel.
 #include "queries/FormConsOUT.h"
 
+#include "platform/dao/database.h"
 #include "platform/forms/colours.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/date_picker.h"
@@ -241,6 +242,43 @@ TEST_F(ConsOutWindow, ComingBackResetsTheDatesAndKeepsTheOtherChoices)
     EXPECT_EQ(comboOf(w, "cmbOperacio")->currentText(), QStringLiteral("="));
     EXPECT_TRUE(optionOf(w, "OpImport")->isChecked());
     EXPECT_EQ(editOf(w, "txtApunts")->text(), QStringLiteral("1"));
+}
+
+// Back from another program that deleted invoice 1 and saved invoice 3: the
+// rows show the year as it stands, and every filter (the dates too, which
+// a return from another window of the program resets), the invoice chosen
+// with its detail and the keyboard stay. A search that fails leaves the rows
+// as they were and says so in the status bar.
+TEST_F(ConsOutWindow, ComingBackFromAnotherProgramKeepsEveryFilterAndTheInvoiceChosen)
+{
+    FormConsOUT &w = open();
+    pickerOf(w, "Dtdata2")->setValue(Date(2008, 6, 30));
+    forms::FlexGrid *grid = gridOf(w, "DbGrid1");
+    ASSERT_EQ(grid->rowCount(), 3);
+    grid->setCurrentCell(2, 2);
+    grid->setFocus();
+    ASSERT_EQ(labelOf(w, "lblMesID")->text(), QStringLiteral("ID: 2"));
+
+    dao::Database::open(testCompany.yearFile("FrasOUT.mdb"))
+        .execute(QStringLiteral("DELETE FROM FrasOut WHERE Ordre = 1"));
+    addInvoice(testCompany.yearDir(), 3, "Carla", "30");
+    forms::test::backFromAnotherProgram();
+
+    EXPECT_EQ(grid->rowCount(), 3);
+    EXPECT_EQ(grid->textMatrix(1, 0), QStringLiteral("2"));
+    EXPECT_EQ(grid->textMatrix(2, 0), QStringLiteral("3"));
+    EXPECT_EQ(grid->currentRow(), 1);
+    EXPECT_EQ(grid->currentColumn(), 2);
+    EXPECT_EQ(labelOf(w, "lblMesID")->text(), QStringLiteral("ID: 2"));
+    EXPECT_EQ(editOf(w, "txtTotal")->text(), QStringLiteral("42,50"));
+    EXPECT_EQ(pickerOf(w, "Dtdata2")->value(), Date(2008, 6, 30));
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+
+    std::filesystem::remove(testCompany.yearFile("FrasOUT.mdb"));
+    forms::test::backFromAnotherProgram();
+    EXPECT_EQ(grid->rowCount(), 3);
+    EXPECT_FALSE(statusText().isEmpty());
+    EXPECT_TRUE(messages.messages().empty());
 }
 
 TEST_F(ConsOutWindow, OfTwoClientsOfOneNameTheChosenOneStaysThroughARefill)

@@ -105,13 +105,6 @@ protected:
         w.showForm();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     }
-    // The user back from another program's window, as the window system
-    // tells the program: its active window never stopped being the active one.
-    static void backFromAnotherProgram()
-    {
-        emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
-        emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-    }
     fs::path y2009;
 };
 
@@ -193,7 +186,7 @@ TEST_F(CarriedOpenings, TheSupplierShownIsReadAgainOnHisLineAndOnComingBack)
     EXPECT_EQ(child<QLineEdit>(&w, "txtnom")->text(), QStringLiteral("Muñoz"));
 
     lateReceived(3, "30");
-    backFromAnotherProgram();
+    forms::test::backFromAnotherProgram();
     EXPECT_EQ(saldo->text(), QStringLiteral("-80,00"));
 
     // Being changed, what is typed stays when he is paid meanwhile.
@@ -203,7 +196,7 @@ TEST_F(CarriedOpenings, TheSupplierShownIsReadAgainOnHisLineAndOnComingBack)
     saldo->setText(QStringLiteral("-45,00"));
     paidInFull(2, "50");
     comeBack(w);
-    backFromAnotherProgram();
+    forms::test::backFromAnotherProgram();
     EXPECT_EQ(registers::RegisterWindowTesting {w}.mode(), RegisterWindow::Mode::Change);
     EXPECT_EQ(child<QLineEdit>(&w, "txtdireccio")->text(), QStringLiteral("Calle Mayor 3"));
     EXPECT_EQ(saldo->text(), QStringLiteral("-45,00"));

@@ -205,6 +205,55 @@ TEST_F(StatementWindowTest, DetailPanelFollowsTheCurrentRowWhileShown)
     EXPECT_EQ(panel(w), QStringList(6, QString()));
 }
 
+// Back from another program that undid February's movement and entered
+// one in May: the statement shows the account as it stands, and the
+// account, the dates, the return's date, the movement chosen with its
+// detail and the keyboard stay. A read that fails leaves the statement as it
+// was and says so in the status bar. Fault: the statement kept the movement
+// undone elsewhere until the window was closed and opened.
+TEST_F(StatementWindowTest, ComingBackShowsTheAccountAsItStandsKeepingWhatTheUserChose)
+{
+    const qint32 cli = client("Ana Ruiz");
+    feb = movement(Date(2008, 2, 10), "Febrero", "100", "0");
+    mar = movement(Date(2008, 3, 1), "Cobro F-1", "40", "0", [&](auto &m) { m.cliente = cli; });
+    apr = movement(Date(2008, 4, 1), "Abril", "0,5", "0");
+    FormConsEXTRACTO &w = open();
+    pick(comboOf(w, "CmbTesoreria"), QStringLiteral("BANCO NORTE"));
+    pickerOf(w, "Dtdata1")->setValue(Date(2008, 2, 1));
+    pickerOf(w, "FechaDevolucion")->setValue(Date(2008, 7, 7));
+    forms::FlexGrid *grid = gridOf(w, "DbGrid1");
+    ASSERT_EQ(gridRows(w).size(), 4);
+    grid->setRow(3); // March
+    commandOf(w, "masinfo")->trigger();
+    ASSERT_EQ(labelOf(w, "lblID")->text(), QString::number(mar));
+    grid->setFocus();
+
+    dao::Database::open(tesorer()).execute(QStringLiteral("DELETE FROM movimientos WHERE Id = ?"), {feb});
+    const qint32 may = movement(Date(2008, 5, 1), "Mayo", "20", "0");
+    forms::test::backFromAnotherProgram();
+
+    QStringList ids;
+    for (int r = 2; r < grid->rowCount(); ++r)
+        ids << grid->textMatrix(r, 0);
+    EXPECT_EQ(ids, (QStringList {QString::number(mar), QString::number(apr), QString::number(may)}));
+    EXPECT_EQ(grid->textMatrix(grid->currentRow(), 0), QString::number(mar));
+    EXPECT_FALSE(frameOf(w, "MesFrame")->isHidden());
+    EXPECT_EQ(labelOf(w, "lblID")->text(), QString::number(mar));
+    EXPECT_EQ(comboOf(w, "CmbTesoreria")->currentText(), QStringLiteral("BANCO NORTE"));
+    EXPECT_EQ(pickerOf(w, "Dtdata1")->value(), Date(2008, 2, 1));
+    EXPECT_EQ(pickerOf(w, "FechaDevolucion")->value(), Date(2008, 7, 7));
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+
+    dao::Database::open(tesorer()).execute(QStringLiteral(
+        "CREATE TRIGGER refuse BEFORE INSERT ON movimientos_extracto BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    MsgBoxRecorder messages;
+    forms::test::backFromAnotherProgram();
+    EXPECT_TRUE(messages.texts().isEmpty());
+    EXPECT_TRUE(forms::statusPanels().text(forms::StatusPanels::Status).startsWith(str(9911).section(u'%', 0, 0)));
+    EXPECT_EQ(gridRows(w).size(), 4);
+    EXPECT_EQ(grid->textMatrix(grid->currentRow(), 0), QString::number(mar));
+}
+
 TEST_F(StatementWindowTest, ReopeningAMovementFromTheGrid)
 {
     const qint32 cli = client("Ana Ruiz");

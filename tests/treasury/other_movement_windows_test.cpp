@@ -389,6 +389,29 @@ TEST_F(OtherMovementWindowsTest, TheQueryListsDeletesAndKeepsItsFilters)
     EXPECT_EQ(gridOf(q, "ListRegistres")->rowCount(), 2);
 }
 
+// Back from another program that deleted an entry and saved another: the
+// query lists them as they stand, and its dates and the entry chosen stay.
+TEST_F(OtherMovementWindowsTest, TheQueryComingBackListsWhatAnotherProgramChangedKeepingTheEntryChosen)
+{
+    const qint32 first = save(entry(Date(2008, 3, 15), "Uno", "10", bank, 0, 0, socios));
+    const qint32 second = save(entry(Date(2008, 4, 1), "Dos", "20", 1, 0, bank, 0));
+    FormConsOtros &q = open<FormConsOtros>();
+    pickerOf(q, "Dtdata2")->setValue(Date(2008, 11, 30));
+    forms::FlexGrid *grid = gridOf(q, "ListRegistres");
+    ASSERT_EQ(grid->rowCount(), 3);
+    grid->setRow(1);
+
+    treasury::deleteOtherMovement(ctx(), second);
+    const qint32 third = save(entry(Date(2008, 5, 2), "Tres", "5", bank, 0, 0, socios));
+    forms::test::backFromAnotherProgram();
+
+    ASSERT_EQ(grid->rowCount(), 3);
+    EXPECT_EQ(grid->textMatrix(1, 0), QString::number(first));
+    EXPECT_EQ(grid->textMatrix(2, 0), QString::number(third));
+    EXPECT_EQ(grid->currentRow(), 1);
+    EXPECT_EQ(pickerOf(q, "Dtdata2")->value(), Date(2008, 11, 30));
+}
+
 TEST_F(OtherMovementWindowsTest, ARefusedDeletionIsToldAndTheEntryStays)
 {
     save(entry(Date(2008, 3, 15), "Uno", "10", bank, 0, 0, socios));

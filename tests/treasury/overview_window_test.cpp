@@ -5,6 +5,7 @@
 #include "platform/forms/flex_grid.h"
 #include "platform/forms/form_testing.h"
 #include "platform/forms/msgbox.h"
+#include "platform/forms/status_panels.h"
 #include "platform/forms/tab_strip.h"
 #include "platform/report/crystal.h"
 #include "platform/report/document.h"
@@ -17,6 +18,7 @@
 #include "treasury/FormCarteraPagar.h"
 #include "treasury/FormCarteraRecibos.h"
 #include "treasury/portfolio_overview.h"
+#include "treasury/posting.h"
 #include "treasury/staging.h"
 #include "treasury/treasury.h"
 #include "treasury/window_parts.h"
@@ -24,6 +26,7 @@
 #include "window_fixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -359,6 +362,54 @@ TEST_F(OverviewWindow, UnreadableFilesAreToldOnceAndLeaveTheWindowEmpty)
         w.unloadForm();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// Back from another program that collected one of Bosch's receipts in full
+// and another in part, and paid a supplier: the totals and rows show the
+// portfolio as it stands, and the side, the client chosen, the row chosen
+// (by its row, not its place) and the keyboard stay. A read that fails
+// leaves the window as it was and says so in the status bar, no box over
+// it. Fault: the overview kept the debts settled elsewhere until it was
+// closed and opened.
+TEST_F(OverviewWindow, ComingBackShowsThePortfolioAsItStandsKeepingWhatTheUserChose)
+{
+    const qint32 gone = row("Out", 1, Date(2008, 1, 1), {}, "100");
+    const qint32 chosen = row("Out", 1, Date(2008, 2, 1), {}, "50");
+    const qint32 part = row("Out", 1, Date(2008, 3, 1), {}, "80");
+    row("Out", 2, Date(2008, 4, 1), {}, "7");
+    const qint32 paid = row("In", 1, Date(2008, 2, 1), {}, "30");
+    FormCarteraRecibos &w = open();
+    comboOf(w, "CmbClients")->setCurrentIndex(1); // Bosch
+    forms::FlexGrid *grid = gridOf(w, "DbGrid1");
+    ASSERT_EQ(ids(grid), (QList<qint32> {gone, chosen, part}));
+    grid->setCurrentCell(2, 3);
+    grid->setFocus();
+
+    treasury::stageRow(ctx(), gone, Currency());
+    treasury::stageRow(ctx(), part, amount("30"));
+    treasury::stageRow(ctx(), paid, Currency());
+    for (treasury::Side side : {treasury::Side::Receivables, treasury::Side::Payables})
+        treasury::postDraft(ctx(), {side, 1, Date(2008, 5, 1), QStringLiteral("2008")});
+    forms::test::backFromAnotherProgram();
+
+    EXPECT_EQ(ids(grid), (QList<qint32> {chosen, part}));
+    EXPECT_EQ(grid->textMatrix(grid->currentRow(), 0), QString::number(chosen));
+    EXPECT_EQ(grid->currentColumn(), 3);
+    EXPECT_EQ(grid->textMatrix(2, 6), QStringLiteral("30,00"));
+    EXPECT_EQ(totals(w), (QStringList {QStringLiteral("107,00"), QStringLiteral("0,00"), QStringLiteral("107,00")}));
+    EXPECT_EQ(comboOf(w, "CmbClients")->currentText(), QStringLiteral("BOSCH"));
+    EXPECT_EQ(tab(w), 1);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+
+    const std::filesystem::path path = cartera();
+    std::filesystem::rename(path, path.string() + ".away");
+    MsgBoxRecorder messages;
+    forms::test::backFromAnotherProgram();
+    EXPECT_TRUE(messages.texts().isEmpty());
+    EXPECT_TRUE(forms::statusPanels().text(forms::StatusPanels::Status).startsWith(str(9911).section(u'%', 0, 0)));
+    EXPECT_EQ(ids(grid), (QList<qint32> {chosen, part}));
+    EXPECT_EQ(totals(w)[0], QStringLiteral("107,00"));
+    std::filesystem::rename(path.string() + ".away", path);
 }
 
 } // namespace

@@ -31,6 +31,8 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <functional>
+
 namespace {
 
 using namespace treasurytest;
@@ -340,20 +342,181 @@ TEST_F(PortfolioWindowTest, APostingCutShortSaysWhatWasPostedAndWhatStaysStaged)
     EXPECT_TRUE(w.isEnabled());
 }
 
-// The draft list on screen was posted by another program meanwhile: posting
-// writes nothing and says so.
-TEST_F(PortfolioWindowTest, ADraftListPostedElsewhereIsTold)
+// A draft line another program collected meanwhile, the user still in the
+// program and the lists as they were: the posting writes nothing and names
+// the line with what became of it, in the interface language; the lists
+// then show the portfolio as it stands, the line another program left staged
+// as it was. Fault: the rest was posted, or nothing, and nothing was said.
+TEST_F(PortfolioWindowTest, ARowStagedThatAnotherProgramCollectedIsRefusedNamed)
 {
-    const qint32 id = receivable("100");
-    treasury::stageRow(ctx(), id, Currency());
-    FormCarteraCobrar &w = readyToPost();
-    ASSERT_EQ(treasury::postDraft(ctx(), {Side::Receivables, 1, Date(2008, 6, 14), QStringLiteral("2008")}).posted, 1);
+    struct Case {
+        const char *language;
+        const char *says; // what became of the line, in that language
+    };
+    const Case cases[] = {{"esp", "otro puesto lo ha cobrado del todo"}, {"cat", "un altre lloc l'ha cobrat del tot"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        for (forms::Form *f : forms::loadedForms())
+            f->unloadForm();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        testsupport::CompanyOptions options = companyOptions();
+        options.language = QLatin1String(c.language);
+        testCompany.build(options);
+        const qint32 collected = receivable("100", "0", QStringLiteral("F-1"));
+        const qint32 kept = receivable("40", "0", QStringLiteral("F-2"));
+        treasury::stageRow(ctx(), collected, Currency());
+        treasury::stageRow(ctx(), kept, Currency());
+        FormCarteraCobrar &w = readyToPost();
+        // The other program collects F-1 alone, F-2 staged again as it was.
+        treasury::unstageRow(ctx(), kept);
+        ASSERT_EQ(
+            treasury::postDraft(ctx(), {Side::Receivables, 1, Date(2008, 6, 14), QStringLiteral("2008")}).posted, 1);
+        treasury::stageRow(ctx(), kept, Currency());
+
+        MsgBoxRecorder messages;
+        buttonOf(w, "btnContabilizar")->click();
+        const QString became = strings::str(treasury::sideInfo(Side::Receivables).postedGone);
+        EXPECT_TRUE(became.contains(QString::fromUtf8(c.says))) << became.toStdString();
+        EXPECT_EQ(messages.texts(),
+            QStringList {strings::str(treasury::DraftChangedHead) + QStringLiteral("\n\n")
+                + strings::str(treasury::DraftChangedRow)
+                      .arg(QStringLiteral("F-1"), QString::number(collected), QStringLiteral("100,00"), became)
+                + QStringLiteral("\n\n") + strings::str(treasury::DraftChangedFoot)});
+        ASSERT_FALSE(messages.messages().empty());
+        EXPECT_EQ(messages.messages().front().style, forms::vbExclamation);
+        EXPECT_EQ(rows(tesorer(), QStringLiteral("SELECT data, D FROM movimientos")),
+            std::vector<std::string> {"2008-06-14|100"});
+        EXPECT_EQ(ids(gridOf(w, "DbGrid2")), QStringList {QString::number(kept)});
+        EXPECT_EQ(staging(kept), "s|40|0");
+        EXPECT_TRUE(w.isEnabled());
+    }
+}
+
+// A line another program collected, staged or posted since the lists showed
+// it: staging it, or taking it out of the draft list, says so and shows the
+// lists as they stand; nothing is written. Fault: nothing happened, and
+// nothing was said.
+TEST_F(PortfolioWindowTest, StagingALineAnotherProgramChangedSaysSo)
+{
+    const auto postAll = [this] {
+        treasury::postDraft(ctx(), {Side::Receivables, 1, Date(2008, 6, 14), QStringLiteral("2008")});
+    };
+    struct Case {
+        const char *what;
+        const char *key; // the staging button pressed
+        bool staged; // the line chosen is in the draft list
+        std::function<void(qint32 row)> other;
+        int message;
+        const char *after; // the row as the other program left it
+    };
+    const Case cases[] = {
+        {"a pending line collected in full", "un", false,
+            [&](qint32 row) {
+                treasury::stageRow(ctx(), row, Currency());
+                postAll();
+            },
+            1632, ""},
+        {"a pending line staged", "un", false, [&](qint32 row) { treasury::stageRow(ctx(), row, amount("30")); }, 1634,
+            "s|30|0"},
+        {"a draft line posted in part", "tres", true,
+            [&](qint32 row) {
+                treasury::unstageRow(ctx(), row);
+                treasury::stageRow(ctx(), row, amount("25"));
+                postAll();
+            },
+            1636, "n|0|25"},
+        {"a draft line taken out", "tres", true, [&](qint32 row) { treasury::unstageRow(ctx(), row); }, 1636, "n|0|0"},
+    };
+    FormCarteraCobrar &w = open<FormCarteraCobrar>();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const qint32 row = receivable("100");
+        if (c.staged)
+            treasury::stageRow(ctx(), row, Currency());
+        w.Omple_Llistes();
+        forms::FlexGrid *list = gridOf(w, c.staged ? "DbGrid2" : "DbGrid1");
+        list->setRow(rowOf(list, row));
+        c.other(row);
+        const std::string before = staging(row);
+        EXPECT_EQ(before, c.after);
+        MsgBoxRecorder messages;
+        editOf(w, "txtCobrar")->setText(QStringLiteral("12"));
+        press(w, c.key);
+        EXPECT_EQ(messages.texts(), QStringList {strings::str(c.message)});
+        EXPECT_EQ(staging(row), before);
+        // The lists show where the row is now.
+        const bool pending = !before.empty() && before.front() == 'n';
+        const bool draft = !before.empty() && before.front() == 's';
+        EXPECT_EQ(rowOf(gridOf(w, "DbGrid1"), row) > 0, pending);
+        EXPECT_EQ(rowOf(gridOf(w, "DbGrid2"), row) > 0, draft);
+        treasury::unstageAll(ctx(), Side::Receivables);
+    }
+}
+
+// Back from another program that collected one of Alba's receivables in
+// full and staged one of Bosch's: the lists show the portfolio as it
+// stands, and the client chosen, the account, the date, the amount typed,
+// the line chosen in each list (by its row, not its place) and the keyboard
+// stay. A read that fails leaves the lists as they were and says so in the
+// status bar. Fault: the lists kept the receivable collected elsewhere until
+// the window was closed and opened, and staging it did nothing.
+TEST_F(PortfolioWindowTest, ComingBackShowsThePortfolioAsItStandsKeepingWhatTheUserChose)
+{
+    testsupport::addCustomer(yearDir(), {.nom = QStringLiteral("Alba")});
+    testsupport::addCustomer(yearDir(), {.nom = QStringLiteral("Bosch")});
+    const qint32 first = receivable("100", "0", QStringLiteral("A-1"), 1);
+    const qint32 chosen = receivable("40", "0", QStringLiteral("A-2"), 1);
+    const qint32 bosch = receivable("70", "0", QStringLiteral("B-1"), 2);
+    const qint32 staged = receivable("10", "0", QStringLiteral("A-3"), 1);
+    const qint32 stagedChosen = receivable("20", "0", QStringLiteral("B-2"), 2);
+    treasury::stageRow(ctx(), staged, Currency());
+    treasury::stageRow(ctx(), stagedChosen, Currency());
+    FormCarteraCobrar &w = open<FormCarteraCobrar>();
+    comboOf(w, "CmbClients")->setCurrentIndex(0); // Alba
+    comboOf(w, "cmbEntitats")->setCurrentIndex(0);
+    pickerOf(w, "FechaCobro")->setValue(Date(2008, 4, 2));
+    forms::FlexGrid *pending = gridOf(w, "DbGrid1");
+    forms::FlexGrid *draft = gridOf(w, "DbGrid2");
+    ASSERT_EQ(ids(pending), (QStringList {QString::number(first), QString::number(chosen)}));
+    pending->setRow(rowOf(pending, chosen));
+    draft->setRow(rowOf(draft, stagedChosen));
+    auto *amountBox = editOf(w, "txtCobrar");
+    amountBox->setFocus();
+    amountBox->setText(QStringLiteral("12"));
+
+    // The other program collects A-1 alone and stages B-1.
+    treasury::unstageAll(ctx(), Side::Receivables);
+    treasury::stageRow(ctx(), first, Currency());
+    ASSERT_EQ(treasury::postDraft(ctx(), {Side::Receivables, 1, Date(2008, 4, 1), QStringLiteral("2008")}).posted, 1);
+    for (qint32 row : {staged, stagedChosen, bosch})
+        treasury::stageRow(ctx(), row, Currency());
+    forms::test::backFromAnotherProgram();
+
+    EXPECT_EQ(ids(pending), QStringList {QString::number(chosen)});
+    EXPECT_EQ(pending->textMatrix(pending->currentRow(), 0), QString::number(chosen));
+    EXPECT_EQ(
+        ids(draft), (QStringList {QString::number(bosch), QString::number(staged), QString::number(stagedChosen)}));
+    EXPECT_EQ(draft->textMatrix(draft->currentRow(), 0), QString::number(stagedChosen));
+    EXPECT_EQ(editOf(w, "txtTotal")->text(), QStringLiteral("100,00"));
+    EXPECT_EQ(comboOf(w, "CmbClients")->currentText(), QStringLiteral("ALBA"));
+    EXPECT_EQ(comboOf(w, "cmbEntitats")->currentIndex(), 0);
+    EXPECT_EQ(pickerOf(w, "FechaCobro")->value(), Date(2008, 4, 2));
+    EXPECT_EQ(amountBox->text(), QStringLiteral("12"));
+    EXPECT_EQ(QApplication::focusWidget(), amountBox);
+
+    std::filesystem::remove(cartera());
+    {
+        QFile junk(QString::fromStdString(cartera().string()));
+        ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+        junk.write("no es una base de datos");
+    }
     MsgBoxRecorder messages;
-    buttonOf(w, "btnContabilizar")->click();
-    EXPECT_EQ(messages.texts(), QStringList {strings::str(treasury::DraftAlreadyPosted)});
-    EXPECT_EQ(rows(tesorer(), QStringLiteral("SELECT data FROM movimientos")), std::vector<std::string> {"2008-06-14"});
-    EXPECT_TRUE(ids(gridOf(w, "DbGrid2")).isEmpty());
-    EXPECT_TRUE(w.isEnabled());
+    forms::test::backFromAnotherProgram();
+    EXPECT_TRUE(messages.texts().isEmpty());
+    EXPECT_TRUE(status().startsWith(strings::str(9911).section(QLatin1Char('%'), 0, 0))) << status().toStdString();
+    EXPECT_EQ(ids(pending), QStringList {QString::number(chosen)});
+    EXPECT_EQ(ids(draft).size(), 3);
+    EXPECT_EQ(amountBox->text(), QStringLiteral("12"));
 }
 
 TEST_F(PortfolioWindowTest, TextsDateRangeKeysAndClosing)

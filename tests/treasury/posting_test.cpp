@@ -5,6 +5,8 @@
 #include "treasury/staging.h"
 #include "treasury_fixture.h"
 
+#include <functional>
+
 namespace {
 
 using namespace treasurytest;
@@ -126,7 +128,8 @@ TEST_F(PostingTest, AFailureOnTheLastRowWritesNothing)
     const qint32 a = receivable("100", "0", QStringLiteral("A")); // invoice 1, posted last
     const qint32 b = receivable("50", "0", QStringLiteral("B"));
     const qint32 c = receivable("80", "0", QStringLiteral("C"));
-    treasury::stageAll(ctx(), Side::Receivables);
+    treasury::stageRow(ctx(), a, Currency());
+    treasury::stageRow(ctx(), b, Currency());
     treasury::stageRow(ctx(), c, amount("30"));
     // The movement of invoice 1 is refused, after the other two were written.
     dao::Database::open(tesorer()).execute(
@@ -245,6 +248,97 @@ TEST_F(PostingTest, ADraftListOfElevenYearsPostsEveryRowOnce)
     EXPECT_EQ(posted(), once);
     EXPECT_TRUE(treasury::draftLines(ctx(), Side::Receivables).empty());
     EXPECT_EQ(rows(cartera(), QStringLiteral("SELECT count(*) FROM cartera")), std::vector<std::string> {"0"});
+}
+
+// A draft list as the window showed it, of the open year and ten earlier
+// ones, posted in two transactions: the second checks the rows the first
+// left, and every row is posted.
+TEST_F(PostingTest, AListAsShownOfElevenYearsIsPostedWhole)
+{
+    stageElevenYears();
+    PostingRequest shown = request(Side::Receivables);
+    shown.shown = treasury::draftLines(ctx(), Side::Receivables);
+    EXPECT_EQ(treasury::postDraft(ctx(), shown).posted, 11);
+    EXPECT_TRUE(treasury::draftLines(ctx(), Side::Receivables).empty());
+}
+
+// The draft list as the window showed it is posted whole or not at all: a
+// row another program collected, paid, took out of the list or staged at
+// another amount since, or one it staged meanwhile, refuses the posting,
+// each named with what became of it. Nothing is written, and the rows stay
+// as the other program left them. Unchanged, the list is posted.
+TEST_F(PostingTest, TheListAsShownIsPostedOrNothingNamingWhatChanged)
+{
+    struct Case {
+        const char *what;
+        Side side;
+        const char *staged; // what the user staged, "" for the whole outstanding
+        std::function<void(qint32 row)> other; // what the other program does meanwhile
+        int became; // the words of what became of the row named
+        const char *stagingAfter; // the row as the other program left it
+        const char *amountNow = ""; // a row staged again: its amount now
+        bool namesOther = false; // the row named is the one the other program staged
+    };
+    qint32 otherRow = 0;
+    const auto postsAll = [&](Side side) { treasury::postDraft(ctx(), request(side)); };
+    const Case cases[] = {
+        {"collected in full", Side::Receivables, "", [&](qint32) { postsAll(Side::Receivables); }, 1622, ""},
+        {"paid in full", Side::Payables, "", [&](qint32) { postsAll(Side::Payables); }, 1623, ""},
+        {"collected in part", Side::Receivables, "30", [&](qint32) { postsAll(Side::Receivables); }, 1624, "n|0|30"},
+        {"paid in part", Side::Payables, "30", [&](qint32) { postsAll(Side::Payables); }, 1625, "n|0|30"},
+        {"taken out of the list", Side::Receivables, "",
+            [&](qint32 row) { ASSERT_TRUE(treasury::unstageRow(ctx(), row)); }, 1626, "n|0|0"},
+        {"staged again at another amount", Side::Payables, "",
+            [&](qint32 row) {
+                treasury::unstageRow(ctx(), row);
+                ASSERT_EQ(treasury::stageRow(ctx(), row, amount("40")).outcome, treasury::StageResult::Staged);
+            },
+            treasury::DraftAmountChanged, "s|40|0", "40,00"},
+        {"another row staged meanwhile", Side::Receivables, "",
+            [&](qint32) {
+                otherRow = receivable("75,50", "0", QStringLiteral("F-9"));
+                treasury::stageRow(ctx(), otherRow, Currency());
+            },
+            1629, "s|100|0", "", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool collecting = c.side == Side::Receivables;
+        const qint32 row
+            = collecting ? receivable("100", "0", QStringLiteral("F-1")) : payable("100", "0", QStringLiteral("P-1"));
+        treasury::stageRow(ctx(), row, amount(*c.staged ? c.staged : "0"));
+        PostingRequest shown = request(c.side);
+        shown.shown = treasury::draftLines(ctx(), c.side);
+        ASSERT_EQ(shown.shown->size(), 1u);
+        const treasury::PortfolioLine line = shown.shown->front();
+        c.other(row);
+        const std::vector<std::string> before = movements();
+
+        QString refusal;
+        try {
+            treasury::postDraft(ctx(), shown);
+        } catch (const treasury::DraftChanged &e) {
+            refusal = e.message();
+        }
+        QString became = strings::str(c.became);
+        if (*c.amountNow)
+            became = became.arg(QLatin1String(c.amountNow));
+        const QString named = c.namesOther
+            ? strings::str(treasury::DraftChangedRow)
+                  .arg(QStringLiteral("F-9"), QString::number(otherRow), QStringLiteral("75,50"), became)
+            : strings::str(treasury::DraftChangedRow)
+                  .arg(line.Factura, QString::number(row), line.amount.formatAmount(), became);
+        EXPECT_EQ(refusal,
+            strings::str(treasury::DraftChangedHead) + QStringLiteral("\n\n") + named + QStringLiteral("\n\n")
+                + strings::str(treasury::DraftChangedFoot));
+        EXPECT_EQ(movements(), before);
+        EXPECT_EQ(staging(row), c.stagingAfter);
+
+        // Shown as it stands now, the list is posted.
+        shown.shown = treasury::draftLines(ctx(), c.side);
+        EXPECT_EQ(treasury::postDraft(ctx(), shown).posted, static_cast<int>(shown.shown->size()));
+        EXPECT_EQ(treasury::draftTotal(ctx(), c.side), std::nullopt);
+    }
 }
 
 } // namespace

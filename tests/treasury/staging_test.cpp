@@ -34,6 +34,11 @@ TEST_F(StagingTest, StageOneRowByTheTypedAmount)
         EXPECT_EQ(staging(id), c.staging);
     }
     EXPECT_EQ(treasury::stageRow(ctx(), 999, Currency()).outcome, StageResult::NoRow);
+    // Staged by another program since its line was shown: it stays as that program staged it.
+    const qint32 staged = receivable("90");
+    treasury::stageRow(ctx(), staged, amount("20"));
+    EXPECT_EQ(treasury::stageRow(ctx(), staged, amount("35")).outcome, StageResult::AlreadyStaged);
+    EXPECT_EQ(staging(staged), "s|20|0");
 }
 
 TEST_F(StagingTest, ListsTotalAndUnstaging)
@@ -60,8 +65,9 @@ TEST_F(StagingTest, ListsTotalAndUnstaging)
     EXPECT_EQ(draft[0].amount, amount("30"));
     EXPECT_EQ(draft[0].Factura, QStringLiteral("A"));
 
-    treasury::unstageRow(ctx(), a);
+    EXPECT_TRUE(treasury::unstageRow(ctx(), a));
     EXPECT_EQ(staging(a), "n|0|0");
+    EXPECT_FALSE(treasury::unstageRow(ctx(), a)); // taken out already: nothing to say it was
     EXPECT_EQ(treasury::draftTotal(ctx(), Side::Receivables), std::nullopt);
 
     // Unstaging every receivable leaves the payables' draft alone.
