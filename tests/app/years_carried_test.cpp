@@ -12,6 +12,7 @@
 #include "exchange/record_layouts.h"
 #include "platform/strings/interface_settings.h"
 #include "platform/strings/strings.h"
+#include "platform/text/paths.h"
 #include "purchases/disbursements.h"
 #include "purchases/purchase_save.h"
 #include "queries/invoice_deletion.h"
@@ -699,6 +700,70 @@ TEST_P(ReadsBesideSavesTest, AReadOfLaterOpeningsEndsInMomentsBesideOthersSaves)
 
 INSTANTIATE_TEST_SUITE_P(Years, ReadsBesideSavesTest, ::testing::Values(3),
     [](const ::testing::TestParamInfo<int> &years) { return "Of" + std::to_string(years.param) + "Years"; });
+
+// The company's record held by another program past the wait: the read of
+// 2002's openings is refused, told as a file held, in both languages; once
+// let go, the next read carries.
+TEST_F(YearsCarriedTest, AReadRefusedOnlyForAFileHeldPastTheWaitSaysSo)
+{
+    const QString y2001 = QStringLiteral("2001"), y2002 = QStringLiteral("2002");
+    const QString name = QStringLiteral("Àngels Ribas");
+    const qint32 a = party(y2001, registers::PartyKind::Customer, name, QStringLiteral("38123456-T"));
+    makeYear(y2002);
+    const fs::path cartera = text::resolvePath(testCompany.companyFile("cartera.mdb"));
+    const QString held = text::pathText(cartera);
+    struct Case {
+        const char *language;
+        int base;
+        QString refusal, lag;
+    };
+    const Case cases[] {
+        {"esp", 20000,
+            QStringLiteral("No se ha hecho nada: otro programa ha tenido ocupado %1, del ejercicio 2001, más tiempo "
+                           "del que se espera, y los saldos iniciales de los ejercicios siguientes dependen de lo que "
+                           "guarda. Vuelva a intentarlo dentro de un momento.")
+                .arg(held),
+            QStringLiteral("Los saldos iniciales que se muestran pueden no contar todo lo que cierra el ejercicio "
+                           "anterior: otro programa ha tenido ocupado %1, del ejercicio 2001, más tiempo del que se "
+                           "espera. Vuelva a abrir esta ventana dentro de un momento.")
+                .arg(held)},
+        {"cat", 10000,
+            QStringLiteral("No s'ha fet res: un altre programa ha tingut ocupat %1, de l'exercici 2001, més temps del "
+                           "que s'espera, i els saldos inicials dels exercicis següents depenen del que desa. "
+                           "Torni-ho a intentar d'aquí a un moment.")
+                .arg(held),
+            QStringLiteral("Els saldos inicials que es mostren poden no comptar tot el que tanca l'exercici anterior: "
+                           "un altre programa ha tingut ocupat %1, de l'exercici 2001, més temps del que s'espera. "
+                           "Torni a obrir aquesta finestra d'aquí a un moment.")
+                .arg(held)},
+    };
+    Currency owed;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        strings::interfaceSettings() = {QString::fromLatin1(c.language), c.base};
+        sale(y2001, a, name, units(16639)); // 100,00 euros
+        owed += units(100);
+        const int before = dao::busyTimeout();
+        dao::setBusyTimeout(100);
+        {
+            dao::Database other = dao::Database::open(cartera);
+            other.execute(QStringLiteral("BEGIN IMMEDIATE"));
+            try {
+                shell::carryClosesUpTo(companyDir(), y2002);
+                ADD_FAILURE() << "not refused";
+            } catch (const shell::CarryBlocked &e) {
+                EXPECT_EQ(e.cause(), dao::Cause::InUse);
+                EXPECT_EQ(e.message(), c.refusal);
+                EXPECT_EQ(e.lagText(), c.lag);
+            }
+            other.execute(QStringLiteral("ROLLBACK"));
+        }
+        dao::setBusyTimeout(before);
+        EXPECT_TRUE(shell::carryClosesUpTo(companyDir(), y2002).isEmpty());
+        EXPECT_EQ(openings(y2002, true), (std::map<qint64, Currency> {{a, owed}}));
+    }
+    strings::resetInterfaceSettings();
+}
 
 // A receivable and a payable taken out of the portfolio (the overview's
 // removal) are no longer followed by the treasury, so no longer owed: 2001
