@@ -122,13 +122,14 @@ public:
                 long saved = 0;
                 char ch = 0;
                 try {
-                    // Until the parent's end closes.
+                    // Until the parent's end closes; the first sale told at once.
                     while (read(stop[0], &ch, 1) < 0 && errno == EAGAIN) {
                         if (!saveSale(c)) {
                             saved = -1;
                             break;
                         }
-                        ++saved;
+                        if (++saved == 1 && write(told[1], &ch, 1) != 1)
+                            _exit(1);
                     }
                 } catch (const std::exception &e) {
                     std::fprintf(stderr, "a program saving: %s\n", e.what());
@@ -140,6 +141,12 @@ public:
             close(stop[0]);
             close(told[1]);
             m_children.push_back({pid, stop[1], told[0]});
+        }
+        // Timed once every one saves.
+        for (const Child &child : m_children) {
+            char first = 0;
+            if (read(child.told, &first, 1) != 1)
+                break;
         }
     }
     ~ProgramsSaving() { stop(); }
