@@ -18,6 +18,13 @@
 // and each close reading its invoices and rows once, pinned to one core,
 // medians of three runs: the sale 2.7, 3.0 and 2.8 ms; the first read after
 // it 0.49, 12.7 and 201 ms (about 3.2 ms a later year).
+// Beside six programs saving sales of the first year as fast as they can,
+// child processes, a read of the last year's openings is never refused nor
+// past 2 s, and the last year's opening is right once the saves end; three
+// runs on a machine other builds kept busy, eight cores: at 2 years a read
+// 8.8 to 11 ms, the slowest 57 to 130 ms; at 60 years 1.2 s a read (0.36 s
+// of it working, the rest waiting for the record's writer place a year at
+// a time among the six), the slowest 1.28 to 1.35 s; none refused.
 //   build/bench/late_work_bench [--benchmark_filter=...]
 #include "bench/bench_support.h"
 #include "bench/issued_year_fill.h"
