@@ -18,6 +18,13 @@
 // and each close reading its invoices and rows once, pinned to one core,
 // medians of three runs: the sale 2.7, 3.0 and 2.8 ms; the first read after
 // it 0.49, 12.7 and 201 ms (about 3.2 ms a later year).
+// Beside six programs saving sales of the first year as fast as they can,
+// child processes, a read of the last year's openings is never refused nor
+// past 2 s, and the last year's opening is right once the saves end; three
+// runs on a machine other builds kept busy, eight cores: at 2 years a read
+// 8.8 to 11 ms, the slowest 57 to 130 ms; at 60 years 1.2 s a read (0.36 s
+// of it working, the rest waiting for the record's writer place a year at
+// a time among the six), the slowest 1.28 to 1.35 s; none refused.
 //   build/bench/late_work_bench [--benchmark_filter=...]
 #include "bench/bench_support.h"
 #include "bench/issued_year_fill.h"
@@ -27,6 +34,13 @@
 #include "tests/support/test_company.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -71,8 +85,8 @@ struct Company {
     }
 };
 
-// A new owed sale of the first year for client 7.
-bool sale(benchmark::State &state, Company &c)
+// A new owed sale of the first year for client 7; whether it was saved.
+bool saveSale(Company &c)
 {
     sales::IssuedInvoice inv;
     inv.numbering = sales::InvoiceNumbering {false, 0, true};
@@ -81,12 +95,96 @@ bool sale(benchmark::State &state, Company &c)
     inv.nomClient = QStringLiteral("Cliente 7");
     inv.total = inv.base[0] = kSaleTotal;
     inv.treasury = true;
-    if (sales::saveIssuedInvoice(c.firstCtx, c.first, inv).Ordre == 0) {
+    return sales::saveIssuedInvoice(c.firstCtx, c.first, inv).Ordre != 0;
+}
+
+bool sale(benchmark::State &state, Company &c)
+{
+    if (!saveSale(c)) {
         benchsupport::fail(state, "the sale was not saved");
         return false;
     }
     return true;
 }
+
+// Programs saving sales of the first year as fast as they can, each a
+// child process, until let go.
+class ProgramsSaving {
+public:
+    ProgramsSaving(Company &c, int programs)
+    {
+        for (int i = 0; i < programs; ++i) {
+            int stop[2], told[2];
+            if (pipe(stop) != 0 || pipe(told) != 0)
+                return;
+            const pid_t pid = fork();
+            if (pid == 0) {
+                for (const Child &other : m_children) {
+                    close(other.stop);
+                    close(other.told);
+                }
+                close(stop[1]);
+                close(told[0]);
+                fcntl(stop[0], F_SETFL, O_NONBLOCK);
+                long saved = 0;
+                char ch = 0;
+                try {
+                    // Until the parent's end closes; the first sale told at once.
+                    while (read(stop[0], &ch, 1) < 0 && errno == EAGAIN) {
+                        if (!saveSale(c)) {
+                            saved = -1;
+                            break;
+                        }
+                        if (++saved == 1 && write(told[1], &ch, 1) != 1)
+                            _exit(1);
+                    }
+                } catch (const std::exception &e) {
+                    std::fprintf(stderr, "a program saving: %s\n", e.what());
+                    saved = -1;
+                }
+                const bool written = write(told[1], &saved, sizeof saved) == sizeof saved;
+                _exit(written ? 0 : 1);
+            }
+            close(stop[0]);
+            close(told[1]);
+            m_children.push_back({pid, stop[1], told[0]});
+        }
+        // Timed once every one saves.
+        for (const Child &child : m_children) {
+            char first = 0;
+            if (read(child.told, &first, 1) != 1)
+                break;
+        }
+    }
+    ~ProgramsSaving() { stop(); }
+    ProgramsSaving(const ProgramsSaving &) = delete;
+    ProgramsSaving &operator=(const ProgramsSaving &) = delete;
+
+    // Lets them go: the sales they saved in all, -1 where one failed.
+    long stop()
+    {
+        long all = 0;
+        for (Child &child : m_children) {
+            close(child.stop);
+            long saved = -1;
+            if (read(child.told, &saved, sizeof saved) != sizeof saved)
+                saved = -1;
+            close(child.told);
+            int status = 0;
+            waitpid(child.pid, &status, 0);
+            all = all < 0 || saved < 0 ? -1 : all + saved;
+        }
+        m_children.clear();
+        return all;
+    }
+
+private:
+    struct Child {
+        pid_t pid;
+        int stop, told;
+    };
+    std::vector<Child> m_children;
+};
 
 bool carry(benchmark::State &state, Company &c)
 {
@@ -147,11 +245,51 @@ void carriedToTheLastYear(benchmark::State &state, int years)
     }
 }
 
+// A read of the last year's openings beside six programs saving into the
+// first year as fast as they can: none refused, none past 2 s (the slowest
+// and the refused are counted), and the last year's opening right once the
+// saves end.
+void readBesideSixSaving(benchmark::State &state, int years)
+{
+    using Clock = std::chrono::steady_clock;
+    Company &c = benchsupport::oneAtATime<Company>(years);
+    ProgramsSaving saving(c, 6);
+    double slowest = 0;
+    int refused = 0;
+    for (auto _ : state) {
+        const Clock::time_point began = Clock::now();
+        try {
+            shell::carryClosesUpTo(c.companyDir(), c.last);
+        } catch (const std::exception &) {
+            ++refused;
+        }
+        slowest = std::max(slowest, std::chrono::duration<double, std::milli>(Clock::now() - began).count());
+    }
+    const long saved = saving.stop();
+    state.counters["slowest_ms"] = slowest;
+    state.counters["refused"] = refused;
+    state.counters["sales_saved"] = static_cast<double>(saved);
+    if (saved < 0)
+        return benchsupport::fail(state, "a program saving failed");
+    if (refused > 0)
+        return benchsupport::fail(state, "a read was refused");
+    if (slowest > 2000)
+        return benchsupport::fail(state, "a read took more than 2 s");
+    if (!carry(state, c) || c.last == c.first)
+        return;
+    const Currency now = c.lastOpening();
+    const bool right = now == c.carried + kSaleTotal * static_cast<std::int64_t>(saved);
+    c.carried = now;
+    if (!right)
+        benchsupport::fail(state, "the last year's opening is not where the first year closes");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     return benchsupport::runAtSizes(argc, argv,
-        {{"LateSaleInTheFirstYear", &lateSale}, {"FirstReadOfTheLastYearAfterIt", &carriedToTheLastYear}}, {1, 2, 60},
-        [] { benchsupport::letDataGo(); }, {1, 2});
+        {{"LateSaleInTheFirstYear", &lateSale}, {"FirstReadOfTheLastYearAfterIt", &carriedToTheLastYear},
+            {"ReadBesideSixProgramsSaving", &readBesideSixSaving}},
+        {1, 2, 60}, [] { benchsupport::letDataGo(); }, {1, 2});
 }

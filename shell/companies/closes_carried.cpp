@@ -13,6 +13,7 @@
 #include "store/portfolio_sides.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -24,15 +25,9 @@ using text::Currency;
 
 namespace {
 
-// A company whose years keep changing under a carry stops carrying after
-// so many years carried; the next read carries what is left.
-constexpr int kMaxCarries = 10000;
-// A year whose closes other programs move between every read and write of a
-// carry is refused as busy after so many reads.
-constexpr int kMaxReads = 200;
-constexpr int ClosesNeverStill = 1540;
-
 constexpr PartyKind kKinds[] {PartyKind::Client, PartyKind::Supplier};
+
+void establishPending(const fs::path &companyDir, const fs::path &cartera);
 
 InvoiceSide sideOf(PartyKind kind)
 {
@@ -346,94 +341,163 @@ struct Asked {
     }
 };
 
+// One side of a carry of `from` into `to`.
+struct SideCarry {
+    fs::path companyDir;
+    QString from, to;
+    fs::path toDir, toGest, cartera;
+    PartyKind kind = PartyKind::Client;
+    YearCurrencies *currencies = nullptr;
+
+    InvoiceSide side() const { return sideOf(kind); }
+
+    // The company's record as the writer, the later year's register attached as "llevado".
+    dao::Database writer() const
+    {
+        dao::Database db = dao::Database::open(cartera);
+        try {
+            db.attach(toGest, QStringLiteral("llevado"));
+        } catch (const dao::Error &e) {
+            throw CarryBlocked(to, toGest, e);
+        }
+        return db;
+    }
+    // Its transaction begun as the writer, or refused as held past the wait.
+    void begin(std::optional<dao::Transaction> &t, dao::Database &db) const
+    {
+        try {
+            t.emplace(db);
+        } catch (const dao::Error &e) {
+            if (dao::causeOf(e.code()) == dao::Cause::InUse)
+                throw CarryBlocked(from, e.file().empty() ? cartera : e.file(), e);
+            throw;
+        }
+    }
+
+    // Whether the later year takes its openings as carried from `from` now
+    // (db the writer, in its transaction): a later year that never took them
+    // so takes them as they stand, from what the whole year closes.
+    bool establishes(dao::Database &db) const
+    {
+        return !readCarried(db, QStringLiteral("llevado"), kind).count(markerOf(from)) || closesKeptFor(db, kind, from);
+    }
+
+    // Writes what closes (read with the notes read) carries into the later
+    // year in db's transaction, and takes those notes away.
+    Applied write(dao::Database &db, const LedgerCloses &closes, const Asked &asked, bool establish,
+        const std::vector<store::MovedClose> &read) const
+    {
+        const QString gest = QStringLiteral("llevado");
+        YearParties parties(companyDir, to, toDir, kind);
+        parties.setRegister(from, closes.yearRegister);
+        parties.setRegister(to, YearParties::readRegister(db, gest + u'.' + registerTable(kind), kind));
+        const CarryRows carried = carriedNow(closes, from, parties, *currencies, asked.whole);
+        const Applied applied = establish ? establishFrom(db, gest, kind, from, closes, carried, parties, *currencies)
+                                          : apply(db, gest, kind, from, closes, carried,
+                                              asked.whole ? nullptr : &asked.only, parties, *currencies, false);
+        noteMoved(db, side(), to, applied);
+        store::closesCarried(db, QStringLiteral("main"), read);
+        return applied;
+    }
+
+    // Beside others' work: the closes read with their notes at one moment,
+    // then written where those notes still stand. Nothing where a note made
+    // meanwhile overtook the read, or asks for more than it read.
+    std::optional<Applied> beside(const Asked &asked) const
+    {
+        std::vector<store::MovedClose> read;
+        const LedgerCloses closes = closesOf(
+            companyDir, from, kind, asked.whole ? nullptr : &asked.only, [&](dao::Database &db, const QString &schema) {
+                if (!schema.isEmpty())
+                    read = store::closesMovedOf(db, schema, from, side());
+            });
+        if (read.empty())
+            return Applied {}; // carried meanwhile by another program
+        if (!asked.covers(Asked(read)))
+            return std::nullopt;
+        // A party the year's register lacks is a whole year's word: what
+        // nobody is goes with the year's every party.
+        if (!asked.whole && std::any_of(asked.only.begin(), asked.only.end(), [&](qint64 p) {
+                return !closes.yearRegister.count(p);
+            }))
+            return std::nullopt;
+        dao::Database db = writer();
+        const store::ClosesCarrying quiet;
+        std::optional<dao::Transaction> t;
+        begin(t, db);
+        const bool establish = establishes(db);
+        if (!store::closesStillNoted(db, QStringLiteral("main"), read) || (establish && !asked.whole))
+            return std::nullopt;
+        Applied applied = write(db, closes, asked, establish, read);
+        t->commit();
+        return applied;
+    }
+
+    // Holding the writer's place first: no note can be made while the
+    // closes are read under it, so one read (two, where a party noted is not
+    // in the year's register) is all it takes. Others' saves wait for this
+    // read and write alone.
+    Applied holding() const
+    {
+        dao::Database db = writer();
+        const store::ClosesCarrying quiet;
+        std::optional<dao::Transaction> t;
+        begin(t, db);
+        const std::vector<store::MovedClose> read = store::closesMovedOf(db, QStringLiteral("main"), from, side());
+        if (read.empty())
+            return {};
+        Asked asked(read);
+        const bool establish = establishes(db);
+        asked.whole = asked.whole || establish;
+        LedgerCloses closes = closesOf(companyDir, from, kind, asked.whole ? nullptr : &asked.only);
+        if (!asked.whole && std::any_of(asked.only.begin(), asked.only.end(), [&](qint64 p) {
+                return !closes.yearRegister.count(p);
+            })) {
+            asked.whole = true;
+            closes = closesOf(companyDir, from, kind, nullptr);
+        }
+        Applied applied = write(db, closes, asked, establish, read);
+        t->commit();
+        return applied;
+    }
+};
+
 // Carries the noted closes of `from` into the year after it, which both are
 // in place. What nobody of the later year is, is told.
 //
-// The notes are read with the closes, at one moment, and the carry writes
-// only where every note it read is still there as it read it: a note made
-// again or taken away meanwhile (late work, another program's carry) means
-// that what it read may be older than what the later year holds, and it
-// reads again. A note made after its read is left for the next carry.
+// A carry first reads the closes with their notes at one moment, beside
+// others' work, and writes only where every note it read is still there as
+// it read it. Where a note made again or taken away meanwhile (late work,
+// another program's carry) overtook that read, it takes the writer's place
+// of the record and the later year's register first and reads again under
+// it: a read that ends however busy others are, never one that waits for
+// the year to stand still.
 QString carryYear(const fs::path &companyDir, const QString &from, const std::vector<store::MovedClose> &notes)
 {
     const QString to = nextYear(from);
-    const fs::path toDir = lookedAtFor(companyDir, to);
-    const fs::path toGest = text::resolvePath(toDir / "gest.mdb");
-    const fs::path cartera = text::resolvePath(companyDir / "cartera.mdb");
     const bool toWholeUnits = keepsWholeUnits(companyDir, to);
     YearCurrencies currencies(companyDir, to, toWholeUnits);
+    SideCarry carry;
+    carry.companyDir = companyDir;
+    carry.from = from;
+    carry.to = to;
+    carry.toDir = lookedAtFor(companyDir, to);
+    carry.toGest = text::resolvePath(carry.toDir / "gest.mdb");
+    carry.cartera = text::resolvePath(companyDir / "cartera.mdb");
+    carry.currencies = &currencies;
     QStringList lines;
     for (const PartyKind kind : kKinds) {
-        const InvoiceSide side = sideOf(kind);
         std::vector<store::MovedClose> hinted;
         for (const store::MovedClose &n : notes)
-            if (n.side == side)
+            if (n.side == sideOf(kind))
                 hinted.push_back(n);
         if (hinted.empty())
             continue;
-        Asked asked(hinted);
-        for (int tries = 0;; ++tries) {
-            if (tries >= kMaxReads)
-                throw CarryBlocked(
-                    from, cartera, dao::Error(cartera, {}, strings::str(ClosesNeverStill), dao::kBusyCode));
-            std::vector<store::MovedClose> read;
-            const LedgerCloses closes = closesOf(companyDir, from, kind, asked.whole ? nullptr : &asked.only,
-                [&](dao::Database &db, const QString &schema) {
-                    if (!schema.isEmpty())
-                        read = store::closesMovedOf(db, schema, from, side);
-                });
-            if (read.empty())
-                break; // carried meanwhile by another program
-            // A note made since asks for more than was read.
-            const Asked now(read);
-            if (!asked.covers(now)) {
-                asked.whole = asked.whole || now.whole;
-                asked.only.insert(now.only.begin(), now.only.end());
-                continue;
-            }
-            // A party the year's register lacks is a whole year's word: what
-            // nobody is goes with the year's every party.
-            if (!asked.whole && std::any_of(asked.only.begin(), asked.only.end(), [&](qint64 p) {
-                    return !closes.yearRegister.count(p);
-                })) {
-                asked.whole = true;
-                continue;
-            }
-            YearParties parties(companyDir, to, toDir, kind);
-            parties.setRegister(from, closes.yearRegister);
-            dao::Database db = dao::Database::open(cartera);
-            try {
-                db.attach(toGest, QStringLiteral("llevado"));
-            } catch (const dao::Error &e) {
-                throw CarryBlocked(to, toGest, e);
-            }
-            const store::ClosesCarrying quiet;
-            dao::Transaction t(db);
-            // What the closes were read with must stand: else they are read again.
-            if (!store::closesStillNoted(db, QStringLiteral("main"), read))
-                continue;
-            // Who the later year's parties are, and whether its openings
-            // were ever taken as carried from this year, as it stands now. A
-            // later year that never took them so takes them now, as they
-            // stand: what the whole year closes is needed.
-            const QString gest = QStringLiteral("llevado");
-            const bool establish = !readCarried(db, gest, kind).count(markerOf(from)) || closesKeptFor(db, kind, from);
-            if (establish && !asked.whole) {
-                asked.whole = true;
-                continue;
-            }
-            parties.setRegister(to, YearParties::readRegister(db, gest + u'.' + registerTable(kind), kind));
-            const CarryRows carried = carriedNow(closes, from, parties, currencies, asked.whole);
-            const Applied applied = establish
-                ? establishFrom(db, gest, kind, from, closes, carried, parties, currencies)
-                : apply(db, gest, kind, from, closes, carried, asked.whole ? nullptr : &asked.only, parties, currencies,
-                    false);
-            noteMoved(db, side, to, applied);
-            store::closesCarried(db, QStringLiteral("main"), read);
-            t.commit();
-            lines << nobodyNotice(kind, from, applied.told, toWholeUnits);
-            break;
-        }
+        carry.kind = kind;
+        std::optional<Applied> applied = carry.beside(Asked(hinted));
+        if (!applied)
+            applied = carry.holding();
+        lines << nobodyNotice(kind, from, applied->told, toWholeUnits);
     }
     if (lines.isEmpty())
         return {};
@@ -498,43 +562,57 @@ QStringList carryClosesUpTo(const fs::path &companyDir, const QString &upTo)
     QStringList told;
     if (!text::pathExists(cartera))
         return told;
-    for (int carried = 0; carried < kMaxCarries; ++carried) {
-        std::vector<store::MovedClose> notes;
-        {
-            dao::Database db = dao::Database::open(cartera, dao::OpenMode::ReadOnly);
-            notes = store::closesMoved(db, QStringLiteral("main"), upTo);
-        }
-        if (notes.empty())
-            break;
-        // The earliest year noted whose next year the company lists: a year
-        // after a gap carries into nothing until the gap is made.
-        YearsInPlace look(companyDir);
-        std::optional<QString> from;
-        for (const store::MovedClose &n : notes)
-            if (look.isListed(n.year) && look.isListed(nextYear(n.year))) {
-                from = n.year;
+    std::optional<QString> first;
+    bool pending = false;
+    {
+        dao::Database db = dao::Database::open(cartera, dao::OpenMode::ReadOnly);
+        const std::vector<store::MovedClose> notes = store::closesMoved(db, QStringLiteral("main"), upTo);
+        if (!notes.empty())
+            first = notes.front().year;
+        pending = std::any_of(
+            notes.begin(), notes.end(), [](const store::MovedClose &n) { return n.party == store::kPartsToTake; });
+    }
+    if (!first)
+        return told;
+    // Years back after the company's first reckoning take their openings as
+    // carried first, latest first, as an opening takes them.
+    if (pending)
+        establishPending(companyDir, cartera);
+    // Each year from the earliest noted when the read began, once, earliest
+    // first: what its carry notes in the year after it is carried in turn;
+    // what others note meanwhile in a year passed is for the next read. A
+    // year after a gap carries into nothing until the gap is made.
+    YearsInPlace look(companyDir);
+    for (QString from = *first; from < upTo; from = nextYear(from)) {
+        for (int tries = 0;; ++tries) {
+            if (!look.isListed(from) || !look.isListed(nextYear(from)))
                 break;
+            for (const QString &year : {from, nextYear(from)})
+                if (!look(year))
+                    throw CarryBlocked(year, lookedAtFor(companyDir, year), true);
+            std::vector<store::MovedClose> notes;
+            {
+                dao::Database db = dao::Database::open(cartera, dao::OpenMode::ReadOnly);
+                for (const InvoiceSide side : {InvoiceSide::Issued, InvoiceSide::Received})
+                    for (store::MovedClose &n : store::closesMovedOf(db, QStringLiteral("main"), from, side))
+                        notes.push_back(std::move(n));
             }
-        if (!from)
-            break;
-        for (const QString &year : {*from, nextYear(*from)})
-            if (!look(year))
-                throw CarryBlocked(year, lookedAtFor(companyDir, year), true);
-        std::vector<store::MovedClose> ofYear;
-        for (const store::MovedClose &n : notes)
-            if (n.year == *from)
-                ofYear.push_back(n);
-        try {
-            if (const QString paragraph = carryYear(companyDir, *from, ofYear); !paragraph.isEmpty())
-                told << paragraph;
-        } catch (const CarryBlocked &e) {
-            // A file of the two years deleted or made again since the carry
-            // opened it: the years are looked at afresh.
-            if (e.cause() != dao::Cause::Gone)
-                throw;
-        } catch (const dao::Error &e) {
-            if (dao::causeOf(e.code()) != dao::Cause::Gone)
-                throw;
+            if (notes.empty())
+                break;
+            try {
+                if (const QString paragraph = carryYear(companyDir, from, notes); !paragraph.isEmpty())
+                    told << paragraph;
+                break;
+            } catch (const CarryBlocked &e) {
+                // A file of the two years deleted or made again since the
+                // carry opened it: the years are looked at afresh.
+                if (e.cause() != dao::Cause::Gone || tries >= 2)
+                    throw;
+            } catch (const dao::Error &e) {
+                if (dao::causeOf(e.code()) != dao::Cause::Gone || tries >= 2)
+                    throw;
+            }
+            look = YearsInPlace(companyDir);
         }
     }
     return told;
@@ -615,10 +693,14 @@ void establishPending(const fs::path &companyDir, const fs::path &cartera)
             if (n.party == store::kPartsToTake)
                 pending.push_back(std::move(n));
     }
+    // Latest year first: a year takes its openings as carried from what the
+    // year before it closes as it stands, before what was typed into an
+    // earlier year meanwhile moves that close, so the move is carried on.
     std::vector<QString> years;
     for (const store::MovedClose &n : pending)
         if (std::find(years.begin(), years.end(), n.year) == years.end())
             years.push_back(n.year);
+    std::sort(years.begin(), years.end(), std::greater<>());
     YearsInPlace look(companyDir);
     for (const QString &year : years) {
         const QString next = nextYear(year);

@@ -11,8 +11,11 @@
 //
 // A carry reads the year before (its closes) in a transaction of its own,
 // then writes the later year's register and takes the notes it read away in
-// one short transaction over cartera.mdb and that register: a note made
-// again meanwhile stays, and the next carry counts what it moved.
+// one short transaction over cartera.mdb and that register. Where a note
+// made meanwhile overtook its read, it takes the writer's place of both
+// first and reads again under it, so a read ends in moments however busy
+// others keep the year: it waits for no stillness, and others' saves wait
+// for its own short read and write alone.
 #pragma once
 
 #include "shell/companies/ledger_close.h"
@@ -49,10 +52,12 @@ QStringList nobodyNotice(
 
 // Brings the opening balances of every listed year up to `upTo` (itself
 // included) to what the year before closes: what the company's notes say
-// moved, earliest year first. What no party of a later year is, is told:
-// one paragraph a later year, its heading and a line a row, in the
-// interface language.
-// Throws CarryBlocked, and dao::Error for a file that cannot be written.
+// moved, earliest year first, each year once from the earliest noted when
+// it began (what others note meanwhile in a year it passed is the next
+// read's). What no party of a later year is, is told: one paragraph a
+// later year, its heading and a line a row, in the interface language.
+// Throws CarryBlocked (a file another program held past the wait told as
+// such), and dao::Error for a file that cannot be written.
 QStringList carryClosesUpTo(const std::filesystem::path &companyDir, const QString &upTo);
 
 // The same for the open year of a step that reads its openings, telling

@@ -174,15 +174,25 @@ CarryBlocked::CarryBlocked(const QString &year, const std::filesystem::path &loo
 }
 
 CarryBlocked::CarryBlocked(const QString &year, const std::filesystem::path &lookedAt, const dao::Error &e)
-    : CarryBlocked(year, lookedAt, false, e.message())
+    // A file another program held past the wait is told as such.
+    : SaveRefused(dao::causeOf(e.code()) == dao::Cause::InUse
+            ? strings::str(CarryHeldTooLong).arg(year, text::pathText(lookedAt))
+            : strings::str(CarryUnreadRegister).arg(year, text::pathText(lookedAt), e.message()))
+    , m_year(year)
+    , m_lookedAt(lookedAt)
+    , m_away(false)
+    , m_detail(e.message())
+    , m_cause(dao::causeOf(e.code()))
 {
-    m_cause = dao::causeOf(e.code());
 }
 
 QString CarryBlocked::lagText() const
 {
-    return m_away ? strings::str(OpeningsMayLagAway).arg(m_year, text::pathText(m_lookedAt))
-                  : strings::str(OpeningsMayLagUnread).arg(m_year, text::pathText(m_lookedAt), m_detail);
+    if (m_away)
+        return strings::str(OpeningsMayLagAway).arg(m_year, text::pathText(m_lookedAt));
+    if (m_cause == dao::Cause::InUse)
+        return strings::str(OpeningsMayLagHeld).arg(m_year, text::pathText(m_lookedAt));
+    return strings::str(OpeningsMayLagUnread).arg(m_year, text::pathText(m_lookedAt), m_detail);
 }
 
 LedgerCloses ledgerCloses(

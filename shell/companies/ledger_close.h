@@ -101,6 +101,10 @@ inline constexpr int CarriedLateHeading = 1490; // %1 the later year, %2 the yea
 inline constexpr int CarryUnreadRegister = 1491; // %1 the year, %2 its file, %3 what went wrong
 inline constexpr int OpeningsMayLagAway = 1492; // %1 the year away, %2 where it was looked for
 inline constexpr int OpeningsMayLagUnread = 1493; // %1 the year, %2 its file, %3 what went wrong
+// A carry's refusal and the openings' word where another program held a
+// file of the year past the wait: %1 the year, %2 the file.
+inline constexpr int CarryHeldTooLong = 1580;
+inline constexpr int OpeningsMayLagHeld = 1581;
 
 // A close, or a carry of closes, that cannot read a year it needs: a listed
 // year away, or a file of one that cannot be read (damaged, held by another

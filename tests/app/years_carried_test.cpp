@@ -12,6 +12,7 @@
 #include "exchange/record_layouts.h"
 #include "platform/strings/interface_settings.h"
 #include "platform/strings/strings.h"
+#include "platform/text/paths.h"
 #include "purchases/disbursements.h"
 #include "purchases/purchase_save.h"
 #include "queries/invoice_deletion.h"
@@ -25,7 +26,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
+#include <memory>
+#include <sstream>
 
 namespace {
 
@@ -595,6 +599,172 @@ TEST_P(CarriesAtOnceTest, TwoCarriesAtOnceNeverLeaveAnOlderClose)
 INSTANTIATE_TEST_SUITE_P(Years, CarriesAtOnceTest, ::testing::Values(3),
     [](const ::testing::TestParamInfo<int> &years) { return "Of" + std::to_string(years.param) + "Years"; });
 
+// One, two and six programs save sales into 2001 as fast as they can, for
+// longer than a read may take, while two others read the last year's
+// openings again and again, one as the customers' window does, one through
+// its ledger: no read is refused, none takes 2 s, and once the saves end
+// every later year opens where 2001 closes. Àngels owes 2,000 invoices of
+// 2001 besides, so that a read of her close takes a while.
+class ReadsBesideSavesTest : public LateWorkTest { };
+
+TEST_P(ReadsBesideSavesTest, AReadOfLaterOpeningsEndsInMomentsBesideOthersSaves)
+{
+    using Clock = std::chrono::steady_clock;
+    const QString last = lastYear();
+    {
+        constexpr int kOwed = 2000;
+        dao::Database db = dao::Database::open(yearDir(y2001) / "FrasOUT.mdb");
+        db.attach(testCompany.companyFile("cartera.mdb"), QStringLiteral("c"));
+        dao::Transaction t(db);
+        dao::Statement invoice
+            = db.prepare(QStringLiteral("INSERT INTO FrasOut (Ordre, Client, NomClient, "
+                                        "Descripcio, data, TOTAL, Base1) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+        dao::Statement owed = db.prepare(QStringLiteral("INSERT INTO c.cartera (data, cliente, In_Out, Ejercicio, "
+                                                        "Factura, Total, FrasOut, Vencimiento) VALUES (?, ?, 'Out', ?, "
+                                                        "?, ?, ?, ?)"));
+        for (int i = 1; i <= kOwed; ++i) {
+            const Date date(2001, 1 + i % 12, 1 + i % 28);
+            const QString number = QStringLiteral("M-%1").arg(i);
+            invoice.bind({100000 + i, a, angels, number, date, units(121), units(100)}).execute();
+            owed.bind({date, a, y2001, number, units(121), 100000 + i, date}).execute();
+        }
+        t.commit();
+        clerk.add(y2001, true, a, units(121) * kOwed);
+    }
+    expectEveryLaterYear("her owed invoices");
+    for (const int savers : {1, 2, 6}) {
+        SCOPED_TRACE(std::to_string(savers) + " programs saving");
+        const Clock::time_point until = Clock::now() + std::chrono::milliseconds(2500);
+        std::vector<std::unique_ptr<heldtest::Side>> saving;
+        for (int i = 0; i < savers; ++i)
+            saving.push_back(std::make_unique<heldtest::Side>([&] {
+                int saved = 0;
+                for (; Clock::now() < until; ++saved)
+                    sale(y2001, a, angels, units(1));
+                return std::to_string(saved);
+            }));
+        // What a reader tells: its reads, those refused, the slowest in ms, the last refusal.
+        const auto reader = [&](bool throughTheLedger) {
+            return std::make_unique<heldtest::Side>([&, throughTheLedger] {
+                int reads = 0, refused = 0;
+                qint64 slowest = 0;
+                std::string why;
+                while (Clock::now() < until) {
+                    const Clock::time_point began = Clock::now();
+                    try {
+                        if (throughTheLedger)
+                            books::OMPLE_MAJOR_Clients(ctx(last), last.toInt(), {});
+                        else
+                            shell::carryClosesUpTo(companyDir(), last);
+                    } catch (const std::exception &e) {
+                        ++refused;
+                        why = e.what();
+                    }
+                    ++reads;
+                    slowest = std::max<qint64>(
+                        slowest, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began).count());
+                }
+                return std::to_string(reads) + ' ' + std::to_string(refused) + ' ' + std::to_string(slowest) + ' '
+                    + why;
+            });
+        };
+        std::vector<std::unique_ptr<heldtest::Side>> reading;
+        reading.push_back(reader(false));
+        reading.push_back(reader(true));
+        for (auto &side : saving)
+            side->ask('g');
+        for (auto &side : reading)
+            side->ask('g');
+        int saved = 0;
+        for (auto &side : saving) {
+            const std::string result = side->result();
+            ASSERT_FALSE(result.empty() || result == "?" || result[0] == 'F') << result;
+            saved += std::stoi(result);
+        }
+        clerk.add(y2001, true, a, units(saved));
+        for (auto &side : reading) {
+            std::istringstream told(side->result());
+            int reads = -1, refused = -1;
+            qint64 slowest = -1;
+            told >> reads >> refused >> slowest;
+            std::string why;
+            std::getline(told, why);
+            EXPECT_GT(reads, 0) << told.str();
+            EXPECT_EQ(refused, 0) << why;
+            EXPECT_LT(slowest, 2000) << "ms, the slowest read";
+        }
+        EXPECT_GT(saved, 0);
+        expectEveryLaterYear("the saves done");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Years, ReadsBesideSavesTest, ::testing::Values(3),
+    [](const ::testing::TestParamInfo<int> &years) { return "Of" + std::to_string(years.param) + "Years"; });
+
+// The company's record held by another program past the wait: the read of
+// 2002's openings is refused, told as a file held, in both languages; once
+// let go, the next read carries.
+TEST_F(YearsCarriedTest, AReadRefusedOnlyForAFileHeldPastTheWaitSaysSo)
+{
+    const QString y2001 = QStringLiteral("2001"), y2002 = QStringLiteral("2002");
+    const QString name = QStringLiteral("Àngels Ribas");
+    const qint32 a = party(y2001, registers::PartyKind::Customer, name, QStringLiteral("38123456-T"));
+    makeYear(y2002);
+    const fs::path cartera = text::resolvePath(testCompany.companyFile("cartera.mdb"));
+    const QString held = text::pathText(cartera);
+    struct Case {
+        const char *language;
+        int base;
+        QString refusal, lag;
+    };
+    const Case cases[] {
+        {"esp", 20000,
+            QStringLiteral("No se ha hecho nada: otro programa ha tenido ocupado %1, del ejercicio 2001, más tiempo "
+                           "del que se espera, y los saldos iniciales de los ejercicios siguientes dependen de lo que "
+                           "guarda. Vuelva a intentarlo dentro de un momento.")
+                .arg(held),
+            QStringLiteral("Los saldos iniciales que se muestran pueden no contar todo lo que cierra el ejercicio "
+                           "anterior: otro programa ha tenido ocupado %1, del ejercicio 2001, más tiempo del que se "
+                           "espera. Vuelva a abrir esta ventana dentro de un momento.")
+                .arg(held)},
+        {"cat", 10000,
+            QStringLiteral("No s'ha fet res: un altre programa ha tingut ocupat %1, de l'exercici 2001, més temps del "
+                           "que s'espera, i els saldos inicials dels exercicis següents depenen del que desa. "
+                           "Torni-ho a intentar d'aquí a un moment.")
+                .arg(held),
+            QStringLiteral("Els saldos inicials que es mostren poden no comptar tot el que tanca l'exercici anterior: "
+                           "un altre programa ha tingut ocupat %1, de l'exercici 2001, més temps del que s'espera. "
+                           "Torni a obrir aquesta finestra d'aquí a un moment.")
+                .arg(held)},
+    };
+    Currency owed;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        strings::interfaceSettings() = {QString::fromLatin1(c.language), c.base};
+        sale(y2001, a, name, units(16639)); // 100,00 euros
+        owed += units(100);
+        const int before = dao::busyTimeout();
+        dao::setBusyTimeout(100);
+        {
+            dao::Database other = dao::Database::open(cartera);
+            other.execute(QStringLiteral("BEGIN IMMEDIATE"));
+            try {
+                shell::carryClosesUpTo(companyDir(), y2002);
+                ADD_FAILURE() << "not refused";
+            } catch (const shell::CarryBlocked &e) {
+                EXPECT_EQ(e.cause(), dao::Cause::InUse);
+                EXPECT_EQ(e.message(), c.refusal);
+                EXPECT_EQ(e.lagText(), c.lag);
+            }
+            other.execute(QStringLiteral("ROLLBACK"));
+        }
+        dao::setBusyTimeout(before);
+        EXPECT_TRUE(shell::carryClosesUpTo(companyDir(), y2002).isEmpty());
+        EXPECT_EQ(openings(y2002, true), (std::map<qint64, Currency> {{a, owed}}));
+    }
+    strings::resetInterfaceSettings();
+}
+
 // A receivable and a payable taken out of the portfolio (the overview's
 // removal) are no longer followed by the treasury, so no longer owed: 2001
 // closes without them, and every later year follows at once.
@@ -979,6 +1149,72 @@ TEST_P(YearAfterBackTest, WhatIsTypedBeforeTheYearAfterIsReckonedReachesIt)
 
 INSTANTIATE_TEST_SUITE_P(ReckonedBy, YearAfterBackTest, ::testing::Values(false, true),
     [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "AnOpening" : "TheFirstRead"; });
+
+// A company of an older build of 2002, 2003 and 2004 whose 2003 is away at
+// its first opening under this build, of 2002, then put back: by a move, a
+// copy keeping its times, or a copy with fresh ones, and reckoned by an
+// opening of 2004 or by the first read of its openings. What was typed into
+// 2002 meanwhile, and after, reaches 2003 and 2004 alike, registers and ledgers.
+enum class PutBack { Moved, CopiedKeepingTimes, CopiedAfresh };
+class PutBackAfterFirstReckoningTest : public YearsCarriedTest,
+                                       public ::testing::WithParamInterface<std::tuple<PutBack, bool>> { };
+
+TEST_P(PutBackAfterFirstReckoningTest, WhatIsTypedInTheYearBeforeReachesEveryLaterYear)
+{
+    const auto [way, atAnOpening] = GetParam();
+    const QString y2002 = QStringLiteral("2002"), y2003 = QStringLiteral("2003"), y2004 = QStringLiteral("2004");
+    const QString name = QStringLiteral("Àngels Ribas");
+    makeYear(y2002);
+    const qint32 a = party(y2002, registers::PartyKind::Customer, name, QStringLiteral("38123456-T"));
+    sale(y2002, a, name, units(100));
+    makeYear(y2003);
+    sale(y2003, a, name, units(12));
+    makeYear(y2004);
+    ASSERT_EQ(openings(y2004, true), (std::map<qint64, Currency> {{a, units(112)}}));
+    for (const QString &year : {y2003, y2004})
+        dao::Database::open(yearDir(year) / "gest.mdb").execute(QStringLiteral("DROP TABLE saldos_llevados"));
+    dao::Database::open(testCompany.companyFile("cartera.mdb")).execute(QStringLiteral("DROP TABLE saldos_por_llevar"));
+    const fs::path aside = companyDir() / "2003-en-otro-disco";
+    fs::rename(yearDir(y2003), aside);
+    ASSERT_EQ(shell::openFiscalYear(y2002, 1).outcome, shell::YearOpening::Opened);
+    sale(y2002, a, name, units(40));
+
+    if (way == PutBack::Moved) {
+        fs::rename(aside, yearDir(y2003));
+    } else {
+        fs::copy(aside, yearDir(y2003), fs::copy_options::recursive);
+        if (way == PutBack::CopiedKeepingTimes)
+            for (const fs::directory_entry &e : fs::directory_iterator(aside))
+                fs::last_write_time(yearDir(y2003) / e.path().filename(), e.last_write_time());
+        fs::remove_all(aside);
+    }
+    if (atAnOpening) {
+        ASSERT_EQ(shell::openFiscalYear(y2004, 1).outcome, shell::YearOpening::Opened);
+    }
+    const auto expectOpenings = [&](const Currency &in2003, const Currency &in2004) {
+        EXPECT_EQ(ledger(y2004, true).opening, (std::map<qint64, Currency> {{a, in2004}}));
+        EXPECT_EQ(openings(y2004, true), (std::map<qint64, Currency> {{a, in2004}}));
+        EXPECT_EQ(ledger(y2003, true).opening, (std::map<qint64, Currency> {{a, in2003}}));
+        EXPECT_EQ(openings(y2003, true), (std::map<qint64, Currency> {{a, in2003}}));
+    };
+    expectOpenings(units(140), units(152));
+    // Then worked in.
+    sale(y2002, a, name, units(5));
+    expectOpenings(units(145), units(157));
+    ASSERT_EQ(shell::openFiscalYear(y2003, 1).outcome, shell::YearOpening::Opened);
+    expectOpenings(units(145), units(157));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, PutBackAfterFirstReckoningTest,
+    ::testing::Combine(
+        ::testing::Values(PutBack::Moved, PutBack::CopiedKeepingTimes, PutBack::CopiedAfresh), ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<PutBack, bool>> &i) {
+        const PutBack way = std::get<0>(i.param);
+        return std::string(way == PutBack::Moved            ? "Moved"
+                       : way == PutBack::CopiedKeepingTimes ? "CopiedKeepingTimes"
+                                                            : "CopiedAfresh")
+            + (std::get<1>(i.param) ? "AnOpening" : "TheFirstRead");
+    });
 
 // What 2002 closed when 2003 was away is 2003's alone: 2003 deleted once
 // back, or its folder and list entry taken away by hand, and made again
