@@ -537,6 +537,7 @@ TEST_P(CreationBesideOpeningTest, TheYearIsMadeWholeWithNothingOfTheOthersOpenin
         opening.ask('g');
         ASSERT_TRUE(opening.said('b'));
         ASSERT_TRUE(opening.said('p')) << "the opening wrote no treasury";
+        EXPECT_FALSE(journalsIn(yearDir(y2008)).empty()) << "no commit of the opening's held";
         creation.ask('c');
         ASSERT_TRUE(creation.said('p')) << "the creation did not put the year in place";
         opening.ask('c');
@@ -549,6 +550,7 @@ TEST_P(CreationBesideOpeningTest, TheYearIsMadeWholeWithNothingOfTheOthersOpenin
         opening.ask('g');
         ASSERT_TRUE(opening.said('b'));
         ASSERT_TRUE(opening.said('p')) << "the opening wrote no treasury";
+        EXPECT_FALSE(journalsIn(yearDir(y2009)).empty()) << "no commit of the opening's held";
         opening.ask('c');
         EXPECT_EQ(opening.result(), "opened");
         creation.ask('c');
