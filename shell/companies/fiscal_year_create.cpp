@@ -301,22 +301,6 @@ void syncMade(const fs::path &fresh)
     dao::syncFolder(fresh);
 }
 
-// The marks the company's record keeps of the year before a creation notes
-// its files; nullopt where it keeps none (no record, or an older one).
-std::optional<store::FileMarks> recordedMarks(const fs::path &companyDir, const QString &year)
-{
-    const fs::path cartera = text::resolvePath(companyDir / "cartera.mdb");
-    if (!text::pathExists(cartera))
-        return std::nullopt;
-    dao::Database db = dao::Database::open(cartera, dao::OpenMode::ReadOnly);
-    const std::optional<std::map<QString, store::FileMarks>> kept
-        = store::marksKept(db, QStringLiteral("main"), std::vector<QString> {year});
-    if (!kept)
-        return std::nullopt;
-    const auto of = kept->find(year);
-    return of == kept->end() ? store::FileMarks {} : of->second;
-}
-
 // The record keeps again what it kept of the year before the creation
 // noted the year's files.
 void restoreMarks(const fs::path &companyDir, const QString &year, const store::FileMarks &before)
@@ -721,12 +705,17 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
     // lists the year it finds in place; a failure undoes what was done.
     const fs::path settings = text::resolvePath(companyDir / (year.year + QStringLiteral(".DAT")).toStdString());
     bool settingsWritten = false;
+    // Whether the year before keeps closes for a year after it that was away.
+    bool closesKept = false;
     try {
         // Its files' marks kept by the company's record before the year is
         // in place: a copy put in its place later is known by them.
-        const std::optional<store::FileMarks> before = recordedMarks(companyDir, year.year);
-        store::markNewYear(companyDir, year.year, fresh);
-        marksBefore = before.value_or(store::FileMarks {});
+        marksBefore = store::markNewYear(companyDir, year.year, fresh, [&](dao::Database &db) {
+            if (out.carriedOver)
+                for (const store::InvoiceSide side : {store::InvoiceSide::Issued, store::InvoiceSide::Received})
+                    closesKept
+                        = closesKept || store::closesAtLeaving(db, QStringLiteral("main"), side, previous).has_value();
+        });
         kept.reset();
         creationStep(CreationStep::Syncing);
         // Written without waiting for the disk while no program looked here.
@@ -760,7 +749,7 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
     };
     // In place: what the year before kept for a year after it that was away
     // is let go only now.
-    if (out.carriedOver) {
+    if (closesKept) {
         try {
             dropKeptCloses(companyDir, previous);
         } catch (const std::exception &e) {
