@@ -303,12 +303,12 @@ namespace {
 
 } // namespace
 
-void markNewYear(const fs::path &companyDir, const QString &year, const fs::path &folder,
+std::optional<FileMarks> markNewYear(const fs::path &companyDir, const QString &year, const fs::path &folder,
     const std::function<void(dao::Database &db)> &alsoKeep)
 {
     const fs::path cartera = text::resolvePath(companyDir / "cartera.mdb");
     if (!text::pathExists(cartera))
-        return;
+        return std::nullopt;
     // The year's files first, each on its own: nobody reads them before the
     // year is in place, and a kill before the record keeps their marks
     // leaves a year that was never put in place.
@@ -323,12 +323,17 @@ void markNewYear(const fs::path &companyDir, const QString &year, const fs::path
     }
     dao::Database db = dao::Database::open(cartera);
     dao::Transaction t(db);
-    if (db.tableExists(kMarksTable.toString(), QStringLiteral("main")))
+    FileMarks before;
+    if (const auto kept = marksKept(db, QStringLiteral("main"), std::vector<QString> {year}); kept) {
+        if (const auto of = kept->find(year); of != kept->end())
+            before = of->second;
         for (const auto &[name, mark] : marked)
             keepMark(db, QStringLiteral("main"), year, name, mark);
+    }
     if (alsoKeep)
         alsoKeep(db);
     t.commit();
+    return before;
 }
 
 } // namespace store

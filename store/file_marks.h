@@ -119,9 +119,11 @@ void keepFileMarks();
 
 // A year being made in folder (aside, not yet in its place): its marked
 // files get fresh marks, then the record of the company in companyDir keeps
-// them as year's, where it keeps the table, with what alsoKeep writes of
-// the new year in that same commit (db's main the record).
-void markNewYear(const std::filesystem::path &companyDir, const QString &year, const std::filesystem::path &folder,
-    const std::function<void(dao::Database &db)> &alsoKeep = {});
+// them as year's, where it keeps the table, with what alsoKeep reads or
+// writes of the new year in that same commit (db's main the record).
+// Returns what the record kept of the year before (for a creation that
+// gives up to keep again); nullopt where the company has no record.
+std::optional<FileMarks> markNewYear(const std::filesystem::path &companyDir, const QString &year,
+    const std::filesystem::path &folder, const std::function<void(dao::Database &db)> &alsoKeep = {});
 
 } // namespace store

@@ -64,7 +64,7 @@ inline constexpr int kTextOwnerAccount = 6666; // "Cuenta personal del titular"
 // look-up of an invoice's movements and receivable or payable is planned on,
 // and on its year and number, which a new invoice's number is taken past:
 // in the open year's and the company's files, and in every other year's
-// tesorer.mdb, which the open year reads too. Another year's file that
+// tesorer.mdb in place (never a folder aside), which the open year reads too. Another year's file that
 // cannot take it is left as it is (its look-ups scan; its own opening says why).
 // A treasury file that holds them carries kTreasuryIndexed as its layout mark
 // (dao::layoutMarkOf), so that the next opening, of any year, reads its
@@ -72,7 +72,8 @@ inline constexpr int kTextOwnerAccount = 6666; // "Cuenta personal del titular"
 [[nodiscard]] Failures Actualiza_Indices_Tesoreria(const YearContext &ctx);
 // The same on a look taken already at the other years' files.
 [[nodiscard]] Failures Actualiza_Indices_Tesoreria(const YearContext &ctx, const std::vector<std::string> &others);
-// Each folder's tesorer.mdb in the company folder, the open year's too, as
+// Each year folder's tesorer.mdb in the company folder (four digits: a
+// folder aside, a year being made or deleted, is none), the open year's too, as
 // one look at its header finds it, through a file kept open between looks
 // (dao::headerKept(); none where the file cannot be read): a header read a
 // year, none where the treasury is off.

@@ -252,11 +252,14 @@ Failures indexMovements(const QString &routine, const std::string &named, Need n
     const fs::path file = text::resolvePath(named);
     if (need == Need::Optional && file != named && dao::layoutMarkOf(file) >= kTreasuryIndexed)
         return {};
+    // Another year's file only in a year in place: a folder aside (a year
+    // being made or deleted) is no year, and nothing of it is written.
+    if (need == Need::Optional && !isYearFolder(file.parent_path()))
+        return {};
     std::error_code ec;
     if (need == Need::Optional && !fs::is_regular_file(file, ec))
         return {};
     Failures out = detail::completeTables(routine, file, need, {"movimientos"}, need);
-    // A folder aside (a year being made or deleted) is left as it is.
     if (!out.empty() || !isYearFolder(file.parent_path()) || !fs::is_regular_file(file, ec))
         return out;
     // The mark only spares the next opening a look: one that cannot be set
@@ -285,7 +288,8 @@ std::vector<TreasuryHeader> treasuryHeaders(const YearContext &ctx)
         return out;
     std::error_code ec;
     for (const text::FolderEntry &entry : text::folderEntries(ctx.companyDir, ec)) {
-        if (!entry.isFolder())
+        // Only a year's folder: a year being made or deleted aside is none.
+        if (!entry.isFolder() || !isYearFolder(entry.name))
             continue;
         // As the program names it, through a file kept open between
         // openings: every opening looks at every year's.

@@ -41,11 +41,15 @@ QString refusedValue(const QString &words)
 }
 
 // A file-system failure: our words for what a user can act on, else the
-// system's own (which follow the user's locale).
+// system's number in our words (its own follow the machine's language, not
+// the interface's).
 QString systemCause(const std::error_code &ec)
 {
     if (ec.category() == std::generic_category() || ec.category() == std::system_category()) {
         switch (static_cast<std::errc>(ec.value())) {
+        case std::errc::file_exists:
+        case std::errc::directory_not_empty:
+            return str(1561);
         case std::errc::no_such_file_or_directory:
             return str(7902);
         case std::errc::device_or_resource_busy:
@@ -60,7 +64,7 @@ QString systemCause(const std::error_code &ec)
         case std::errc::io_error:
             return str(7907);
         default:
-            break;
+            return str(1562).arg(ec.value());
         }
     }
     return QString::fromStdString(ec.message());

@@ -242,6 +242,90 @@ void putInPlace(const fs::path &fresh, const fs::path &yearDir)
         throw fs::filesystem_error("rename", fresh, yearDir, std::error_code(errno, std::generic_category()));
 }
 
+// Another program wrote into the folder the year is made in (one of an
+// older build walks every folder of the company): the year is not put in
+// place with what it left there.
+class WrittenByAnother : public std::runtime_error {
+public:
+    explicit WrittenByAnother(const fs::path &file)
+        : std::runtime_error("written by another program: " + file.string())
+        , m_file(file)
+    {
+    }
+    const fs::path &file() const { return m_file; }
+
+private:
+    fs::path m_file;
+};
+
+// The names a creation gives what it makes in its folder.
+bool madeByCreation(const std::string &name)
+{
+    if (name == kSignFile)
+        return true;
+    for (const char *file : store::wholeYearFiles(true))
+        if (name == file)
+            return true;
+    return false;
+}
+
+// Throws WrittenByAnother at the first entry of the folder no creation makes.
+void refuseOthersEntries(const fs::path &fresh)
+{
+    for (const text::FolderEntry &entry : text::folderEntries(fresh))
+        if (!madeByCreation(entry.name))
+            throw WrittenByAnother(fresh / entry.name);
+}
+
+void syncFile(const fs::path &file)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    const int err = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (!synced)
+        throw fs::filesystem_error("sync", file, std::error_code(err ? err : EIO, std::generic_category()));
+}
+
+// What the creation wrote without waiting for the disk goes on it: its own
+// files, named as it made them (never whatever else the folder lists), and
+// then the folder's entries. What another program left there stops it.
+void syncMade(const fs::path &fresh)
+{
+    refuseOthersEntries(fresh);
+    for (const text::FolderEntry &entry : text::folderEntries(fresh))
+        if (entry.isFile() && !entry.link)
+            syncFile(fresh / entry.name);
+    refuseOthersEntries(fresh);
+    dao::syncFolder(fresh);
+}
+
+// The record keeps again what it kept of the year before the creation
+// noted the year's files.
+void restoreMarks(const fs::path &companyDir, const QString &year, const store::FileMarks &before)
+{
+    dao::Database db = dao::Database::open(text::resolvePath(companyDir / "cartera.mdb"));
+    dao::Transaction t(db);
+    store::forgetMarks(db, QStringLiteral("main"), year);
+    for (const auto &[file, mark] : before)
+        store::keepMark(db, QStringLiteral("main"), year, file, mark);
+    t.commit();
+}
+
+// The year in place carried from the year before as it closes now: what
+// that year closed for a year after it that was away is no one's any longer.
+void dropKeptCloses(const fs::path &companyDir, const QString &previous)
+{
+    const fs::path cartera = text::resolvePath(companyDir / "cartera.mdb");
+    if (!text::pathExists(cartera))
+        return;
+    dao::Database db = dao::Database::open(cartera);
+    dao::Transaction t(db);
+    store::dropClosesAtLeaving(db, QStringLiteral("main"), previous);
+    t.commit();
+}
+
 CreationHook &creationHook()
 {
     static CreationHook hook = nullptr;
@@ -322,9 +406,13 @@ TemplateFiles programTemplates()
 
 namespace {
 
-// The year in place is listed with its settings, and the mark goes.
-void listYear(const fs::path &companyDir, const NewYear &year)
+// The year in place is listed with its settings, and the mark goes. Made
+// from the year before (carried), what that year kept for a year after it
+// away goes first, as the creation cut short would have let it go.
+void listYear(const fs::path &companyDir, const NewYear &year, bool carried)
 {
+    if (carried)
+        dropKeptCloses(companyDir, QString::number(year.year.toInt() - 1));
     writeYearSettings(companyDir, year.settings());
     appendYear(companyDir, {year.year, year.currency});
     removeMark(creationMark(companyDir, year.year), YearStep::Placing, year.year);
@@ -438,7 +526,7 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
             try {
                 if (markState(mark, YearStep::Placing, year.year) == MarkState::Ours) {
                     // Put in place whole by a creation cut before it listed the year: listed now, as now asked.
-                    listYear(companyDir, year);
+                    listYear(companyDir, year, listed.contains(QString::number(year.year.toInt() - 1)));
                     out.listed = true;
                 } else if (const std::optional<YearSettings> kept = settingsOf(companyDir, year.year)) {
                     // Put back after it was lost to the list: listed again as
@@ -517,8 +605,19 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
     // The new year's files, each opened once for every step that makes,
     // fills or marks it, and let go before the year is put in place.
     std::optional<store::KeptFiles> kept;
+    // What the company's record kept of the year, once the creation noted
+    // the year's files there: kept again where the year is not made.
+    std::optional<store::FileMarks> marksBefore;
     const auto giveUp = [&] {
         kept.reset();
+        if (marksBefore) {
+            try {
+                restoreMarks(companyDir, year.year, *marksBefore);
+            } catch (const std::exception &) {
+                // Marks of a year not listed nor in place name nothing: a
+                // year made later notes its own over them.
+            }
+        }
         out.notice.clear(); // nothing was made to carry anything to
         out.unfollowed = {};
         fs::remove_all(fresh, ec);
@@ -606,29 +705,57 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
     // lists the year it finds in place; a failure undoes what was done.
     const fs::path settings = text::resolvePath(companyDir / (year.year + QStringLiteral(".DAT")).toStdString());
     bool settingsWritten = false;
+    // Whether the year before keeps closes for a year after it that was away.
+    bool closesKept = false;
     try {
         // Its files' marks kept by the company's record before the year is
         // in place: a copy put in its place later is known by them.
-        // Carried from the year before as it closes now: what that year
-        // closed for a year after it that was away is no one's any longer.
-        store::markNewYear(companyDir, year.year, fresh, [&](dao::Database &db) {
+        marksBefore = store::markNewYear(companyDir, year.year, fresh, [&](dao::Database &db) {
             if (out.carriedOver)
-                store::dropClosesAtLeaving(db, QStringLiteral("main"), previous);
+                for (const store::InvoiceSide side : {store::InvoiceSide::Issued, store::InvoiceSide::Received})
+                    closesKept
+                        = closesKept || store::closesAtLeaving(db, QStringLiteral("main"), side, previous).has_value();
         });
         kept.reset();
+        creationStep(CreationStep::Syncing);
         // Written without waiting for the disk while no program looked here.
-        dao::syncFiles(fresh);
+        syncMade(fresh);
         writeSign(mark, YearStep::Placing, year.year);
         writeYearSettings(companyDir, year.settings());
         settingsWritten = true;
         creationStep(CreationStep::Marked);
         putInPlace(fresh, yearDir);
         dao::syncFolder(companyDir);
+    } catch (const WrittenByAnother &e) {
+        out.creation.push_back({strings::str(NewYearFailure).arg(year.year),
+            strings::str(YearWrittenByAnother).arg(year.year, text::pathText(e.file().filename()))});
+        if (settingsWritten)
+            fs::remove(settings, ec);
+        return giveUp();
     } catch (const std::exception &e) {
         out.creation.push_back(failure(strings::str(NewYearFailure).arg(year.year), e));
         if (settingsWritten)
             fs::remove(settings, ec);
         return giveUp();
+    }
+    // Held alone since it was made: no program has seen it. Taken back
+    // aside, or left in place with its mark for the next creation to list.
+    const auto takeBack = [&] {
+        if (fs::rename(yearDir, fresh, ec); !ec) {
+            fs::remove(settings, ec);
+            return giveUp();
+        }
+        return out;
+    };
+    // In place: what the year before kept for a year after it that was away
+    // is let go only now.
+    if (closesKept) {
+        try {
+            dropKeptCloses(companyDir, previous);
+        } catch (const std::exception &e) {
+            out.creation.push_back(failure(strings::str(NewYearFailure).arg(year.year), e));
+            return takeBack();
+        }
     }
     // In place the creation's sign is no file of the year's.
     fs::remove(yearDir / kSignFile, ec);
@@ -642,13 +769,7 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
         appendYear(companyDir, {year.year, year.currency});
     } catch (const std::exception &e) {
         out.creation.push_back(failure(strings::str(NewYearFailure).arg(year.year), e));
-        // Held alone since it was made: no program has seen it. Taken back
-        // aside, or left in place with its mark for the next creation to list.
-        if (fs::rename(yearDir, fresh, ec); !ec) {
-            fs::remove(settings, ec);
-            return giveUp();
-        }
-        return out;
+        return takeBack();
     }
     dropMark();
     out.listed = true;
@@ -688,9 +809,11 @@ Failures Copia_Plantilles_Exercici(const fs::path &yearDir, const TemplateFiles 
         });
     };
 
+    // The year's files through the creation's kept files: made aside, their
+    // commits wait for no disk until the year is put in place.
     step(failures, "Copia_Plantilles_Exercici", [&] {
-        dao::Database year = dao::Database::open(fileIn(yearDir, "Comptes.mdb"));
-        dao::Database chart = dao::Database::open(templates.comptes);
+        dao::Database year = store::openFile(fileIn(yearDir, "Comptes.mdb"));
+        dao::Database chart = dao::Database::open(templates.comptes, dao::OpenMode::ReadOnly);
         for (const store::AccountGroup &group : store::accountGroups())
             copyRows(year, chart, group.table, "Grup,NomGrup,NomCompte,Tipus");
     });
@@ -699,8 +822,8 @@ Failures Copia_Plantilles_Exercici(const fs::path &yearDir, const TemplateFiles 
     // worked in with the treasury on.
     if (fileExists(yearDir / "tesorer.mdb"))
         step(failures, "Copia_Plantilles_Exercici", [&] {
-            dao::Database year = dao::Database::open(fileIn(yearDir, "tesorer.mdb"));
-            dao::Database treasury = dao::Database::open(templates.tesorer);
+            dao::Database year = store::openFile(fileIn(yearDir, "tesorer.mdb"));
+            dao::Database treasury = dao::Database::open(templates.tesorer, dao::OpenMode::ReadOnly);
             copyRows(year, treasury, QStringLiteral("entidades"), "Grup,entidad,ccc");
         });
     return failures;

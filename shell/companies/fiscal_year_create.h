@@ -60,6 +60,9 @@ inline constexpr int PreviousYearMissing = 9920;
 inline constexpr int PreviousYearCutShort = 9921;
 // The line of a failure of the new year's file, %1 the year (its cause follows).
 inline constexpr int NewYearFailure = 9925;
+// A creation that found another program's file in the folder it made the
+// year in, and gave up: %1 the year, %2 the file.
+inline constexpr int YearWrittenByAnother = 1560;
 // The word of a year made whole whose balances leave rows out, %1 the year;
 // the rows follow, one a line.
 inline constexpr int CreatedLeavingRowsOut = 1412;
@@ -111,8 +114,13 @@ struct CreatedYear {
 // a folder of its own that no program knows (creationAside(), signed as the
 // creation's), held alone, put in place with one rename, then given its
 // settings file and listed; a failure before the rename leaves nothing of
-// it, and a kill after it leaves the year in place with a mark that the next
-// creation of it finds: it lists that year. A whole year folder that is not
+// it (the company's record as it was), and a kill after it leaves the year
+// in place with a mark that the next creation of it finds: it lists that
+// year. Before the rename it syncs only the files it made and the folder:
+// a file another program left there (one of an older build, which wrote
+// into every folder of the company) stops it, nothing made. What the year
+// before kept for a year after it that was away goes once the year is in
+// place. A whole year folder that is not
 // listed, its settings file beside it (put back after an older loss), is
 // listed again as it is, its data untouched. A year listed without its
 // folder beside its made folder (a creation that listed before putting in
@@ -132,6 +140,7 @@ CreatedYear createFiscalYear(
 enum class CreationStep {
     Marked, // made whole aside, its mark and settings file written; not in place
     InPlace, // in place beside its mark; not listed, no settings file
+    Syncing, // made whole aside, its files' marks kept by the record; not yet synced
 };
 using CreationHook = void (*)(CreationStep step);
 void setCreationHook(CreationHook hook);

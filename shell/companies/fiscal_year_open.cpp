@@ -212,10 +212,9 @@ void carryOver(const fs::path &from, const fs::path &to)
 std::vector<fs::path> journalFolders(const fs::path &companyDir)
 {
     std::vector<fs::path> out {companyDir};
-    const std::string backups = text::resolvePath(companyDir / "bkp").filename().string();
     std::error_code ec;
     for (const text::FolderEntry &entry : text::folderEntries(companyDir, ec))
-        if (entry.isFolder() && !entry.name.starts_with('.') && entry.name != backups)
+        if (entry.isFolder() && isYearText(QString::fromStdString(entry.name)))
             out.push_back(text::joined(companyDir, entry.name));
     return out;
 }

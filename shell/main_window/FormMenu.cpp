@@ -552,7 +552,7 @@ bool FormMenu::restoreSettings(const QString &year)
     try {
         restoreYearSettings(companyDir, year);
     } catch (const std::exception &e) {
-        MsgBox(str(6406) + QLatin1Char('\n') + QString::fromUtf8(e.what()), vbCritical);
+        MsgBox(str(6406) + QLatin1Char('\n') + errorText(e), vbCritical);
         return false;
     }
     setBusyPointer(true);

@@ -27,10 +27,52 @@ namespace held {
 
 // The child's own: the file whose commit it holds (or, with atBegin, the
 // main file of the connection whose first writer's transaction it holds
-// before it begins), and its two ends.
+// before it begins), by its name or, written with a folder ("2009/x.mdb"),
+// by its folder's name and its own; with atAnyCommit, at SQLite's commit of
+// any transaction that wrote it, a statement's own included; and its two ends.
 inline const char *commitOf = nullptr;
 inline bool atBegin = false;
+inline bool atAnyCommit = false;
 inline int told = -1, asks = -1;
+
+inline bool isHeldFile(const char *file)
+{
+    if (!file || !commitOf)
+        return false;
+    const std::filesystem::path path(file), held(commitOf);
+    if (!text::sameNameNoCase(path.filename().string(), held.filename().string()))
+        return false;
+    return !held.has_parent_path()
+        || text::sameNameNoCase(path.parent_path().filename().string(), held.parent_path().string());
+}
+
+// Where the connection's transaction wrote the file held: the child says
+// so and waits for the word to go on.
+inline void holdIfWritten(sqlite3 *db)
+{
+    for (int i = 0; const char *schema = sqlite3_db_name(db, i); ++i) {
+        sqlite3_file *journal = nullptr;
+        const char *file = sqlite3_db_filename(db, schema);
+        const bool written = sqlite3_file_control(db, schema, SQLITE_FCNTL_JOURNAL_POINTER, &journal) == SQLITE_OK
+            && journal && journal->pMethods;
+        if (written && isHeldFile(file)) {
+            commitOf = nullptr; // once
+            char c = 'p';
+            if (write(told, &c, 1) != 1 || read(asks, &c, 1) != 1)
+                _exit(6);
+            return;
+        }
+    }
+}
+
+// SQLite's word as any transaction commits, its journal on disk and its
+// files held.
+inline int atCommit(void *connection)
+{
+    if (commitOf && atAnyCommit)
+        holdIfWritten(static_cast<sqlite3 *>(connection));
+    return 0;
+}
 
 // SQLite's word as a statement of a connection begins: at its COMMIT, its
 // transaction holding every file it wrote (as a writer, not yet alone to
@@ -41,8 +83,7 @@ inline int atStatement(unsigned, void *connection, void *, void *sql)
     auto *db = static_cast<sqlite3 *>(connection);
     if (commitOf && atBegin && std::strcmp(static_cast<const char *>(sql), "BEGIN IMMEDIATE") == 0) {
         // Before it takes any file: what it read before stays read, and others go on meanwhile.
-        const char *file = sqlite3_db_filename(db, "main");
-        if (file && text::sameNameNoCase(std::filesystem::path(file).filename().string(), commitOf)) {
+        if (isHeldFile(sqlite3_db_filename(db, "main"))) {
             commitOf = nullptr; // once
             char c = 'p';
             if (write(told, &c, 1) != 1 || read(asks, &c, 1) != 1)
@@ -50,36 +91,28 @@ inline int atStatement(unsigned, void *connection, void *, void *sql)
         }
         return 0;
     }
-    if (!commitOf || atBegin || std::strcmp(static_cast<const char *>(sql), "COMMIT") != 0)
+    if (!commitOf || atBegin || atAnyCommit || std::strcmp(static_cast<const char *>(sql), "COMMIT") != 0)
         return 0;
-    for (int i = 0; const char *schema = sqlite3_db_name(db, i); ++i) {
-        sqlite3_file *journal = nullptr;
-        const char *file = sqlite3_db_filename(db, schema);
-        const bool written = sqlite3_file_control(db, schema, SQLITE_FCNTL_JOURNAL_POINTER, &journal) == SQLITE_OK
-            && journal && journal->pMethods;
-        if (written && file && text::sameNameNoCase(std::filesystem::path(file).filename().string(), commitOf)) {
-            commitOf = nullptr; // once
-            char c = 'p';
-            if (write(told, &c, 1) != 1 || read(asks, &c, 1) != 1)
-                _exit(6);
-            break;
-        }
-    }
+    holdIfWritten(db);
     return 0;
 }
 
 // Every connection the step uses is watched as its statements begin.
 inline void watchCommits()
 {
-    dao::setStatementObserver(
-        [](sqlite3 *db, const QString &) { sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &atStatement, db); });
+    dao::setStatementObserver([](sqlite3 *db, const QString &) {
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &atStatement, db);
+        if (atAnyCommit)
+            sqlite3_commit_hook(db, &atCommit, db);
+    });
 }
 
 } // namespace held
 
 // Where a side holds: at its commit of a file it wrote, or before the first
-// writer's transaction of a connection on a file begins.
-enum class Hold { Commit, Begin };
+// writer's transaction of a connection on a file begins, or at SQLite's
+// commit of whatever wrote the file (a statement outside a transaction too).
+enum class Hold { Commit, Begin, AnyCommit };
 
 // One side of a race: a child process that waits for the word to begin,
 // runs its step (holding at holdAt, where given, until told to go on) and
@@ -101,6 +134,7 @@ public:
             close(asks[1]);
             held::commitOf = holdAt;
             held::atBegin = hold == Hold::Begin;
+            held::atAnyCommit = hold == Hold::AnyCommit;
             held::told = told[1];
             held::asks = asks[0];
             held::watchCommits();

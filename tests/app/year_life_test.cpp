@@ -4,16 +4,20 @@
 // receivables, a creation killed at random and at its last steps, a year
 // folder moved by hand, and another year's treasury of the older layout.
 #include "tests/app/company_steps.h"
+#include "tests/app/held_commit.h"
 
 #include "billing/document_save.h"
 #include "books/ledger.h"
 #include "platform/dao/backup.h"
 #include "platform/dao/database.h"
+#include "platform/dao/maintenance.h"
+#include "platform/strings/interface_settings.h"
 #include "platform/strings/strings.h"
 #include "platform/text/paths.h"
 #include "purchases/purchase_reopen.h"
 #include "purchases/purchase_save.h"
 #include "shell/common/billing_documents.h"
+#include "shell/common/error_text.h"
 #include "shell/common/save_refused.h"
 #include "shell/companies/closes_carried.h"
 #include "shell/companies/invoice_portfolio.h"
@@ -21,6 +25,8 @@
 #include "shell/companies/named_party.h"
 #include "shell/companies/year_currencies.h"
 #include "shell/companies/year_parties.h"
+#include "store/closes_moved.h"
+#include "store/file_marks.h"
 #include "tests/support/test_rows.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +38,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <numeric>
 #include <random>
@@ -424,6 +432,224 @@ TEST_F(YearLifeTest, AnotherYearsTreasuryOfTheOlderLayoutStopsNoStep)
     EXPECT_EQ(queries::issuedCollection(c2008, 1, 1, y2008).state, queries::CollectionState::InFull);
     EXPECT_EQ(treasury::invoiceBackToPortfolio(c2008, Side::Receivables, 1, y2008).outcome,
         treasury::BackResult::SettledElsewhere);
+}
+
+// 2008's treasury as an older build left it: without the two indexes on its
+// movements' invoice year, so an opening of any year brings it (and every
+// other year's made from it) up to date.
+void withoutYearIndexes(const fs::path &yearDir)
+{
+    dao::Database older = dao::Database::open(yearDir / "tesorer.mdb");
+    for (const char *index : {"EjercicioFrasOut", "EjercicioFrasIn"})
+        older.execute(QStringLiteral("DROP INDEX IF EXISTS \"movimientos.%1\"").arg(QLatin1String(index)));
+    ASSERT_TRUE(older.setLayoutMark(0));
+}
+
+// Each file of a folder with its bytes.
+std::map<std::string, std::string> folderBytes(const fs::path &folder)
+{
+    std::map<std::string, std::string> out;
+    for (const fs::directory_entry &e : fs::directory_iterator(folder)) {
+        std::ifstream in(e.path(), std::ios::binary);
+        out[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return out;
+}
+
+// The files of a folder an SQLite journal names (another program's commit left unfinished).
+std::vector<std::string> journalsIn(const fs::path &folder)
+{
+    std::vector<std::string> out;
+    for (const fs::directory_entry &e : fs::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if (name.ends_with("-journal") || name.ends_with("-wal") || name.find("-mj") != std::string::npos)
+            out.push_back(name);
+    }
+    return out;
+}
+
+// A creation run as a child process stops at its sync and once in place,
+// says so ('p') and waits for the word to go on.
+void stopAtSyncAndInPlace(shell::CreationStep step)
+{
+    if (step != shell::CreationStep::Syncing && step != shell::CreationStep::InPlace)
+        return;
+    char c = 'p';
+    if (write(heldtest::held::told, &c, 1) != 1 || read(heldtest::held::asks, &c, 1) != 1)
+        _exit(6);
+}
+
+// How another program's opening of 2008 runs beside the creation of 2009:
+// whole while the creation waits at its sync; holding a commit from before
+// that sync to after the rename; holding a commit once the year is in place,
+// before it is listed.
+enum class Beside { WholeAtSync, HeldOverRename, HeldInPlace };
+
+class CreationBesideOpeningTest : public YearLifeTest, public ::testing::WithParamInterface<Beside> { };
+
+// Every opening brings the other years' treasuries up to date: never the
+// one of a year being made, which is no year yet. The year is made whole,
+// no journal of another program in it, the company's record keeping the
+// marks its files carry; what 2008 kept for a 2009 away is let go once 2009
+// is in place.
+TEST_P(CreationBesideOpeningTest, TheYearIsMadeWholeWithNothingOfTheOthersOpening)
+{
+    withoutYearIndexes(yearDir(y2008));
+    const fs::path cartera = testCompany.companyFile("cartera.mdb");
+    {
+        dao::Database db = dao::Database::open(cartera);
+        dao::Transaction t(db);
+        store::keepClosesAtLeaving(db, QStringLiteral("main"), store::InvoiceSide::Issued, y2008, {});
+        t.commit();
+    }
+    const fs::path company = companyDir();
+    const store::YearContext other = ctxOf(y2008);
+    heldtest::Side creation([company] {
+        shell::setCreationHook(&stopAtSyncAndInPlace);
+        shell::NewYear y;
+        y.year = QStringLiteral("2009");
+        const shell::CreatedYear made = shell::createFiscalYear(company, y, shell::programTemplates());
+        return std::string(made.listed ? "listed" : "not listed") + testsupport::describe(made.creation);
+    });
+    // Held at its commit of its own year's treasury over the rename; of
+    // 2009's once in place (every year's treasury in place is brought up to date).
+    heldtest::Side opening([other] { return "opened" + testsupport::describe(store::Actualiza_Bases(other)); },
+        GetParam() == Beside::WholeAtSync          ? nullptr
+            : GetParam() == Beside::HeldOverRename ? "2008/tesorer.mdb"
+                                                   : "2009/tesorer.mdb",
+        heldtest::Hold::AnyCommit);
+    const fs::path aside = shell::creationAside(company, y2009);
+    creation.ask('g');
+    ASSERT_TRUE(creation.said('b'));
+    ASSERT_TRUE(creation.said('p')) << "the creation did not reach its sync";
+    const std::map<std::string, std::string> madeAside = folderBytes(aside);
+    switch (GetParam()) {
+    case Beside::WholeAtSync:
+        opening.ask('g');
+        ASSERT_TRUE(opening.said('b'));
+        EXPECT_EQ(opening.result(), "opened");
+        EXPECT_TRUE(folderBytes(aside) == madeAside) << "another program wrote into the year being made";
+        creation.ask('c');
+        ASSERT_TRUE(creation.said('p'));
+        creation.ask('c');
+        break;
+    case Beside::HeldOverRename:
+        opening.ask('g');
+        ASSERT_TRUE(opening.said('b'));
+        ASSERT_TRUE(opening.said('p')) << "the opening wrote no treasury";
+        EXPECT_FALSE(journalsIn(yearDir(y2008)).empty()) << "no commit of the opening's held";
+        creation.ask('c');
+        ASSERT_TRUE(creation.said('p')) << "the creation did not put the year in place";
+        opening.ask('c');
+        EXPECT_EQ(opening.result(), "opened");
+        creation.ask('c');
+        break;
+    case Beside::HeldInPlace:
+        creation.ask('c');
+        ASSERT_TRUE(creation.said('p')) << "the creation did not put the year in place";
+        opening.ask('g');
+        ASSERT_TRUE(opening.said('b'));
+        ASSERT_TRUE(opening.said('p')) << "the opening wrote no treasury";
+        EXPECT_FALSE(journalsIn(yearDir(y2009)).empty()) << "no commit of the opening's held";
+        opening.ask('c');
+        EXPECT_EQ(opening.result(), "opened");
+        creation.ask('c');
+        break;
+    }
+    EXPECT_EQ(creation.result(), "listed");
+    EXPECT_EQ(listed(), (QStringList {y2008, y2009}));
+    EXPECT_EQ(shell::yearState(yearDir(y2009)), shell::YearState::Whole);
+    EXPECT_FALSE(fs::exists(aside));
+    EXPECT_TRUE(journalsIn(yearDir(y2009)).empty()) << journalsIn(yearDir(y2009)).front();
+    for (const fs::directory_entry &e : fs::directory_iterator(yearDir(y2009))) {
+        if (e.path().extension() == ".mdb") {
+            EXPECT_TRUE(dao::checkDatabase(e.path()).ok) << e.path();
+        }
+    }
+    {
+        dao::Database db = dao::Database::open(cartera);
+        const auto kept = store::marksKept(db, QStringLiteral("main"), std::vector<QString> {y2009});
+        ASSERT_TRUE(kept && kept->count(y2009));
+        EXPECT_EQ(kept->at(y2009), store::marksIn(yearDir(y2009)));
+        EXPECT_FALSE(store::closesAtLeaving(db, QStringLiteral("main"), store::InvoiceSide::Issued, y2008));
+    }
+    // Its first opening works in it as in any year.
+    EXPECT_TRUE(store::Actualiza_Bases(ctxOf(y2009)).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Creation, CreationBesideOpeningTest,
+    ::testing::Values(Beside::WholeAtSync, Beside::HeldOverRename, Beside::HeldInPlace),
+    [](const ::testing::TestParamInfo<Beside> &p) {
+        return std::string(p.param == Beside::WholeAtSync ? "OpeningWholeAtItsSync"
+                : p.param == Beside::HeldOverRename       ? "CommitHeldOverItsRename"
+                                                          : "CommitHeldOnceInPlace");
+    });
+
+// A creation that finds what another program wrote into the folder it makes
+// the year in (a program of an older build): it gives up, the company's
+// record and what 2008 kept for a 2009 away as they were, nothing of 2009
+// left, told in the user's language with how to go on; made again, it is made.
+TEST_F(YearLifeTest, ACreationThatFindsAnothersFileInItsFolderLeavesTheRecordAsItWas)
+{
+    const fs::path cartera = testCompany.companyFile("cartera.mdb");
+    {
+        dao::Database db = dao::Database::open(cartera);
+        dao::Transaction t(db);
+        store::keepClosesAtLeaving(db, QStringLiteral("main"), store::InvoiceSide::Received, y2008, {});
+        t.commit();
+    }
+    const Rows before = rowsOf(y2008);
+    const auto recordOf = [&] {
+        dao::Database db = dao::Database::open(cartera);
+        Rows out;
+        for (const QString &table : db.tableNames()) {
+            dao::Statement st = db.prepare(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(dao::sqlName(table)));
+            while (st.next()) {
+                std::string row = table.toStdString();
+                for (int c = 0; c < st.columnCount(); ++c)
+                    row += "|" + st.column(c).toString().toStdString();
+                out.push_back(std::move(row));
+            }
+        }
+        return out;
+    };
+    const Rows record = recordOf();
+    static fs::path aside;
+    aside = shell::creationAside(companyDir(), y2009);
+    shell::setCreationHook([](shell::CreationStep step) {
+        // As a program of an older build leaves a commit of its own there.
+        if (step == shell::CreationStep::Syncing)
+            std::ofstream(aside / "tesorer.mdb-journal") << "journal";
+    });
+    strings::InterfaceSettings &ui = strings::interfaceSettings();
+    const strings::InterfaceSettings spanish = ui;
+    for (const char *language : {"esp", "cat"}) {
+        SCOPED_TRACE(language);
+        ui.Idioma = QString::fromLatin1(language);
+        ui.BaseIdioma = ui.Idioma == QLatin1String("cat") ? 10000 : 20000;
+        shell::NewYear y;
+        y.year = y2009;
+        const shell::CreatedYear made = shell::createFiscalYear(companyDir(), y, shell::programTemplates());
+        EXPECT_FALSE(made.listed);
+        ASSERT_EQ(made.creation.size(), 1u);
+        const QString told = shell::failuresText(made.creation);
+        EXPECT_TRUE(
+            told.contains(strings::str(shell::YearWrittenByAnother).arg(y2009, QStringLiteral("tesorer.mdb-journal"))))
+            << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("filesystem"))) << told.toStdString();
+        EXPECT_EQ(listed(), QStringList {y2008});
+        EXPECT_FALSE(fs::exists(yearDir(y2009)));
+        EXPECT_FALSE(fs::exists(aside));
+        EXPECT_FALSE(fs::exists(shell::creationMark(companyDir(), y2009)));
+        EXPECT_FALSE(fs::exists(companyDir() / "2009.DAT"));
+        EXPECT_EQ(recordOf(), record);
+        EXPECT_EQ(rowsOf(y2008), before);
+    }
+    ui = spanish;
+    shell::setCreationHook(nullptr);
+    makeYear(y2009);
+    dao::Database db = dao::Database::open(cartera);
+    EXPECT_FALSE(store::closesAtLeaving(db, QStringLiteral("main"), store::InvoiceSide::Received, y2008));
 }
 
 // The opening's backup while another program deletes a year: a settings

@@ -13,6 +13,7 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -76,6 +77,21 @@ TEST_F(ErrorText, EachKindOfFailureReadsInTheInterfaceLanguage)
             QString::fromUtf8("Error a 2008.DAT: la dada 2 hi falta o no és vàlida")},
         {"a file-system failure", [&] { fs::copy_file(file("missing.mdb"), file("copy.mdb")); },
             QString::fromUtf8("Error a missing.mdb: no existeix o no es pot obrir")},
+        // A year's folder put in place over one there: never the system's English.
+        {"a folder already there",
+            [&] {
+                fs::create_directories(file(".2009.nuevo"));
+                fs::create_directories(file("2009/gest"));
+                fs::rename(file(".2009.nuevo"), file("2009"));
+            },
+            QString::fromUtf8("Error a .2009.nuevo: ja existeix")},
+        {"any other system failure",
+            [&] {
+                throw fs::filesystem_error(
+                    "sync", file("tesorer.mdb"), std::make_error_code(std::errc::no_lock_available));
+            },
+            QString::fromUtf8("Error a tesorer.mdb: el sistema no ha pogut completar l'operació (error %1)")
+                .arg(ENOLCK)},
         {"anything else", [] { throw std::runtime_error("own words"); }, QStringLiteral("own words")},
         // A save that waited its turn in vain: what to do, not which file.
         {"a file another program keeps writing",
