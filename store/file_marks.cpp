@@ -291,8 +291,7 @@ void programCommitSteps(dao::Database &db)
 void keepFileMarks()
 {
     // The tables whose rows say what a year's closes are.
-    dao::setWatchedTables({QStringLiteral("cartera"), QStringLiteral("FrasOut"), QStringLiteral("FrasIN"),
-        QStringLiteral("movimientos"), QStringLiteral("Clients"), QStringLiteral("Proveidors")});
+    dao::setWatchedTables(closesWatchRules());
     dao::setBeforeCommit(&programCommitSteps);
 }
 

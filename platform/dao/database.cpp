@@ -177,7 +177,7 @@ void refuseMoved(const std::vector<Taking> &takings, const QString &sql)
 void beginTogether(const std::vector<Taking> &takings, const QString &sql)
 {
     for (const Taking &t : takings)
-        t.c->changed.clear();
+        t.c->watch.clear();
     detail::Connection &first = *takings.front().c;
     {
         std::vector<detail::Connection *> cs;
@@ -367,6 +367,8 @@ void Connection::fail(const QString &sql, int rc, QString message) const
 {
     if ((rc & 0xFF) == SQLITE_NOTADB || (rc & 0xFF) == SQLITE_CORRUPT)
         message = QStringLiteral("el fichero no es una base de datos válida o está dañado (%1)").arg(message);
+    if (rc == SQLITE_CONSTRAINT_COMMITHOOK && !watch.refused.isEmpty())
+        message = refusedWrite(*this);
     // A refused value: what its field holds, so the failure can be told in a user's words.
     if (rc == SQLITE_CONSTRAINT_CHECK && db)
         if (const QString type = refusedFieldType(db, sql, message); !type.isEmpty())
@@ -390,11 +392,13 @@ sqlite3_stmt *Connection::prepareNew(const QString &sql)
             throw Error(file, sql, QStringLiteral("solo se admite una sentencia a la vez"));
         }
     statementPrepared(db, sql);
+    readWatchedLayoutsIfWanted(*this);
     return stmt;
 }
 
 sqlite3_stmt *Connection::cached(const QString &sql)
 {
+    readWatchedLayoutsIfWanted(*this);
     if (lastStmt && sql.constData() == lastSql.constData() && sql.size() == lastSql.size()) {
         sqlite3_reset(lastStmt);
         return lastStmt;
@@ -788,6 +792,7 @@ void attachOnce(Database &db, const fs::path &resolved, const QString &alias, At
     }
     c.schemas.push_back(alias.toUtf8());
     c.files.push_back(resolved);
+    detail::forgetWatchedLayouts(c, c.schemas.back());
     c.readerSql.clear();
 }
 
@@ -817,6 +822,7 @@ void Database::detach(const QString &alias)
     c.lastSql.clear();
     c.lastStmt = nullptr;
     c.exec(QStringLiteral("DETACH DATABASE %1").arg(sqlName(alias)));
+    detail::forgetWatchedLayouts(c, alias.toUtf8());
     if (const auto at = std::find(c.schemas.begin(), c.schemas.end(), alias.toUtf8()); at != c.schemas.end()) {
         if (const auto i = static_cast<std::size_t>(at - c.schemas.begin()); i < c.files.size())
             c.files.erase(c.files.begin() + static_cast<std::ptrdiff_t>(i));
@@ -849,12 +855,12 @@ void Database::commitTrans()
     if (const BeforeCommit step = g_beforeCommit.load(); step && !sqlite3_get_autocommit(c.db))
         step(*this);
     c.exec(QStringLiteral("COMMIT"));
-    c.changed.clear();
+    c.watch.clear();
 }
 
-const ChangedRows &Database::changedRows() const
+ChangedRows Database::changedRows() const
 {
-    return m_impl->c().changed;
+    return detail::changedRowsOf(m_impl->c());
 }
 
 std::vector<QString> Database::columnNames(const QString &schema, const QString &table)
@@ -907,7 +913,7 @@ void Database::setContentMark(const QString &schema, std::uint32_t mark)
 }
 void Database::rollback()
 {
-    m_impl->c().changed.clear();
+    m_impl->c().watch.clear();
     m_impl->c().exec(QStringLiteral("ROLLBACK"));
 }
 
