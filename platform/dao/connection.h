@@ -9,6 +9,7 @@
 #include <chrono>
 #include <random>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -59,6 +60,19 @@ struct RowWatch {
         std::string before, after;
     };
     std::vector<Whole> whole;
+    // What each statement the layer prepared updates of the watched tables:
+    // by file and table, the rules (bits in the table's order of them) one
+    // of whose moving columns it sets. A row it updates counts for no other.
+    struct Updates {
+        QByteArray schema;
+        int table = 0;
+        unsigned rules = 0;
+    };
+    std::unordered_map<sqlite3_stmt *, std::vector<Updates>> statements;
+    // The columns of watched tables the statement being prepared updates, as the engine authorizes them.
+    std::vector<std::tuple<QByteArray, int, QByteArray>> updating;
+    // The statement the layer is running; null where it runs none of its own.
+    sqlite3_stmt *running = nullptr;
     std::string buffer;
     // A watched table written outside a transaction by the statement running, and the last one refused.
     QByteArray outside, refused;
@@ -137,6 +151,28 @@ inline void readWatchedLayoutsIfWanted(Connection &c)
     if (!c.watch.wanted.empty())
         readWatchedLayouts(c);
 }
+// What the statement just prepared updates of the watched tables; forgotten as it goes.
+void watchStatement(Connection &c, sqlite3_stmt *stmt);
+inline void forgetStatement(Connection &c, sqlite3_stmt *stmt)
+{
+    c.watch.statements.erase(stmt);
+}
+// While one lives, the layer runs stmt on c.
+class Running {
+public:
+    Running(Connection &c, sqlite3_stmt *stmt)
+        : m_watch(c.watch)
+        , m_was(std::exchange(c.watch.running, stmt))
+    {
+    }
+    ~Running() { m_watch.running = m_was; }
+    Running(const Running &) = delete;
+    Running &operator=(const Running &) = delete;
+
+private:
+    RowWatch &m_watch;
+    sqlite3_stmt *m_was;
+};
 // A file attached or detached under that name: its layouts are read again.
 void forgetWatchedLayouts(Connection &c, const QByteArray &schema);
 // What the open transaction changed, as Database::changedRows() gives it.

@@ -381,6 +381,7 @@ sqlite3_stmt *Connection::prepareNew(const QString &sql)
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt *stmt = nullptr;
     const char *tail = nullptr;
+    watch.updating.clear();
     const int rc = sqlite3_prepare_v2(db, utf8.constData(), static_cast<int>(utf8.size()), &stmt, &tail);
     if (rc != SQLITE_OK)
         fail(sql, rc);
@@ -392,6 +393,7 @@ sqlite3_stmt *Connection::prepareNew(const QString &sql)
             throw Error(file, sql, QStringLiteral("solo se admite una sentencia a la vez"));
         }
     statementPrepared(db, sql);
+    watchStatement(*this, stmt);
     readWatchedLayoutsIfWanted(*this);
     return stmt;
 }
@@ -410,8 +412,10 @@ sqlite3_stmt *Connection::cached(const QString &sql)
     } else {
         stmt = prepareNew(sql);
         if (cache.size() >= 64) {
-            for (auto &[s, st] : cache)
+            for (auto &[s, st] : cache) {
+                forgetStatement(*this, st);
                 sqlite3_finalize(st);
+            }
             cache.clear();
         }
         cache.emplace(sql, stmt);
@@ -425,6 +429,7 @@ void Connection::run(const QString &sql, const Params &params)
 {
     sqlite3_stmt *stmt = cached(sql);
     bindAll(*this, stmt, params, sql);
+    const Running running(*this, stmt);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) { }
     const bool readOnly = sqlite3_stmt_readonly(stmt);
@@ -682,7 +687,10 @@ Value Database::scalar(const QString &sql, const Params &params)
     detail::Connection &c = m_impl->c();
     sqlite3_stmt *stmt = c.cached(sql);
     detail::bindAll(c, stmt, params, sql);
-    const int rc = sqlite3_step(stmt);
+    const int rc = [&] {
+        const detail::Running running(c, stmt);
+        return sqlite3_step(stmt);
+    }();
     Value out;
     if (rc == SQLITE_ROW && sqlite3_column_count(stmt) > 0)
         out = detail::readColumn(stmt, 0, detail::columnKind(stmt, 0));
@@ -816,8 +824,10 @@ void Database::detach(const QString &alias)
 {
     detail::Connection &c = m_impl->c();
     // Kept statements may name the file's tables; they go with it.
-    for (auto &[sql, stmt] : c.cache)
+    for (auto &[sql, stmt] : c.cache) {
+        detail::forgetStatement(c, stmt);
         sqlite3_finalize(stmt);
+    }
     c.cache.clear();
     c.lastSql.clear();
     c.lastStmt = nullptr;
@@ -985,8 +995,11 @@ void Transaction::commit()
 
 Statement::Impl::~Impl()
 {
-    if (stmt)
+    if (stmt) {
+        if (conn)
+            detail::forgetStatement(*conn, stmt);
         sqlite3_finalize(stmt);
+    }
 }
 
 Statement::Statement(std::unique_ptr<Impl> impl)
@@ -1013,7 +1026,10 @@ Statement &Statement::bind(int index, const Value &v)
 int Statement::execute()
 {
     int rc;
-    while ((rc = sqlite3_step(m_impl->stmt)) == SQLITE_ROW) { }
+    {
+        const detail::Running running(*m_impl->conn, m_impl->stmt);
+        while ((rc = sqlite3_step(m_impl->stmt)) == SQLITE_ROW) { }
+    }
     sqlite3_reset(m_impl->stmt);
     if (rc != SQLITE_DONE)
         m_impl->conn->fail(m_impl->sql, rc);
@@ -1023,7 +1039,10 @@ int Statement::execute()
 
 bool Statement::next()
 {
-    const int rc = sqlite3_step(m_impl->stmt);
+    const int rc = [&] {
+        const detail::Running running(*m_impl->conn, m_impl->stmt);
+        return sqlite3_step(m_impl->stmt);
+    }();
     if (rc == SQLITE_ROW) {
         if (m_impl->kinds.empty())
             for (int i = 0, n = sqlite3_column_count(m_impl->stmt); i < n; ++i)

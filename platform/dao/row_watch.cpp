@@ -243,6 +243,17 @@ void onChange(void *arg, sqlite3 *db, int op, const char *schema, const char *ta
             place = static_cast<int>(i);
     if (place < 0)
         return;
+    // An update by a statement of the layer's counts only for the rules one
+    // of whose moving columns it sets: the others' rows are not even read.
+    unsigned rulesToCount = ~0u;
+    if (op == SQLITE_UPDATE && w.running)
+        if (const auto it = w.statements.find(w.running); it != w.statements.end())
+            for (const detail::RowWatch::Updates &u : it->second)
+                if (u.table == t && std::strcmp(u.schema.constData(), schema) == 0) {
+                    if (u.rules == 0)
+                        return;
+                    rulesToCount = u.rules;
+                }
     const detail::RowWatch::Layout *layout = layoutOf(w, schema, t);
     if (!layout || layout->columns != sqlite3_preupdate_count(db)) {
         // Kept whole, and its layout read for the next statement.
@@ -267,6 +278,8 @@ void onChange(void *arg, sqlite3 *db, int op, const char *schema, const char *ta
     }
     const std::vector<int> &rules = g_tables[static_cast<std::size_t>(t)].rules;
     for (std::size_t k = 0; k < rules.size(); ++k) {
+        if (!(rulesToCount >> k & 1u))
+            continue;
         detail::RowWatch::Seen &seen = seenOf(w, place, rules[k]);
         if (seen.overflowed)
             continue;
@@ -297,7 +310,7 @@ void onRollback(void *arg)
 
 // A statement being prepared that writes a watched table whose layout the
 // connection does not know yet: it is read before the statement runs.
-int onPrepare(void *arg, int action, const char *table, const char *, const char *schema, const char *)
+int onPrepare(void *arg, int action, const char *table, const char *column, const char *schema, const char *)
 {
     if ((action != SQLITE_INSERT && action != SQLITE_UPDATE && action != SQLITE_DELETE) || !table || !schema
         || isTemp(schema))
@@ -308,6 +321,8 @@ int onPrepare(void *arg, int action, const char *table, const char *, const char
     detail::RowWatch &w = static_cast<detail::Connection *>(arg)->watch;
     if (!layoutOf(w, schema, t))
         want(w, schema, t);
+    if (action == SQLITE_UPDATE && column)
+        w.updating.emplace_back(QByteArray(schema), t, QByteArray(column));
     return SQLITE_OK;
 }
 
@@ -388,6 +403,29 @@ void readWatchedLayouts(Connection &c)
         w.layouts.push_back(std::move(l));
     }
     sqlite3_finalize(st);
+}
+
+void watchStatement(Connection &c, sqlite3_stmt *stmt)
+{
+    RowWatch &w = c.watch;
+    std::vector<RowWatch::Updates> updates;
+    for (const auto &[schema, table, column] : std::exchange(w.updating, {})) {
+        auto u = std::find_if(updates.begin(), updates.end(),
+            [&](const RowWatch::Updates &v) { return v.table == table && v.schema == schema; });
+        if (u == updates.end())
+            u = updates.insert(updates.end(), {schema, table, 0});
+        const std::vector<int> &rules = g_tables[static_cast<std::size_t>(table)].rules;
+        const QString name = QString::fromUtf8(column);
+        for (std::size_t k = 0; k < rules.size(); ++k) {
+            const std::vector<QString> &moving = g_rules[static_cast<std::size_t>(rules[k])].moving;
+            if (std::any_of(moving.begin(), moving.end(), [&](const QString &m) { return sameName(m, name); }))
+                u->rules |= 1u << k;
+        }
+    }
+    if (updates.empty())
+        w.statements.erase(stmt);
+    else
+        w.statements[stmt] = std::move(updates);
 }
 
 void forgetWatchedLayouts(Connection &c, const QByteArray &schema)
