@@ -374,18 +374,16 @@ void readWatchedLayouts(Connection &c)
 {
     RowWatch &w = c.watch;
     std::vector<std::pair<QByteArray, int>> wanted = std::exchange(w.wanted, {});
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(c.db, "SELECT name FROM pragma_table_xinfo(?1, ?2) ORDER BY cid", -1, &st, nullptr)
-        != SQLITE_OK)
-        return; // its rows all count, as if too many
     for (const auto &[schema, table] : wanted) {
         const WatchedTable &t = g_tables[static_cast<std::size_t>(table)];
-        sqlite3_bind_text(st, 1, t.name.constData(), static_cast<int>(t.name.size()), SQLITE_STATIC);
-        sqlite3_bind_text(st, 2, schema.constData(), static_cast<int>(schema.size()), SQLITE_STATIC);
+        // The columns in the table's order, as a statement that reads them all names them: prepared, never run.
+        const QByteArray sql = "SELECT * FROM \"" + schema + "\".\"" + t.name + '"';
+        sqlite3_stmt *st = nullptr;
         std::vector<QString> columns;
-        while (sqlite3_step(st) == SQLITE_ROW)
-            columns.push_back(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))));
-        sqlite3_reset(st);
+        if (sqlite3_prepare_v2(c.db, sql.constData(), static_cast<int>(sql.size()), &st, nullptr) == SQLITE_OK && st)
+            for (int i = 0, n = sqlite3_column_count(st); i < n; ++i)
+                columns.push_back(QString::fromUtf8(sqlite3_column_name(st, i)));
+        sqlite3_finalize(st);
         w.layouts.erase(std::remove_if(w.layouts.begin(), w.layouts.end(),
                             [&](const RowWatch::Layout &l) { return l.table == table && l.schema == schema; }),
             w.layouts.end());
@@ -402,7 +400,6 @@ void readWatchedLayouts(Connection &c)
         }
         w.layouts.push_back(std::move(l));
     }
-    sqlite3_finalize(st);
 }
 
 void watchStatement(Connection &c, sqlite3_stmt *stmt)
