@@ -77,6 +77,7 @@
 #include "store/movement_holders.h"
 #include "store/year_databases.h"
 #include "tests/support/test_company.h"
+#include "tests/support/test_rows.h"
 #include "treasury/undo.h"
 
 #include <QCoreApplication>
@@ -158,11 +159,13 @@ struct Company {
         ctx = shell::yearContext();
         if (years > 1) {
             dao::Database db = dao::Database::open(dir / std::to_string(kFirstYear) / "tesorer.mdb");
-            db.execute(QStringLiteral("INSERT INTO movimientos (data, entidad, cliente, FrasOut, Ejercicio, concepto, "
-                                      "D, H) VALUES (?, 1, 2, 1, ?, 'N/Fra. F-1', ?, 0)"),
+            testsupport::writeByHand(db,
+                QStringLiteral("INSERT INTO movimientos (data, entidad, cliente, FrasOut, Ejercicio, concepto, "
+                               "D, H) VALUES (?, 1, 2, 1, ?, 'N/Fra. F-1', ?, 0)"),
                 {text::Date(kFirstYear, 12, 1), open, Currency::fromUnits(40)});
             dao::Database car = dao::Database::open(dir / "cartera.mdb");
-            car.execute(QStringLiteral("UPDATE cartera SET Pendiente = ? WHERE FrasOut = 1 AND Ejercicio = ?"),
+            testsupport::writeByHand(car,
+                QStringLiteral("UPDATE cartera SET Pendiente = ? WHERE FrasOut = 1 AND Ejercicio = ?"),
                 {Currency::fromUnits(40), open});
             // As a collection notes it in the company's record, with the highest number it holds.
             if (store::holdersKept(car, QStringLiteral("main"))) {
@@ -171,7 +174,7 @@ struct Company {
                     QString::number(kFirstYear), {open});
             }
             dao::Database fra = dao::Database::open(ctx.yearDir / "FrasOUT.mdb");
-            fra.execute(QStringLiteral("UPDATE FrasOut SET Marca = -1 WHERE Ordre = 1"));
+            testsupport::writeByHand(fra, QStringLiteral("UPDATE FrasOut SET Marca = -1 WHERE Ordre = 1"));
         }
         state = shell::app();
     }
@@ -357,7 +360,8 @@ int changes = 0;
 bool workInTreasury(benchmark::State &state, Company &c)
 {
     dao::Database db = dao::Database::open(c.ctx.yearDir / "tesorer.mdb");
-    db.execute(QStringLiteral("UPDATE movimientos SET concepto = ? WHERE Id = (SELECT min(Id) FROM movimientos)"),
+    testsupport::writeByHand(db,
+        QStringLiteral("UPDATE movimientos SET concepto = ? WHERE Id = (SELECT min(Id) FROM movimientos)"),
         {QStringLiteral("Cobro %1").arg(++changes)});
     if (db.recordsAffected() == 1)
         return true;
@@ -387,8 +391,9 @@ void everyYearHolds(Company &c, bool holds)
         const QString year = QString::number(y);
         dao::Database db = dao::Database::open(dir / year.toStdString() / "tesorer.mdb");
         if (holds) {
-            db.execute(QStringLiteral("INSERT INTO movimientos (data, entidad, cliente, FrasOut, Ejercicio, "
-                                      "concepto, D, H) VALUES (?, 1, 1, 200, ?, 'N/Fra. F-200', ?, 0)"),
+            testsupport::writeByHand(db,
+                QStringLiteral("INSERT INTO movimientos (data, entidad, cliente, FrasOut, Ejercicio, "
+                               "concepto, D, H) VALUES (?, 1, 1, 200, ?, 'N/Fra. F-200', ?, 0)"),
                 {text::Date(y, 12, 1), c.open, Currency::fromUnits(1)});
             // As a posting notes it, with the highest number it holds.
             if (record) {
@@ -397,7 +402,8 @@ void everyYearHolds(Company &c, bool holds)
                     car, store::kHoldersTable.toString(), db, QStringLiteral("movimientos"), year, {c.open});
             }
         } else {
-            db.execute(QStringLiteral("DELETE FROM movimientos WHERE FrasOut = 200 AND Ejercicio = ?"), {c.open});
+            testsupport::writeByHand(
+                db, QStringLiteral("DELETE FROM movimientos WHERE FrasOut = 200 AND Ejercicio = ?"), {c.open});
             if (record)
                 car.execute(
                     QStringLiteral("DELETE FROM %1 WHERE Ejercicio = ? AND Tesoreria = ?").arg(store::kHoldersTable),
@@ -417,11 +423,13 @@ bool owedInvoice(benchmark::State &, Company &c)
     dao::Transaction t(db);
     const text::Date date(c.open.toInt(), 6, 1);
     const QString number = QStringLiteral("F-%1").arg(++toDelete);
-    db.execute(QStringLiteral("INSERT INTO FrasOut (Ordre, Client, NomClient, Descripcio, data, TOTAL, Base1, Cobrada) "
-                              "VALUES (?, 3, 'Cliente', ?, ?, ?, ?, 0)"),
+    testsupport::writeByHand(db,
+        QStringLiteral("INSERT INTO FrasOut (Ordre, Client, NomClient, Descripcio, data, TOTAL, Base1, Cobrada) "
+                       "VALUES (?, 3, 'Cliente', ?, ?, ?, ?, 0)"),
         {toDelete, number, date, Currency::fromUnits(121), Currency::fromUnits(100)});
-    db.execute(QStringLiteral("INSERT INTO c.cartera (data, cliente, In_Out, Ejercicio, Factura, Total, FrasOut) "
-                              "VALUES (?, 3, 'Out', ?, ?, ?, ?)"),
+    testsupport::writeByHand(db,
+        QStringLiteral("INSERT INTO c.cartera (data, cliente, In_Out, Ejercicio, Factura, Total, FrasOut) "
+                       "VALUES (?, 3, 'Out', ?, ?, ?, ?)"),
         {date, c.open, number, Currency::fromUnits(121), toDelete});
     t.commit();
     return true;
@@ -443,11 +451,13 @@ bool collect(benchmark::State &state, Company &c)
     dao::Database db = dao::Database::open(c.ctx.yearDir / "tesorer.mdb");
     db.attach(c.company.companyDir() / "cartera.mdb", QStringLiteral("c"));
     dao::Transaction t(db);
-    db.execute(QStringLiteral("INSERT INTO movimientos (data, entidad, cliente, FrasOut, Ejercicio, concepto, D, H) "
-                              "VALUES (?, 1, 1, 100, ?, 'N/Fra. F-100', ?, 0)"),
+    testsupport::writeByHand(db,
+        QStringLiteral("INSERT INTO movimientos (data, entidad, cliente, FrasOut, Ejercicio, concepto, D, H) "
+                       "VALUES (?, 1, 1, 100, ?, 'N/Fra. F-100', ?, 0)"),
         {text::Date(c.open.toInt(), 6, 1), c.open, Currency::fromUnits(10)});
     collection = db.scalar(QStringLiteral("SELECT max(Id) FROM movimientos")).toInt();
-    db.execute(QStringLiteral("UPDATE c.cartera SET Pendiente = ? WHERE FrasOut = 100 AND Ejercicio = ?"),
+    testsupport::writeByHand(db,
+        QStringLiteral("UPDATE c.cartera SET Pendiente = ? WHERE FrasOut = 100 AND Ejercicio = ?"),
         {Currency::fromUnits(10), c.open});
     if (db.recordsAffected() != 1) {
         benchsupport::fail(state, "the open year's invoice 100 has no receivable");

@@ -87,6 +87,7 @@
 #include "shell/companies/fiscal_year_create.h"
 #include "store/treasury_db.h"
 #include "tests/support/test_company.h"
+#include "tests/support/test_rows.h"
 #include "treasury/FormCarteraRecibos.h"
 #include "treasury/portfolio_overview.h"
 #include "treasury/posting.h"
@@ -150,7 +151,8 @@ struct Year {
             dao::Transaction t(db);
             for (int i = 0; i < 2; ++i) {
                 db.execute(QStringLiteral("INSERT INTO Clients (nom) VALUES ('Clientes varios')"));
-                db.execute(QStringLiteral("INSERT INTO Proveidors (nom) VALUES ('Suministros Peña')"));
+                testsupport::writeByHand(
+                    db, QStringLiteral("INSERT INTO Proveidors (nom) VALUES ('Suministros Peña')"));
             }
             t.commit();
         }
@@ -201,18 +203,19 @@ struct Year {
             db.attach(company.yearFile("FrasOUT.mdb"), QStringLiteral("frasout"));
             db.attach(company.companyFile("cartera.mdb"), QStringLiteral("cartera"));
             dao::Transaction t(db);
-            db.execute(QStringLiteral(
-                "INSERT INTO main.movimientos (Id, data, entidad, cliente, FrasOut, Ejercicio, concepto, D, H) "
-                "SELECT FrasOut, '2008-06-01', 1, cliente, FrasOut, Ejercicio, 'N/Fra. ' || Factura, Temporal, 0 "
-                "FROM cartera.cartera ORDER BY FrasOut"));
+            testsupport::writeByHand(db,
+                QStringLiteral(
+                    "INSERT INTO main.movimientos (Id, data, entidad, cliente, FrasOut, Ejercicio, concepto, D, H) "
+                    "SELECT FrasOut, '2008-06-01', 1, cliente, FrasOut, Ejercicio, 'N/Fra. ' || Factura, Temporal, 0 "
+                    "FROM cartera.cartera ORDER BY FrasOut"));
             db.execute(QStringLiteral("UPDATE frasout.FrasOut SET Cobrada = -1, Marca = -1"));
             db.execute(QStringLiteral("DELETE FROM cartera.cartera"));
             t.commit();
         }
         posted.take(company.root() / "posted", files());
         // The exchange file of an older program: its movements without their year.
-        dao::Database::open(company.yearFile("tesorer.mdb"))
-            .execute(QStringLiteral("UPDATE movimientos SET Ejercicio = NULL"));
+        testsupport::writeByHand(dao::Database::open(company.yearFile("tesorer.mdb")),
+            QStringLiteral("UPDATE movimientos SET Ejercicio = NULL"));
         exchangeFile = company.root() / "year.dat";
         exchange::exportYear(company.yearContext(), exchangeFile,
             {QDateTime::currentDateTime(), QStringLiteral("Ferretería Peña"), QStringLiteral("/"), QStringLiteral("1")},
@@ -435,7 +438,7 @@ void bareImport(benchmark::State &state, int n)
 void clearMovementYears(const Year &y)
 {
     dao::Database db = dao::Database::open(y.company.yearFile("tesorer.mdb"));
-    db.execute(QStringLiteral("UPDATE movimientos SET Ejercicio = NULL"));
+    testsupport::writeByHand(db, QStringLiteral("UPDATE movimientos SET Ejercicio = NULL"));
 }
 
 void movementYears(benchmark::State &state, int n)
@@ -479,9 +482,10 @@ void movementsOfThePortfolio(const Year &y)
     db.attach(y.company.companyFile("cartera.mdb"), QStringLiteral("cartera"));
     dao::Transaction t(db);
     db.execute(QStringLiteral("UPDATE main.movimientos SET Ejercicio = NULL, cliente = 2"));
-    db.execute(QStringLiteral("INSERT INTO cartera.cartera (data, cliente, In_Out, Ejercicio, Factura, Total, "
-                              "Pendiente, FrasOut, Temporal, Borrador) SELECT data, 2, 'Out', '2007', concepto, D, "
-                              "0, FrasOut, 0, 'n' FROM main.movimientos"));
+    testsupport::writeByHand(db,
+        QStringLiteral("INSERT INTO cartera.cartera (data, cliente, In_Out, Ejercicio, Factura, Total, "
+                       "Pendiente, FrasOut, Temporal, Borrador) SELECT data, 2, 'Out', '2007', concepto, D, "
+                       "0, FrasOut, 0, 'n' FROM main.movimientos"));
     t.commit();
 }
 

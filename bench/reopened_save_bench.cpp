@@ -13,6 +13,7 @@
 #include "shell/companies/fiscal_year_open.h"
 #include "store/year_databases.h"
 #include "tests/support/test_company.h"
+#include "tests/support/test_rows.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,14 +49,16 @@ struct Company {
         // Invoice 1 of the open year: 40 of it collected from the portfolio, by the first year.
         if (years > 1) {
             dao::Database db = dao::Database::open(dir / std::to_string(kFirstYear) / "tesorer.mdb");
-            db.execute(QStringLiteral("INSERT INTO movimientos (data, entidad, cliente, FrasOut, Ejercicio, concepto, "
-                                      "D, H) VALUES (?, 1, 2, 1, ?, 'N/Fra. F-1', ?, 0)"),
+            testsupport::writeByHand(db,
+                QStringLiteral("INSERT INTO movimientos (data, entidad, cliente, FrasOut, Ejercicio, concepto, "
+                               "D, H) VALUES (?, 1, 2, 1, ?, 'N/Fra. F-1', ?, 0)"),
                 {text::Date(kFirstYear, 12, 1), open, Currency::fromUnits(40)});
             dao::Database car = dao::Database::open(dir / "cartera.mdb");
-            car.execute(QStringLiteral("UPDATE cartera SET Pendiente = ? WHERE FrasOut = 1 AND Ejercicio = ?"),
+            testsupport::writeByHand(car,
+                QStringLiteral("UPDATE cartera SET Pendiente = ? WHERE FrasOut = 1 AND Ejercicio = ?"),
                 {Currency::fromUnits(40), open});
             dao::Database fra = dao::Database::open(ctx.yearDir / "FrasOUT.mdb");
-            fra.execute(QStringLiteral("UPDATE FrasOut SET Marca = -1 WHERE Ordre = 1"));
+            testsupport::writeByHand(fra, QStringLiteral("UPDATE FrasOut SET Marca = -1 WHERE Ordre = 1"));
         }
     }
 };

@@ -164,7 +164,9 @@ struct StatementYear {
         const fs::path dir = company.yearDir();
         {
             dao::Database db = dao::Database::open(dir / "gest.mdb");
+            dao::Transaction t(db);
             db.execute(QStringLiteral("insert into Clients (nom) values ('Clientes varios')"));
+            t.commit();
         }
         {
             dao::Database db = dao::Database::open(dir / "Comptes.mdb");

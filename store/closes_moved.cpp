@@ -107,8 +107,19 @@ namespace {
 
 YearsListed g_yearsListed = nullptr;
 
-// Whether the company whose record schema is lists the year: only a listed
-// year has a year after it to carry into, and a note of another would stay.
+// Whether the company lists the year (listed, its list, where it could be
+// read): only a listed year has a year after it to carry into, and a note
+// of another would stay.
+bool listedIn(const std::optional<std::vector<QString>> &listed, const fs::path &companyDir, const QString &year)
+{
+    if (!yearFolderName(year))
+        return false;
+    if (listed)
+        return std::find(listed->begin(), listed->end(), year) != listed->end();
+    return fs::is_directory(companyDir / year.toStdString());
+}
+
+// The same for the company whose record schema is.
 bool listedBy(dao::Database &db, const QString &schema, const QString &year)
 {
     if (!yearFolderName(year))
@@ -116,12 +127,17 @@ bool listedBy(dao::Database &db, const QString &schema, const QString &year)
     for (const dao::Database::FileOfConnection &f : db.files())
         if (f.schema == schema) {
             const fs::path companyDir = f.file.parent_path();
-            if (g_yearsListed)
-                if (const std::optional<std::vector<QString>> listed = g_yearsListed(companyDir))
-                    return std::find(listed->begin(), listed->end(), year) != listed->end();
-            return fs::is_directory(companyDir / year.toStdString());
+            return listedIn(g_yearsListed ? g_yearsListed(companyDir) : std::nullopt, companyDir, year);
         }
     return false;
+}
+
+void writeNote(dao::Database &db, const QString &schema, InvoiceSide side, const QString &year, qint64 party)
+{
+    db.execute(QStringLiteral("INSERT INTO %1 (In_Out, Ejercicio, Parte, Vez) VALUES (?, ?, ?, random()) "
+                              "ON CONFLICT (Ejercicio, In_Out, Parte) DO UPDATE SET Vez = excluded.Vez")
+                   .arg(tableIn(schema, kClosesMovedTable)),
+        {inOut(side), year, party});
 }
 
 } // namespace
@@ -130,10 +146,7 @@ void noteClosesMoved(dao::Database &db, const QString &schema, InvoiceSide side,
 {
     if (!closesMovedKept(db, schema) || !listedBy(db, schema, year))
         return;
-    db.execute(QStringLiteral("INSERT INTO %1 (In_Out, Ejercicio, Parte, Vez) VALUES (?, ?, ?, random()) "
-                              "ON CONFLICT (Ejercicio, In_Out, Parte) DO UPDATE SET Vez = excluded.Vez")
-                   .arg(tableIn(schema, kClosesMovedTable)),
-        {inOut(side), year, party});
+    writeNote(db, schema, side, year, party);
 }
 
 void noteClosesMoved(dao::Database &db, const QString &schema, const QString &year)
@@ -158,6 +171,15 @@ std::vector<MovedClose> closesMoved(dao::Database &db, const QString &schema, co
             {st.column(0).toString() == inOut(InvoiceSide::Received) ? InvoiceSide::Received : InvoiceSide::Issued,
                 st.column(1).toString(), st.column(2).toLong(), st.column(3).toLong()});
     return out;
+}
+
+bool yearsToReckon(dao::Database &db, const QString &schema)
+{
+    return closesMovedKept(db, schema)
+        && !db.scalar(
+                  QStringLiteral("SELECT 1 FROM %1 WHERE Parte = ? LIMIT 1").arg(tableIn(schema, kClosesMovedTable)),
+                  {kPartsToTake})
+                .isNull();
 }
 
 std::vector<MovedClose> closesMovedOf(dao::Database &db, const QString &schema, const QString &year, InvoiceSide side)
@@ -230,54 +252,6 @@ struct CompanyNotes {
 
 constexpr InvoiceSide kSides[] {InvoiceSide::Issued, InvoiceSide::Received};
 
-// A changed row's columns by name, without regard to case.
-class Columns {
-public:
-    explicit Columns(std::vector<QString> names)
-        : m_names(std::move(names))
-    {
-    }
-    // The value of column in row (before or after); Null where the table has no such column.
-    dao::Value of(const std::vector<dao::Value> &row, QStringView column) const
-    {
-        for (std::size_t i = 0; i < m_names.size() && i < row.size(); ++i)
-            if (m_names[i].compare(column, Qt::CaseInsensitive) == 0)
-                return row[i];
-        return {};
-    }
-    bool has(QStringView column) const
-    {
-        return std::any_of(m_names.begin(), m_names.end(),
-            [&](const QString &n) { return n.compare(column, Qt::CaseInsensitive) == 0; });
-    }
-    // Whether any of columns differs between the row's two versions (an
-    // insert or a delete differs in all).
-    bool changed(const dao::ChangedRow &row, std::initializer_list<QStringView> columns) const
-    {
-        if (row.before.empty() || row.after.empty())
-            return true;
-        for (const QStringView c : columns) {
-            const dao::Value a = of(row.before, c), b = of(row.after, c);
-            if (a.isNull() != b.isNull() || a.toString() != b.toString())
-                return true;
-        }
-        return false;
-    }
-
-private:
-    std::vector<QString> m_names;
-};
-
-// The versions of a changed row that were or are there.
-std::vector<const std::vector<dao::Value> *> versions(const dao::ChangedRow &row)
-{
-    std::vector<const std::vector<dao::Value> *> out;
-    for (const std::vector<dao::Value> *v : {&row.before, &row.after})
-        if (!v->empty())
-            out.push_back(v);
-    return out;
-}
-
 enum class FileKind { None, Portfolio, Issued, Received, Treasury, Registers };
 
 FileKind kindOf(const fs::path &file)
@@ -296,94 +270,189 @@ FileKind kindOf(const fs::path &file)
     return FileKind::None;
 }
 
-// What a changed row of a file moves: the notes it takes, into notes.
-void notesOfRow(dao::Database &db, FileKind kind, const QString &year, const QString &record,
-    const dao::ChangedRow &row, const Columns &cols, CompanyNotes &notes)
+// What the watch keeps, rule by rule (closesWatchRules() in this order).
+enum class Rule {
+    // A row in or out of the portfolio says whether the treasury follows its
+    // invoice; what it owes meanwhile moves no close.
+    PortfolioRow,
+    IssuedInvoice,
+    ReceivedInvoice,
+    Movement,
+    // Who a party is (number, name, NIF), and what it opens at.
+    ClientWho,
+    ClientOpening,
+    SupplierWho,
+    SupplierOpening,
+};
+
+FileKind fileOf(Rule rule)
+{
+    switch (rule) {
+    case Rule::PortfolioRow:
+        return FileKind::Portfolio;
+    case Rule::IssuedInvoice:
+        return FileKind::Issued;
+    case Rule::ReceivedInvoice:
+        return FileKind::Received;
+    case Rule::Movement:
+        return FileKind::Treasury;
+    default:
+        return FileKind::Registers;
+    }
+}
+
+InvoiceSide sideOf(Rule rule)
+{
+    return rule == Rule::ReceivedInvoice || rule == Rule::SupplierWho || rule == Rule::SupplierOpening
+        ? InvoiceSide::Received
+        : InvoiceSide::Issued;
+}
+
+// Where a file of the commit is: its kind, its company and its year ("" for
+// the company's own files); its company's record as the commit names it.
+struct Place {
+    FileKind kind = FileKind::None;
+    fs::path companyDir;
+    QString year;
+    std::optional<QString> record;
+};
+
+Place placeOf(const std::vector<dao::Database::FileOfConnection> &files, std::size_t schema)
+{
+    Place p;
+    const fs::path &file = files[schema].file;
+    p.kind = kindOf(file);
+    if (p.kind == FileKind::Portfolio) {
+        p.companyDir = file.parent_path();
+    } else if (p.kind != FileKind::None) {
+        p.year = QString::fromStdString(file.parent_path().filename().string());
+        if (!yearFolderName(p.year))
+            return {}; // a year being made aside, or no year at all
+        p.companyDir = file.parent_path().parent_path();
+    }
+    if (p.kind != FileKind::None)
+        p.record = recordOf(files, p.companyDir);
+    return p;
+}
+
+// What a set of kept values of a rule moves: the notes it takes, into notes.
+void notesOf(dao::Database &db, Rule rule, const Place &place, const std::vector<dao::Value> &v, CompanyNotes &notes)
 {
     const auto note = [&](const QString &y, InvoiceSide side, qint64 party) {
         if (yearFolderName(y))
             notes.notes.emplace(y, side, party);
     };
-    switch (kind) {
-    case FileKind::Portfolio: {
-        // A row in or out of the portfolio says whether the treasury follows
-        // its invoice; what it owes meanwhile moves no close.
-        if (row.table.compare(QLatin1String("cartera"), Qt::CaseInsensitive) != 0
-            || !cols.changed(row, {u"Ejercicio", u"In_Out", u"FrasOut", u"cliente", u"FrasIn", u"proveedor"}))
-            return;
-        for (const std::vector<dao::Value> *v : versions(row)) {
-            const bool in = cols.of(*v, u"In_Out").toString() == QLatin1String("In");
-            const qint64 party = cols.of(*v, in ? u"proveedor" : u"cliente").toLong();
-            if (party != 0)
-                note(cols.of(*v, u"Ejercicio").toString(), in ? InvoiceSide::Received : InvoiceSide::Issued, party);
-        }
+    const QString &year = place.year;
+    switch (rule) {
+    case Rule::PortfolioRow: {
+        // Ejercicio, In_Out, cliente, proveedor.
+        const bool in = v[1].toString() == QLatin1String("In");
+        if (const qint64 party = v[in ? 3 : 2].toLong(); party != 0)
+            note(v[0].toString(), in ? InvoiceSide::Received : InvoiceSide::Issued, party);
         return;
     }
-    case FileKind::Issued:
-    case FileKind::Received: {
-        const PortfolioSide &s = portfolioSide(kind == FileKind::Issued ? InvoiceSide::Issued : InvoiceSide::Received);
-        const QString party = QLatin1String(s.invoiceParty), settled = QLatin1String(s.settledFlag);
-        if (row.table.compare(QLatin1String(s.invoiceTable), Qt::CaseInsensitive) != 0
-            || !cols.changed(row, {u"Ordre", party, u"TOTAL", settled, u"Marca"}))
-            return;
-        for (const std::vector<dao::Value> *v : versions(row))
-            if (const qint64 p = cols.of(*v, party).toLong(); p != 0)
-                note(year, s.side, p);
+    case Rule::IssuedInvoice:
+    case Rule::ReceivedInvoice:
+        if (const qint64 party = v[0].toLong(); party != 0)
+            note(year, sideOf(rule), party);
         return;
-    }
-    case FileKind::Treasury: {
-        if (row.table.compare(QLatin1String("movimientos"), Qt::CaseInsensitive) != 0
-            || !cols.changed(row, {u"Ejercicio", u"FrasOut", u"cliente", u"FrasIn", u"proveedor", u"D", u"H"}))
-            return;
-        for (const std::vector<dao::Value> *v : versions(row)) {
-            const QString written = cols.of(*v, u"Ejercicio").toString();
-            const QString invoiceYear = written.isEmpty() ? year : written;
-            for (const InvoiceSide side : kSides) {
-                const QString partyField = QLatin1String(portfolioSide(side).partyField);
-                const qint64 party = cols.of(*v, partyField).toLong();
-                if (party == 0)
-                    continue;
-                if (invoiceYear == year) {
-                    note(year, side, party);
-                } else {
-                    // Its party is numbered by the invoice's year: which of
-                    // this year's it is, the carry tells.
-                    note(year, side, 0);
-                    note(invoiceYear, side, party);
-                }
-            }
-        }
-        return;
-    }
-    case FileKind::Registers: {
+    case Rule::Movement: {
+        // Ejercicio, cliente, proveedor.
+        const QString written = v[0].toString();
+        const QString invoiceYear = written.isEmpty() ? year : written;
         for (const InvoiceSide side : kSides) {
-            const bool clients = side == InvoiceSide::Issued;
-            if (row.table.compare(QLatin1String(clients ? "Clients" : "Proveidors"), Qt::CaseInsensitive) != 0)
+            const qint64 party = v[side == InvoiceSide::Issued ? 1 : 2].toLong();
+            if (party == 0)
                 continue;
-            const QStringView key = clients ? u"client" : u"proveidor";
-            if (cols.changed(row, {key, u"nom", u"NIF"})) {
-                // Who the party is: the year's parties carry into the next
-                // year's by it, the year before's into this year's, and the
-                // years collecting its invoices name its parties by it.
+            if (invoiceYear == year) {
+                note(year, side, party);
+            } else {
+                // Its party is numbered by the invoice's year: which of
+                // this year's it is, the carry tells.
                 note(year, side, 0);
-                note(yearFrom(year, -1), side, 0);
-                if (!record.isEmpty() && holdersKept(db, record))
-                    for (const QString &holder : holdersOf(db, holdersIn(record), year))
-                        note(holder, side, 0);
-            } else if (cols.changed(row, {u"saldo"})) {
-                for (const std::vector<dao::Value> *v : versions(row))
-                    if (const qint64 p = cols.of(*v, key).toLong(); p != 0)
-                        note(year, side, p);
+                note(invoiceYear, side, party);
             }
         }
         return;
     }
-    case FileKind::None:
+    case Rule::ClientWho:
+    case Rule::SupplierWho: {
+        // The year's parties carry into the next year's by who they are, the
+        // year before's into this year's, and the years collecting its
+        // invoices name its parties by it.
+        const InvoiceSide side = sideOf(rule);
+        note(year, side, 0);
+        note(yearFrom(year, -1), side, 0);
+        if (place.record && holdersKept(db, *place.record))
+            for (const QString &holder : holdersOf(db, holdersIn(*place.record), year))
+                note(holder, side, 0);
+        return;
+    }
+    case Rule::ClientOpening:
+    case Rule::SupplierOpening:
+        if (const qint64 party = v[0].toLong(); party != 0)
+            note(year, sideOf(rule), party);
+        return;
+    }
+}
+
+// What a rule whose rows were too many to keep (or whose table's columns
+// could not be told) moves: every party of what it may have touched.
+void notesOfAny(dao::Database &db, Rule rule, const Place &place, CompanyNotes &notes)
+{
+    switch (rule) {
+    case Rule::IssuedInvoice:
+    case Rule::ReceivedInvoice:
+    case Rule::ClientOpening:
+    case Rule::SupplierOpening:
+        notes.notes.emplace(place.year, sideOf(rule), 0);
+        return;
+    case Rule::ClientWho:
+    case Rule::SupplierWho:
+        notesOf(db, rule, place, {}, notes);
+        return;
+    default:
+        notes.everyYear = true; // which years its rows were of is not known
         return;
     }
 }
 
 } // namespace
+
+std::vector<dao::WatchRule> closesWatchRules()
+{
+    const PortfolioSide &out = portfolioSide(InvoiceSide::Issued), &in = portfolioSide(InvoiceSide::Received);
+    const auto l = [](const char *name) { return QString::fromLatin1(name); };
+    const auto invoice = [&](const PortfolioSide &s) {
+        return dao::WatchRule {l(s.invoiceTable),
+            {QStringLiteral("Ordre"), l(s.invoiceParty), QStringLiteral("TOTAL"), l(s.settledFlag),
+                QStringLiteral("Marca")},
+            {l(s.invoiceParty)}};
+    };
+    const auto who = [&](const char *table, const char *key) {
+        return dao::WatchRule {l(table), {l(key), QStringLiteral("nom"), QStringLiteral("NIF")}, {}};
+    };
+    const auto opening = [&](const char *table, const char *key) {
+        return dao::WatchRule {l(table), {QStringLiteral("saldo")}, {l(key)}};
+    };
+    // In the order of Rule.
+    return {
+        {QStringLiteral("cartera"),
+            {QStringLiteral("Ejercicio"), QStringLiteral("In_Out"), l(out.invoiceField), l(out.partyField),
+                l(in.invoiceField), l(in.partyField)},
+            {QStringLiteral("Ejercicio"), QStringLiteral("In_Out"), l(out.partyField), l(in.partyField)}},
+        invoice(out),
+        invoice(in),
+        {QStringLiteral("movimientos"),
+            {QStringLiteral("Ejercicio"), l(out.invoiceField), l(out.partyField), l(in.invoiceField), l(in.partyField),
+                l(out.amountField), l(in.amountField)},
+            {QStringLiteral("Ejercicio"), l(out.partyField), l(in.partyField)}},
+        who("Clients", "client"),
+        opening("Clients", "client"),
+        who("Proveidors", "proveidor"),
+        opening("Proveidors", "proveidor"),
+    };
+}
 
 void setYearsListed(YearsListed listed)
 {
@@ -404,55 +473,36 @@ void noteWrittenCloses(dao::Database &db)
 {
     if (carrying > 0)
         return;
-    const dao::ChangedRows &changed = db.changedRows();
-    if (changed.rows.empty() && changed.overflowed.empty())
+    const dao::ChangedRows changed = db.changedRows();
+    if (changed.empty())
         return;
     const std::vector<dao::Database::FileOfConnection> files = db.files();
-    // Each file's company folder and year ("" for the company's own files).
+    // Each file's place, worked out once.
+    std::vector<std::optional<Place>> places(files.size());
     std::map<fs::path, CompanyNotes> byCompany;
-    std::map<std::pair<int, QString>, Columns> columns;
-    const auto placeOf = [&](int schema) -> std::optional<std::tuple<FileKind, fs::path, QString>> {
-        if (schema < 0 || static_cast<std::size_t>(schema) >= files.size())
-            return std::nullopt;
-        const fs::path &file = files[static_cast<std::size_t>(schema)].file;
-        const FileKind kind = kindOf(file);
-        if (kind == FileKind::None)
-            return std::nullopt;
-        if (kind == FileKind::Portfolio)
-            return std::tuple {kind, file.parent_path(), QString()};
-        const QString year = QString::fromStdString(file.parent_path().filename().string());
-        if (!yearFolderName(year))
-            return std::nullopt; // a year being made aside, or no year at all
-        return std::tuple {kind, file.parent_path().parent_path(), year};
-    };
-    const auto recordFor = [&](const fs::path &companyDir) { return recordOf(files, companyDir); };
-    for (const dao::ChangedRow &row : changed.rows) {
-        const auto place = placeOf(row.schema);
-        if (!place)
+    std::map<fs::path, std::optional<QString>> records;
+    for (const dao::ChangedRows::OfRule &r : changed.rules) {
+        if (r.schema < 0 || static_cast<std::size_t>(r.schema) >= files.size())
             continue;
-        const auto &[kind, companyDir, year] = *place;
-        const QString schema = files[static_cast<std::size_t>(row.schema)].schema;
-        auto cols = columns.find({row.schema, row.table});
-        if (cols == columns.end())
-            cols = columns.emplace(std::pair {row.schema, row.table}, Columns(db.columnNames(schema, row.table))).first;
-        const std::optional<QString> record = recordFor(companyDir);
-        notesOfRow(db, kind, year, record.value_or(QString()), row, cols->second, byCompany[companyDir]);
-    }
-    for (const auto &[schema, table] : changed.overflowed) {
-        const auto place = placeOf(schema);
+        std::optional<Place> &place = places[static_cast<std::size_t>(r.schema)];
         if (!place)
+            place = placeOf(files, static_cast<std::size_t>(r.schema));
+        const Rule rule = static_cast<Rule>(r.rule);
+        // A table of that name in another file says nothing of a close.
+        if (place->kind == FileKind::None || fileOf(rule) != place->kind)
             continue;
-        const auto &[kind, companyDir, year] = *place;
-        CompanyNotes &notes = byCompany[companyDir];
-        if (kind == FileKind::Portfolio || kind == FileKind::Treasury || kind == FileKind::Registers)
-            notes.everyYear = true; // which years its rows were of is not known
+        records.emplace(place->companyDir, place->record);
+        CompanyNotes &notes = byCompany[place->companyDir];
+        if (r.overflowed)
+            notesOfAny(db, rule, *place, notes);
         else
-            notes.notes.emplace(year, kind == FileKind::Issued ? InvoiceSide::Issued : InvoiceSide::Received, 0);
+            for (const std::vector<dao::Value> &v : r.values)
+                notesOf(db, rule, *place, v, notes);
     }
     for (auto &[companyDir, notes] : byCompany) {
         if (notes.notes.empty() && !notes.everyYear)
             continue;
-        const std::optional<QString> record = recordFor(companyDir);
+        const std::optional<QString> &record = records[companyDir];
         if (!record || !closesMovedKept(db, *record)) {
             if (g_strict && closesKeptAt(companyDir)) {
                 std::string written;
@@ -463,16 +513,19 @@ void noteWrittenCloses(dao::Database &db)
             }
             continue;
         }
-        if (notes.everyYear && g_yearsListed)
-            if (const std::optional<std::vector<QString>> listed = g_yearsListed(companyDir))
-                for (const QString &y : *listed)
-                    for (const InvoiceSide side : kSides)
-                        notes.notes.emplace(y, side, 0);
+        // The company's list read once for every note of the commit.
+        const std::optional<std::vector<QString>> listed
+            = g_yearsListed ? g_yearsListed(companyDir) : std::optional<std::vector<QString>>();
+        if (notes.everyYear && listed)
+            for (const QString &y : *listed)
+                for (const InvoiceSide side : kSides)
+                    notes.notes.emplace(y, side, 0);
         for (const auto &[y, side, party] : notes.notes) {
             // A party's own note says nothing its year's note does not.
             if (party != 0 && notes.notes.count({y, side, 0}))
                 continue;
-            noteClosesMoved(db, *record, side, y, party);
+            if (listedIn(listed, companyDir, y))
+                writeNote(db, *record, side, y, party);
         }
     }
 }

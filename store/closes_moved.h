@@ -52,6 +52,8 @@ void noteClosesMoved(dao::Database &db, const QString &schema, const QString &ye
 // take its openings as carried from it, as they stand (a year away at the
 // company's first reckoning).
 inline constexpr qint64 kPartsToTake = -1;
+// Whether schema's cartera.mdb notes a year still to take its openings so.
+bool yearsToReckon(dao::Database &db, const QString &schema);
 
 // What a year closed at when the year after it was away at the company's
 // first reckoning: once that year is back, its openings are taken as
@@ -107,6 +109,10 @@ void closesCarried(dao::Database &db, const QString &schema, const std::vector<M
 // party of its year, of the year before (carried into its parties) and of
 // the years holding movements of its invoices (named by its parties).
 void noteWrittenCloses(dao::Database &db);
+// What the connections keep of the rows a transaction changes, for
+// noteWrittenCloses(): a row's year, side and party, where its file, year,
+// party, opening or amount moved (dao::setWatchedTables()).
+std::vector<dao::WatchRule> closesWatchRules();
 
 // The company's listed years, nullopt where the list cannot be read: the
 // program's own reader, given by the layer that keeps the list.

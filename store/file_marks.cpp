@@ -290,9 +290,9 @@ void programCommitSteps(dao::Database &db)
 
 void keepFileMarks()
 {
-    // The tables whose rows say what a year's closes are.
-    dao::setWatchedTables({QStringLiteral("cartera"), QStringLiteral("FrasOut"), QStringLiteral("FrasIN"),
-        QStringLiteral("movimientos"), QStringLiteral("Clients"), QStringLiteral("Proveidors")});
+    // The tables whose rows say what a year's closes are: set once, before
+    // the first connection (every opening of a year's files asks again).
+    [[maybe_unused]] static const bool watched = (dao::setWatchedTables(closesWatchRules()), true);
     dao::setBeforeCommit(&programCommitSteps);
 }
 

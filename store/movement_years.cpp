@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace store {
@@ -53,20 +54,11 @@ void createFound(dao::Database &db)
         "CREATE TEMP TABLE invoice_found (number INTEGER, party INTEGER, PRIMARY KEY (number, party)) WITHOUT ROWID"));
 }
 
-// Notes in the company's record, before a write gives movements those
-// years, that the treasury holds movements of their invoices: killed in
-// between, the record names a year more, never one less. Empty where the
-// fill runs inside a step that notes them with its writes.
-using NoteFirst = std::function<void(const std::vector<QString> &years)>;
-
 // The movements of the invoices found take year; the table goes (left
 // behind by a failure, it goes with the connection).
-void giveFound(dao::Database &db, const QString &movimientos, const PortfolioSide &s, const QString &year,
-    const NoteFirst &noteFirst)
+void giveFound(dao::Database &db, const QString &movimientos, const PortfolioSide &s, const QString &year)
 {
     if (!db.scalar(QStringLiteral("SELECT 1 FROM temp.invoice_found LIMIT 1")).isNull()) {
-        if (noteFirst)
-            noteFirst({year});
         db.execute(QStringLiteral("UPDATE %1 SET Ejercicio = ? WHERE %2 AND EXISTS (SELECT 1 FROM temp.invoice_found "
                                   "f WHERE f.number = movimientos.%3 AND f.party = movimientos.%4)")
                        .arg(movimientos, missing(s), QLatin1String(s.invoiceField), QLatin1String(s.partyField)),
@@ -78,22 +70,19 @@ void giveFound(dao::Database &db, const QString &movimientos, const PortfolioSid
 // Gives the movements of one side still without a year the year when the
 // invoice table invoices holds their number with their party. What the
 // invoice file holds is read first into a table of this connection's own,
-// then the treasury is written alone: on a connection without a transaction
-// of its own, a statement that wrote it while reading the invoice file would
-// hold that file while it waits to commit, as a save of that year holds its
-// invoice file while it waits for this treasury it reads. The party is
+// then the treasury is written from it. The party is
 // written "+f.party" so the invoice is found by its number's index: by the
 // party's, one client holding every invoice would read them all for each
 // movement.
-void fillFromInvoices(dao::Database &db, const QString &movimientos, const QString &invoices, const PortfolioSide &s,
-    const QString &year, const NoteFirst &noteFirst = {})
+void fillFromInvoices(
+    dao::Database &db, const QString &movimientos, const QString &invoices, const PortfolioSide &s, const QString &year)
 {
     createFound(db);
     db.execute(QStringLiteral("INSERT OR IGNORE INTO temp.invoice_found SELECT m.%3, m.%5 FROM %1 m WHERE %6 AND "
                               "EXISTS (SELECT 1 FROM %2 f WHERE f.Ordre = m.%3 AND +f.%4 = m.%5)")
                    .arg(movimientos, invoices, QLatin1String(s.invoiceField), QLatin1String(s.invoiceParty),
                        QLatin1String(s.partyField), missing(s, QStringLiteral("m."))));
-    giveFound(db, movimientos, s, year, noteFirst);
+    giveFound(db, movimientos, s, year);
 }
 
 // Gives the movements of one side still without a year the latest other
@@ -101,8 +90,8 @@ void fillFromInvoices(dao::Database &db, const QString &movimientos, const QStri
 // index on the year: the latest year of each number and party is gathered
 // first into an indexed table of this connection's own, or each movement
 // would read the whole portfolio.
-void fillFromPortfolio(dao::Database &db, const QString &movimientos, const QString &cartera, const PortfolioSide &s,
-    const QString &open, const NoteFirst &noteFirst = {})
+void fillFromPortfolio(
+    dao::Database &db, const QString &movimientos, const QString &cartera, const PortfolioSide &s, const QString &open)
 {
     db.execute(QStringLiteral("CREATE TEMP TABLE portfolio_years AS SELECT c.%2 AS number, c.%3 AS party, "
                               "max(c.Ejercicio) AS year FROM %4 c WHERE c.In_Out = '%1' AND c.Ejercicio <> ? GROUP BY "
@@ -113,34 +102,10 @@ void fillFromPortfolio(dao::Database &db, const QString &movimientos, const QStr
     const QString year = QStringLiteral("(SELECT p.year FROM temp.portfolio_years p WHERE p.number = "
                                         "movimientos.%1 AND p.party = movimientos.%2)")
                              .arg(QLatin1String(s.invoiceField), QLatin1String(s.partyField));
-    if (noteFirst) {
-        std::vector<QString> given;
-        dao::Statement st = db.prepare(QStringLiteral("SELECT DISTINCT %2 FROM %1 WHERE %3 AND %2 IS NOT NULL")
-                                           .arg(movimientos, year, missing(s)));
-        while (st.next())
-            given.push_back(st.column(0).toString());
-        noteFirst(given);
-    }
     db.execute(
         QStringLiteral("UPDATE %1 SET Ejercicio = %2 WHERE %3 AND %2 IS NOT NULL").arg(movimientos, year, missing(s)));
     // Left behind by a failure, it goes with the connection.
     db.execute(QStringLiteral("DROP TABLE temp.portfolio_years"));
-}
-
-void attachInvoices(
-    dao::Database &db, const fs::path &folder, const PortfolioSide &s, const std::function<void()> &fill)
-{
-    const fs::path file = detail::fileIn(folder, QString::fromLatin1(dbFileInfo(s.invoiceFile).name));
-    if (!detail::databaseExists(file))
-        return;
-    db.attach(file, QStringLiteral("invoices"), dao::AttachMode::ReadOnly);
-    try {
-        fill();
-    } catch (...) {
-        db.detach(QStringLiteral("invoices"));
-        throw;
-    }
-    db.detach(QStringLiteral("invoices"));
 }
 
 } // namespace
@@ -154,44 +119,65 @@ void fillMovementYears(const YearContext &ctx)
                                  "(FrasOut <> 0 OR FrasIn <> 0) LIMIT 1"))
             .isNull())
         return;
-    const QString movimientos = QStringLiteral("main.movimientos");
+    // One transaction over the treasury and the company's record, which
+    // notes the closes the movements' years move and the years whose
+    // invoices the treasury settles; every invoice file it decides on read
+    // at the same moment, another year's on a connection of its own.
+    MovementYearTables tables;
+    tables.movimientos = QStringLiteral("main.movimientos");
     const fs::path cartera = detail::fileIn(ctx.companyDir, QStringLiteral("cartera.mdb"));
     const bool hasCartera = detail::databaseExists(cartera);
     const QString portfolio = QStringLiteral("portfolio");
-    NoteFirst noteFirst;
     if (hasCartera) {
         db.attach(cartera, portfolio);
-        // The company's record of the years whose invoices this treasury settles.
-        noteFirst = [&db, &portfolio, &open](const std::vector<QString> &years) {
-            if (holdersKept(db, portfolio))
-                noteHolders(db, holdersIn(portfolio), open, years);
-        };
+        tables.cartera = portfolio + QStringLiteral(".cartera");
     }
-    const std::vector<std::pair<QString, fs::path>> others = otherYears(ctx, open);
-    const QString invoices = QStringLiteral("invoices.%1");
+    const auto invoiceFile = [](const fs::path &folder, const PortfolioSide &s) {
+        return detail::fileIn(folder, QString::fromLatin1(dbFileInfo(s.invoiceFile).name));
+    };
     for (const PortfolioSide &s : portfolioSides) {
-        const QString table = invoices.arg(QLatin1String(s.invoiceTable));
-        // The open year's invoice of that number and party.
-        attachInvoices(db, ctx.yearDir, s, [&] { fillFromInvoices(db, movimientos, table, s, open); });
-        // A portfolio row of another year with that number and party.
-        if (hasCartera)
-            fillFromPortfolio(db, movimientos, QStringLiteral("portfolio.cartera"), s, open, noteFirst);
-        // The latest other year whose invoice of that number is the party's.
-        for (const auto &[year, folder] : others)
-            attachInvoices(db, folder, s, [&] { fillFromInvoices(db, movimientos, table, s, year, noteFirst); });
-        // Nothing tells otherwise: the open year's, as it always was taken.
-        db.execute(QStringLiteral("UPDATE main.movimientos SET Ejercicio = ? WHERE %1").arg(missing(s)), {open});
+        const fs::path file = invoiceFile(ctx.yearDir, s);
+        if (!detail::databaseExists(file))
+            continue;
+        const QString alias = QStringLiteral("invoices_%1").arg(QLatin1String(s.In_Out).toString().toLower());
+        db.attach(file, alias, dao::AttachMode::ReadOnly);
+        tables.invoices[s.side == InvoiceSide::Issued ? 0 : 1] = alias + u'.' + QLatin1String(s.invoiceTable);
     }
-    if (!hasCartera)
-        return;
-    // A record another program's opening made while the fill ran was made
-    // from the treasury as it stood then: what it gave since is noted too.
-    {
-        dao::Transaction t(db);
-        noteHoldersOf(db, portfolio, movimientos, open);
-        t.commit();
+    struct OtherYear {
+        QString year;
+        std::array<std::optional<dao::Database>, 2> invoices;
+    };
+    std::vector<OtherYear> others;
+    for (const auto &[year, folder] : otherYears(ctx, open)) {
+        OtherYear &o = others.emplace_back(OtherYear {year, {}});
+        for (const PortfolioSide &s : portfolioSides)
+            if (const fs::path file = invoiceFile(folder, s); detail::databaseExists(file))
+                o.invoices[s.side == InvoiceSide::Issued ? 0 : 1] = dao::Database::open(file, dao::OpenMode::ReadOnly);
     }
-    db.detach(portfolio);
+    std::vector<dao::Database *> alsoRead;
+    std::vector<std::pair<QString, InvoiceInYear>> lookUps;
+    for (OtherYear &o : others) {
+        for (std::optional<dao::Database> &invoices : o.invoices)
+            if (invoices)
+                alsoRead.push_back(&*invoices);
+        lookUps.emplace_back(o.year, [&o](InvoiceSide side, qint32 number, qint32 party) {
+            std::optional<dao::Database> &invoices = o.invoices[side == InvoiceSide::Issued ? 0 : 1];
+            if (!invoices)
+                return false;
+            const PortfolioSide &s = portfolioSide(side);
+            // The party written "+party": the invoice is found by its number's index.
+            return !invoices
+                        ->scalar(QStringLiteral("SELECT 1 FROM %1 WHERE Ordre = ? AND +%2 = ?")
+                                     .arg(QLatin1String(s.invoiceTable), QLatin1String(s.invoiceParty)),
+                            {number, party})
+                        .isNull();
+        });
+    }
+    dao::Transaction t(db, alsoRead);
+    fillMovementYears(db, open, tables, lookUps);
+    if (hasCartera)
+        noteHoldersOf(db, portfolio, tables.movimientos, open);
+    t.commit();
 }
 
 void fillMovementYears(dao::Database &db, const QString &open, const MovementYearTables &tables,
@@ -228,7 +214,7 @@ void fillMovementYears(dao::Database &db, const QString &open, const MovementYea
                     if (invoiceIn(s.side, number, party))
                         found.bind({number, party}).execute();
             }
-            giveFound(db, tables.movimientos, s, year, {});
+            giveFound(db, tables.movimientos, s, year);
         }
         db.execute(QStringLiteral("UPDATE %1 SET Ejercicio = ? WHERE %2").arg(tables.movimientos, missing(s)), {open});
     }

@@ -9,6 +9,7 @@
 #include "shell/companies/fiscal_year.h"
 #include "shell/companies/year_currencies.h"
 #include "shell/companies/year_parties.h"
+#include "store/closes_moved.h"
 #include "store/year_databases.h"
 
 #include <algorithm>
@@ -222,10 +223,13 @@ TotalsTexts totalsTexts(const PortfolioTotals &totals)
 
 RemovalResult removeReceipt(const store::YearContext &ctx, Side side, qint32 Id)
 {
-    shell::reckonYearsBack(ctx.companyDir);
     RemovalResult r;
     store::YearDatabases dbs = store::YearDatabases::open(ctx, {DbFile::cartera});
     dao::Database &db = dbs.db();
+    // A year still to be reckoned since its pair was away is reckoned first;
+    // the record this removal opens says whether there is one.
+    if (store::yearsToReckon(db, dbs.schema(DbFile::cartera)))
+        shell::reckonYearsBack(ctx.companyDir);
     // The row's side and year are read where it is deleted: a deletion moves
     // a year aside only while it holds the portfolio, which this holds now.
     dao::Transaction t(db);

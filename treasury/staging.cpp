@@ -185,9 +185,13 @@ StageResult stageRow(const store::YearContext &ctx, qint32 Id, Currency typed)
 bool unstageRow(const store::YearContext &ctx, qint32 Id)
 {
     store::YearDatabases dbs = openCartera(ctx);
+    // In a transaction, as every write of the portfolio is: its commit notes what moved.
+    dao::Transaction t(dbs.db());
     dbs.db().execute(
         QStringLiteral("UPDATE main.cartera SET Borrador = 'n', Temporal = 0 WHERE Id = ? AND Borrador = 's'"), {Id});
-    return dbs.db().recordsAffected() > 0;
+    const bool unstaged = dbs.db().recordsAffected() > 0;
+    t.commit();
+    return unstaged;
 }
 
 bool stageAll(const store::YearContext &ctx, Side side)
@@ -223,8 +227,10 @@ bool stageAll(const store::YearContext &ctx, Side side)
 void unstageAll(const store::YearContext &ctx, Side side)
 {
     store::YearDatabases dbs = openCartera(ctx);
+    dao::Transaction t(dbs.db());
     dbs.db().execute(
         QStringLiteral("UPDATE main.cartera SET Borrador = 'n', Temporal = 0 WHERE In_Out = ?"), {sideText(side)});
+    t.commit();
 }
 
 QString plainAmountText(Currency amount)

@@ -8,7 +8,10 @@
 
 #include <chrono>
 #include <random>
+#include <string>
+#include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace dao::detail {
@@ -23,6 +26,62 @@ inline std::chrono::microseconds retryPause(std::minstd_rand &random)
 // Seeded by the process and the time: programs started as copies of one
 // another draw their own pauses.
 std::minstd_rand retryRandom();
+
+// What the row watch keeps on a connection (row_watch.cpp).
+struct RowWatch {
+    // Where a watched table's columns stand in one file of the connection,
+    // for each rule of the table: read from the schema before a statement
+    // that writes it first runs.
+    struct Layout {
+        QByteArray schema;
+        int table = 0; // its place among the watched tables
+        int columns = 0;
+        std::vector<std::vector<int>> moving, kept; // by rule of the table; -1 where the table has no such column
+    };
+    std::vector<Layout> layouts;
+    // The (schema, watched table) whose layout is to be read before the next statement runs.
+    std::vector<std::pair<QByteArray, int>> wanted;
+    // What the open transaction changed, by file and rule: each set of kept values once, as bytes.
+    struct Seen {
+        int schema = 0;
+        int rule = 0;
+        bool overflowed = false;
+        std::unordered_set<std::string> values;
+    };
+    std::vector<Seen> seen;
+    // Rows of a table whose layout was not known as they changed (a
+    // statement the engine ran by itself, or prepared again after the
+    // table's columns changed): every field of each version, as bytes, sorted
+    // out by the rules once the transaction asks what it changed.
+    struct Whole {
+        int schema = 0;
+        int table = 0;
+        int op = 0;
+        std::string before, after;
+    };
+    std::vector<Whole> whole;
+    // What each statement the layer prepared updates of the watched tables:
+    // by file and table, the rules (bits in the table's order of them) one
+    // of whose moving columns it sets. A row it updates counts for no other.
+    struct Updates {
+        QByteArray schema;
+        int table = 0;
+        unsigned rules = 0;
+    };
+    std::unordered_map<sqlite3_stmt *, std::vector<Updates>> statements;
+    // The columns of watched tables the statement being prepared updates, as the engine authorizes them.
+    std::vector<std::tuple<QByteArray, int, QByteArray>> updating;
+    // The statement the layer is running; null where it runs none of its own.
+    sqlite3_stmt *running = nullptr;
+    std::string buffer;
+    // A watched table written outside a transaction by the statement running, and the last one refused.
+    QByteArray outside, refused;
+    void clear()
+    {
+        seen.clear();
+        whole.clear();
+    }
+};
 
 struct Connection {
     sqlite3 *db = nullptr;
@@ -50,7 +109,7 @@ struct Connection {
     // False while a caller retries a busy step itself: SQLite's busy handler then gives up at once.
     bool waitInEngine = true;
     // What the open transaction changed of the watched tables (row_watch.cpp).
-    ChangedRows changed;
+    RowWatch watch;
 
     Connection() = default;
     Connection(const Connection &) = delete;
@@ -81,9 +140,45 @@ struct Connection {
     void stepEnded() { waited = {}; }
 };
 
-// Keeps, from the connection's opening on, the rows of watched tables its
-// transactions change (setWatchedTables()).
+// Keeps, from the connection's opening on, what its transactions change of
+// the watched tables (setWatchedTables()), and refuses their writes outside
+// a transaction.
 void watchRows(Connection &c);
+// Reads the layouts of the watched tables a statement just prepared writes.
+void readWatchedLayouts(Connection &c);
+inline void readWatchedLayoutsIfWanted(Connection &c)
+{
+    if (!c.watch.wanted.empty())
+        readWatchedLayouts(c);
+}
+// What the statement just prepared updates of the watched tables; forgotten as it goes.
+void watchStatement(Connection &c, sqlite3_stmt *stmt);
+inline void forgetStatement(Connection &c, sqlite3_stmt *stmt)
+{
+    c.watch.statements.erase(stmt);
+}
+// While one lives, the layer runs stmt on c.
+class Running {
+public:
+    Running(Connection &c, sqlite3_stmt *stmt)
+        : m_watch(c.watch)
+        , m_was(std::exchange(c.watch.running, stmt))
+    {
+    }
+    ~Running() { m_watch.running = m_was; }
+    Running(const Running &) = delete;
+    Running &operator=(const Running &) = delete;
+
+private:
+    RowWatch &m_watch;
+    sqlite3_stmt *m_was;
+};
+// A file attached or detached under that name: its layouts are read again.
+void forgetWatchedLayouts(Connection &c, const QByteArray &schema);
+// What the open transaction changed, as Database::changedRows() gives it.
+ChangedRows changedRowsOf(Connection &c);
+// The text of a write into a watched table refused outside a transaction.
+QString refusedWrite(const Connection &c);
 
 // How a result column's values are read, from its declared type.
 using dao::ColumnKind;

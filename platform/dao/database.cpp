@@ -177,7 +177,7 @@ void refuseMoved(const std::vector<Taking> &takings, const QString &sql)
 void beginTogether(const std::vector<Taking> &takings, const QString &sql)
 {
     for (const Taking &t : takings)
-        t.c->changed.clear();
+        t.c->watch.clear();
     detail::Connection &first = *takings.front().c;
     {
         std::vector<detail::Connection *> cs;
@@ -367,6 +367,8 @@ void Connection::fail(const QString &sql, int rc, QString message) const
 {
     if ((rc & 0xFF) == SQLITE_NOTADB || (rc & 0xFF) == SQLITE_CORRUPT)
         message = QStringLiteral("el fichero no es una base de datos válida o está dañado (%1)").arg(message);
+    if (rc == SQLITE_CONSTRAINT_COMMITHOOK && !watch.refused.isEmpty())
+        message = refusedWrite(*this);
     // A refused value: what its field holds, so the failure can be told in a user's words.
     if (rc == SQLITE_CONSTRAINT_CHECK && db)
         if (const QString type = refusedFieldType(db, sql, message); !type.isEmpty())
@@ -379,6 +381,7 @@ sqlite3_stmt *Connection::prepareNew(const QString &sql)
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt *stmt = nullptr;
     const char *tail = nullptr;
+    watch.updating.clear();
     const int rc = sqlite3_prepare_v2(db, utf8.constData(), static_cast<int>(utf8.size()), &stmt, &tail);
     if (rc != SQLITE_OK)
         fail(sql, rc);
@@ -390,11 +393,14 @@ sqlite3_stmt *Connection::prepareNew(const QString &sql)
             throw Error(file, sql, QStringLiteral("solo se admite una sentencia a la vez"));
         }
     statementPrepared(db, sql);
+    watchStatement(*this, stmt);
+    readWatchedLayoutsIfWanted(*this);
     return stmt;
 }
 
 sqlite3_stmt *Connection::cached(const QString &sql)
 {
+    readWatchedLayoutsIfWanted(*this);
     if (lastStmt && sql.constData() == lastSql.constData() && sql.size() == lastSql.size()) {
         sqlite3_reset(lastStmt);
         return lastStmt;
@@ -406,8 +412,10 @@ sqlite3_stmt *Connection::cached(const QString &sql)
     } else {
         stmt = prepareNew(sql);
         if (cache.size() >= 64) {
-            for (auto &[s, st] : cache)
+            for (auto &[s, st] : cache) {
+                forgetStatement(*this, st);
                 sqlite3_finalize(st);
+            }
             cache.clear();
         }
         cache.emplace(sql, stmt);
@@ -421,6 +429,7 @@ void Connection::run(const QString &sql, const Params &params)
 {
     sqlite3_stmt *stmt = cached(sql);
     bindAll(*this, stmt, params, sql);
+    const Running running(*this, stmt);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) { }
     const bool readOnly = sqlite3_stmt_readonly(stmt);
@@ -678,7 +687,10 @@ Value Database::scalar(const QString &sql, const Params &params)
     detail::Connection &c = m_impl->c();
     sqlite3_stmt *stmt = c.cached(sql);
     detail::bindAll(c, stmt, params, sql);
-    const int rc = sqlite3_step(stmt);
+    const int rc = [&] {
+        const detail::Running running(c, stmt);
+        return sqlite3_step(stmt);
+    }();
     Value out;
     if (rc == SQLITE_ROW && sqlite3_column_count(stmt) > 0)
         out = detail::readColumn(stmt, 0, detail::columnKind(stmt, 0));
@@ -788,6 +800,7 @@ void attachOnce(Database &db, const fs::path &resolved, const QString &alias, At
     }
     c.schemas.push_back(alias.toUtf8());
     c.files.push_back(resolved);
+    detail::forgetWatchedLayouts(c, c.schemas.back());
     c.readerSql.clear();
 }
 
@@ -811,12 +824,15 @@ void Database::detach(const QString &alias)
 {
     detail::Connection &c = m_impl->c();
     // Kept statements may name the file's tables; they go with it.
-    for (auto &[sql, stmt] : c.cache)
+    for (auto &[sql, stmt] : c.cache) {
+        detail::forgetStatement(c, stmt);
         sqlite3_finalize(stmt);
+    }
     c.cache.clear();
     c.lastSql.clear();
     c.lastStmt = nullptr;
     c.exec(QStringLiteral("DETACH DATABASE %1").arg(sqlName(alias)));
+    detail::forgetWatchedLayouts(c, alias.toUtf8());
     if (const auto at = std::find(c.schemas.begin(), c.schemas.end(), alias.toUtf8()); at != c.schemas.end()) {
         if (const auto i = static_cast<std::size_t>(at - c.schemas.begin()); i < c.files.size())
             c.files.erase(c.files.begin() + static_cast<std::ptrdiff_t>(i));
@@ -849,12 +865,12 @@ void Database::commitTrans()
     if (const BeforeCommit step = g_beforeCommit.load(); step && !sqlite3_get_autocommit(c.db))
         step(*this);
     c.exec(QStringLiteral("COMMIT"));
-    c.changed.clear();
+    c.watch.clear();
 }
 
-const ChangedRows &Database::changedRows() const
+ChangedRows Database::changedRows() const
 {
-    return m_impl->c().changed;
+    return detail::changedRowsOf(m_impl->c());
 }
 
 std::vector<QString> Database::columnNames(const QString &schema, const QString &table)
@@ -907,7 +923,7 @@ void Database::setContentMark(const QString &schema, std::uint32_t mark)
 }
 void Database::rollback()
 {
-    m_impl->c().changed.clear();
+    m_impl->c().watch.clear();
     m_impl->c().exec(QStringLiteral("ROLLBACK"));
 }
 
@@ -979,8 +995,11 @@ void Transaction::commit()
 
 Statement::Impl::~Impl()
 {
-    if (stmt)
+    if (stmt) {
+        if (conn)
+            detail::forgetStatement(*conn, stmt);
         sqlite3_finalize(stmt);
+    }
 }
 
 Statement::Statement(std::unique_ptr<Impl> impl)
@@ -1007,7 +1026,10 @@ Statement &Statement::bind(int index, const Value &v)
 int Statement::execute()
 {
     int rc;
-    while ((rc = sqlite3_step(m_impl->stmt)) == SQLITE_ROW) { }
+    {
+        const detail::Running running(*m_impl->conn, m_impl->stmt);
+        while ((rc = sqlite3_step(m_impl->stmt)) == SQLITE_ROW) { }
+    }
     sqlite3_reset(m_impl->stmt);
     if (rc != SQLITE_DONE)
         m_impl->conn->fail(m_impl->sql, rc);
@@ -1017,7 +1039,10 @@ int Statement::execute()
 
 bool Statement::next()
 {
-    const int rc = sqlite3_step(m_impl->stmt);
+    const int rc = [&] {
+        const detail::Running running(*m_impl->conn, m_impl->stmt);
+        return sqlite3_step(m_impl->stmt);
+    }();
     if (rc == SQLITE_ROW) {
         if (m_impl->kinds.empty())
             for (int i = 0, n = sqlite3_column_count(m_impl->stmt); i < n; ++i)

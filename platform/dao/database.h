@@ -238,9 +238,9 @@ public:
     std::vector<FileOfConnection> files() const;
     // Whether the open transaction has written into the file of schema.
     bool written(const QString &schema) const;
-    // The rows of watched tables the open transaction changed so far (see
-    // ChangedRow); emptied as each transaction begins and ends.
-    const ChangedRows &changedRows() const;
+    // What the open transaction changed so far of the watched tables (see
+    // WatchRule); emptied as each transaction begins and ends.
+    ChangedRows changedRows() const;
     // The names of the columns of schema's table, in the engine's order.
     std::vector<QString> columnNames(const QString &schema, const QString &table);
     // Sets the mark the file of schema keeps in its header for what it holds
@@ -294,39 +294,37 @@ using BeforeCommit = void (*)(Database &);
 void setBeforeCommit(BeforeCommit step);
 BeforeCommit beforeCommit();
 
-// The rows a writer's transaction changes in the program's watched tables,
-// each as SQLite is about to change it: what a step before the commit needs
-// to know of what was written, whichever road wrote it. Every column, as
-// the engine holds it (no field types applied); before is empty for a row
-// inserted, after for a row deleted. A transaction that changes more rows
-// of one table of one file than are kept is told so instead (overflowed).
-struct ChangedRow {
-    enum class Op { Insert, Update, Delete };
-    Op op = Op::Insert;
-    int schema = 0; // the file's place in Database::files()
-    QString table; // as the engine names it
-    std::vector<Value> before, after;
+// What a writer's transaction changed in the program's watched tables, kept
+// as SQLite is about to change each row: what a step before the commit needs
+// to know of what was written, whichever road wrote it. Only what decides it
+// is kept: each rule names a table, the columns whose change makes a row
+// count (an insert or a delete always counts) and the columns kept of each
+// version of a row that counts, every set of values once. A write into a
+// watched table outside a transaction is refused (an Error, nothing
+// written): no step before a commit would see it.
+struct WatchRule {
+    QString table; // without regard to case
+    std::vector<QString> moving;
+    std::vector<QString> kept;
 };
 struct ChangedRows {
-    std::vector<ChangedRow> rows;
-    // (schema, table, lower case) whose rows were too many to keep.
-    std::vector<std::pair<int, QString>> overflowed;
-    // How many rows each (schema, table, lower case) changed.
-    std::vector<std::pair<std::pair<int, QString>, std::size_t>> counted;
-    // Rows of watched tables a statement changed outside any transaction:
-    // no step before a commit saw them.
-    int outsideTransactions = 0;
-    void clear()
-    {
-        rows.clear();
-        overflowed.clear();
-        counted.clear();
-    }
+    struct OfRule {
+        int schema = 0; // the file's place in Database::files()
+        int rule = 0; // the rule's place in setWatchedTables()
+        // More sets of values than are kept, or a table whose columns could
+        // not be told: any row of it may have counted.
+        bool overflowed = false;
+        // Each set once, its values in the order of the rule's kept columns,
+        // as the engine holds them (no field types applied).
+        std::vector<std::vector<Value>> values;
+    };
+    std::vector<OfRule> rules;
+    bool empty() const { return rules.empty(); }
 };
-// The tables (names without regard to case) whose changed rows every
-// connection keeps; none unless set. Set once, before connections open.
-void setWatchedTables(std::vector<QString> tables);
-// How many rows of one table of one file a transaction keeps.
+// The rules every connection keeps changed rows by; none unless set. Set
+// once, before connections open.
+void setWatchedTables(std::vector<WatchRule> rules);
+// How many sets of values of one rule of one file a transaction keeps.
 inline constexpr std::size_t kChangedRowsKept = 20000;
 
 // Begins in the constructor; rolls back in the destructor unless committed.

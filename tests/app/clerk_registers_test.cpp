@@ -14,6 +14,7 @@
 #include "shell/companies/fiscal_year_create.h"
 #include "tests/app/company_steps.h"
 #include "tests/support/clerk_registers.h"
+#include "tests/support/test_rows.h"
 #include "treasury/bank_statement.h"
 #include "treasury/portfolio_overview.h"
 #include "treasury/posting.h"
@@ -192,7 +193,7 @@ TEST_F(ClerkRegisters, ANewYearCarriesEachPartysCloseAsAClerkComputesAndNamesEve
     // 2009 opens every client at 5.000 and collects each of 2008's invoices.
     {
         dao::Database gest = dao::Database::open(y2009.yearDir / "gest.mdb");
-        gest.execute(QStringLiteral("UPDATE Clients SET saldo = ?"), {Currency::fromUnits(5000)});
+        testsupport::writeByHand(gest, QStringLiteral("UPDATE Clients SET saldo = ?"), {Currency::fromUnits(5000)});
     }
     std::map<qint32, qint32> collections; // 2008's client number: the movement
     for (const testsupport::ClerkCase &c : kClerkCases)

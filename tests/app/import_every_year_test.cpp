@@ -752,8 +752,8 @@ TEST_F(ImportEveryYearTest, ACollectionInFullWithoutItsFigureReadsAsTheTotalNotA
     const store::YearContext c2002 = yearCtx(y2002);
     ASSERT_EQ(treasury::stageRow(c2002, rowOf(y2001, number), Currency()).outcome, treasury::StageResult::Staged);
     ASSERT_EQ(treasury::postDraft(c2002, {Side::Receivables, 1, Date(2002, 2, 1), y2002}).settled, 1);
-    dao::Database::open(yearDir(y2002) / "tesorer.mdb")
-        .execute(QStringLiteral("UPDATE movimientos SET ImporteFra = NULL"));
+    testsupport::writeByHand(dao::Database::open(yearDir(y2002) / "tesorer.mdb"),
+        QStringLiteral("UPDATE movimientos SET ImporteFra = NULL"));
 
     const auto read = sales::readIssuedInvoice(yearCtx(y2001), y2001, number, true);
     ASSERT_TRUE(read && read->marca);
@@ -828,8 +828,8 @@ TEST_F(ImportEveryYearTest, APesetaInvoiceCollectedInEurosWithoutItsFiguresSaves
         if (k.rest)
             post(Currency());
         if (!k.figures)
-            dao::Database::open(yearDir(y2002) / "tesorer.mdb")
-                .execute(QStringLiteral("UPDATE movimientos SET ImporteFra = NULL WHERE %1 = ?").arg(field), {number});
+            testsupport::writeByHand(dao::Database::open(yearDir(y2002) / "tesorer.mdb"),
+                QStringLiteral("UPDATE movimientos SET ImporteFra = NULL WHERE %1 = ?").arg(field), {number});
 
         if (issued) {
             const auto read = sales::readIssuedInvoice(c2001, y2001, number, true);
@@ -1326,9 +1326,11 @@ TEST_F(ImportEveryYearTest, APartialImportTakesBalancesInTheYearsCurrencyOnceAnd
         installation(from, QString::fromLatin1(c.fromCurrency));
         {
             dao::Database gest = dao::Database::open(yearDir(from) / "gest.mdb");
-            gest.execute(QStringLiteral("UPDATE Clients SET saldo = ?, NIF = '12345678Z' WHERE client = 1"),
+            testsupport::writeByHand(gest,
+                QStringLiteral("UPDATE Clients SET saldo = ?, NIF = '12345678Z' WHERE client = 1"),
                 {amount(c.owes[0])});
-            gest.execute(QStringLiteral("UPDATE Proveidors SET saldo = ? WHERE proveidor = 1"), {amount(c.owed[0])});
+            testsupport::writeByHand(
+                gest, QStringLiteral("UPDATE Proveidors SET saldo = ? WHERE proveidor = 1"), {amount(c.owed[0])});
         }
         testsupport::Customer garcia;
         garcia.nom = QStringLiteral("García Peña");
@@ -1349,9 +1351,11 @@ TEST_F(ImportEveryYearTest, APartialImportTakesBalancesInTheYearsCurrencyOnceAnd
         writeFile(file, exported);
         {
             dao::Database gest = dao::Database::open(yearDir(into) / "gest.mdb");
-            gest.execute(QStringLiteral("UPDATE Clients SET saldo = ?, NIF = 'ES-12345678-Z' WHERE client = 1"),
+            testsupport::writeByHand(gest,
+                QStringLiteral("UPDATE Clients SET saldo = ?, NIF = 'ES-12345678-Z' WHERE client = 1"),
                 {amount(c.had[0])});
-            gest.execute(QStringLiteral("UPDATE Proveidors SET saldo = ? WHERE proveidor = 1"), {amount(c.had[1])});
+            testsupport::writeByHand(
+                gest, QStringLiteral("UPDATE Proveidors SET saldo = ? WHERE proveidor = 1"), {amount(c.had[1])});
         }
         makeYear(next);
         shell::carryClosesUpTo(companyDir(), next);

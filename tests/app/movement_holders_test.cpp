@@ -10,9 +10,11 @@
 #include "queries/invoice_deletion.h"
 #include "shell/common/save_refused.h"
 #include "shell/companies/other_years.h"
+#include "store/closes_moved.h"
 #include "store/movement_holders.h"
 #include "store/treasury_db.h"
 #include "store/year_databases.h"
+#include "tests/support/test_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -129,7 +131,7 @@ TEST_F(MovementHoldersTest, ANewInvoiceTakesNoNumberAnotherYearHoldsPastWhatItsO
             std::optional<qint32>(1));
         ASSERT_EQ(receivable(y2008, 1), 0) << "collected in full";
     }
-    dao::Database::open(yearDir(y2008) / "FrasOUT.mdb").execute(QStringLiteral("DELETE FROM FrasOut"));
+    testsupport::writeByHand(yearDir(y2008) / "FrasOUT.mdb", QStringLiteral("DELETE FROM FrasOut"));
     EXPECT_EQ(sales::saveIssuedInvoice(ctxOf(y2008), y2008, invoice(y2008, 0, false)).Ordre, 2);
     EXPECT_EQ(sales::saveIssuedInvoice(ctxOf(y2008), y2008, invoice(y2008, 0, false)).Ordre, 3);
 }
@@ -226,9 +228,10 @@ TEST_F(MovementHoldersTest, AJournalAKilledWriterLeftIsRolledBackByTheNextStep)
         // A cache of two pages writes the rest into the file before the commit.
         db.execute(QStringLiteral("PRAGMA cache_size = 2"));
         db.beginTrans();
-        db.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-                                  "INSERT INTO cartera (In_Out, Ejercicio, Factura, Borrador) SELECT 'Out', '2008', "
-                                  "printf('%040d', i), 'n' FROM n"));
+        testsupport::writeByHand(db,
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                           "INSERT INTO cartera (In_Out, Ejercicio, Factura, Borrador) SELECT 'Out', '2008', "
+                           "printf('%040d', i), 'n' FROM n"));
         std::raise(SIGKILL);
     }
     int status = 0;
@@ -249,14 +252,17 @@ TEST_F(MovementHoldersTest, AFillKilledAtAnyStatementLeavesTheRecordNamingEveryY
     makeCompany();
     sales::saveIssuedInvoice(ctxOf(y2008), y2008, invoice(y2008, 1, false));
     sales::saveIssuedInvoice(ctxOf(y2008), y2008, invoice(y2008, 2, false));
-    portfolio().execute(QStringLiteral("DELETE FROM cartera WHERE Ejercicio = '2008' AND FrasOut = 3"));
+    testsupport::writeByHand(
+        portfolio(), QStringLiteral("DELETE FROM cartera WHERE Ejercicio = '2008' AND FrasOut = 3"));
     const fs::path tesorer = yearDir(y2010) / "tesorer.mdb";
     const fs::path cartera = testCompany.companyFile("cartera.mdb");
     for (const int number : {1, 2, 3})
-        dao::Database::open(tesorer).execute(
+        testsupport::writeByHand(tesorer,
             QStringLiteral("INSERT INTO movimientos (data, entidad, cliente, FrasOut, D) VALUES (?, 1, 1, ?, 10)"),
             {Date(2010, 4, 1), number});
     ASSERT_TRUE(recordKept());
+    // What the record notes after the fill is the fill's own.
+    dao::Database::open(cartera).execute(QStringLiteral("DELETE FROM saldos_por_llevar"));
     const fs::path aside = companyDir() / "as-before";
     fs::create_directories(aside);
     fs::copy_file(tesorer, aside / "tesorer.mdb");
@@ -288,11 +294,24 @@ TEST_F(MovementHoldersTest, AFillKilledAtAnyStatementLeavesTheRecordNamingEveryY
         dao::Database db = dao::Database::open(tesorer);
         dao::Statement years = db.prepare(QStringLiteral("SELECT DISTINCT Ejercicio FROM movimientos WHERE Ejercicio "
                                                          "<> '2010' AND Ejercicio <> '' AND FrasOut <> 0"));
+        bool gaveNow = false;
         while (years.next()) {
             const QString year = years.column(0).toString();
-            gave = gave || year == y2008;
+            gaveNow = gaveNow || year == y2008;
             const std::vector<QString> named = holders(year);
             EXPECT_NE(std::find(named.begin(), named.end(), y2010), named.end()) << year.toStdString();
+        }
+        gave = gave || gaveNow;
+        // A movement given 2008 moved what 2008's client closes at: noted in the same commit.
+        {
+            dao::Database record = dao::Database::open(cartera);
+            const std::vector<store::MovedClose> notes = store::closesMoved(record, QStringLiteral("main"));
+            EXPECT_EQ(std::any_of(notes.begin(), notes.end(),
+                          [&](const store::MovedClose &n) {
+                              return n.year == y2008 && n.side == store::InvoiceSide::Issued
+                                  && (n.party == 1 || n.party == 0);
+                          }),
+                gaveNow);
         }
         if (done) {
             EXPECT_EQ(count(tesorer, QStringLiteral("SELECT count(*) FROM movimientos WHERE Ejercicio = '2008'")), 2);

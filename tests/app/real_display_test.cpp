@@ -374,9 +374,9 @@ TEST_F(RealYears, ALostYearIsTakenOffTheCompanyThroughTheFiscalYearWindowOnlyAtT
             .scalar(QStringLiteral("SELECT count(*) FROM cartera WHERE Ejercicio = '2009'"))
             .toLong();
     };
-    dao::Database::open(companyDir / "cartera.mdb")
-        .execute(QStringLiteral("INSERT INTO cartera (In_Out, Ejercicio, FrasOut, cliente, Total) VALUES "
-                                "('Out', '2009', 1, 1, 1210000)"));
+    testsupport::writeByHand(dao::Database::open(companyDir / "cartera.mdb"),
+        QStringLiteral("INSERT INTO cartera (In_Out, Ejercicio, FrasOut, cliente, Total) VALUES "
+                       "('Out', '2009', 1, 1, 1210000)"));
     const std::filesystem::path elsewhere = company.root() / "2009 en otro disco";
     std::filesystem::rename(companyDir / "2009", elsewhere);
 
@@ -548,8 +548,9 @@ protected:
         testsupport::addCustomer(companyDir / "2025", {.nom = QStringLiteral("Martí")});
         company.openAnotherYear(QStringLiteral("2026"));
         dao::Database gest = dao::Database::open(companyDir / "2026" / "gest.mdb");
-        gest.execute(QStringLiteral("UPDATE Clients SET nom = 'Martí', NIF = '' WHERE client = 1"));
-        gest.execute(QStringLiteral("UPDATE Clients SET nom = 'Àngels', NIF = '11111111H' WHERE client = 2"));
+        testsupport::writeByHand(gest, QStringLiteral("UPDATE Clients SET nom = 'Martí', NIF = '' WHERE client = 1"));
+        testsupport::writeByHand(
+            gest, QStringLiteral("UPDATE Clients SET nom = 'Àngels', NIF = '11111111H' WHERE client = 2"));
         invoice("2025", 1, "A-1/25", 100);
         invoice("2025", 2, "A-2/25", 200);
         invoice("2026", 1, "A-1/26", 300);
@@ -665,8 +666,8 @@ TEST_F(RealParties, ARowThatNobodyOfTheYearIsIsToldWholeUnderAClientsList)
 {
     VELMORA_ON_REAL_DISPLAY();
     openSwapped();
-    dao::Database::open(company.companyDir() / "2026" / "gest.mdb")
-        .execute(QStringLiteral("UPDATE Clients SET nom = 'Martí Soler' WHERE client = 1"));
+    testsupport::writeByHand(dao::Database::open(company.companyDir() / "2026" / "gest.mdb"),
+        QStringLiteral("UPDATE Clients SET nom = 'Martí Soler' WHERE client = 1"));
     const QString word
         = strings::str(treasury::PartyRowsOfNobodyClients)
               .arg(strings::str(treasury::PartyRowsWhy)

@@ -430,8 +430,8 @@ TEST_F(RealMessages, AfterEveryMessageTheKeyboardIsWhereTheUserWasInTheWindowTha
                     auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
                     if (!box || !box->text().startsWith(str(644)))
                         return;
-                    dao::Database::open(company.yearDir() / "gest.mdb")
-                        .execute(QStringLiteral("DELETE FROM Clients WHERE nom = ?"), {gone});
+                    testsupport::writeByHand(dao::Database::open(company.yearDir() / "gest.mdb"),
+                        QStringLiteral("DELETE FROM Clients WHERE nom = ?"), {gone});
                     watch->stop();
                     watch->deleteLater();
                 });

@@ -886,7 +886,10 @@ TEST_F(TreasuryLaterTest, SwitchingTheTreasuryOnGivesEveryYearItsTreasury)
     makeYear(y2009);
     fs::remove(yearDir(y2008) / "tesorer.mdb");
     ASSERT_FALSE(fs::exists(yearDir(y2009) / "tesorer.mdb"));
-    EXPECT_TRUE(shell::applyTreasurySwitch(true).empty());
+    {
+        const auto f = shell::applyTreasurySwitch(true);
+        EXPECT_TRUE(f.empty()) << testsupport::describe(f);
+    }
     for (const QString &year : {y2008, y2009})
         EXPECT_TRUE(fs::exists(yearDir(year) / "tesorer.mdb")) << year.toStdString();
     EXPECT_TRUE(shell::yearsMissing(companyDir()).empty());

@@ -20,6 +20,7 @@
 #include "shell/companies/closes_carried.h"
 #include "shell/companies/year_currencies.h"
 #include "shell/settings/settings_files.h"
+#include "tests/support/test_rows.h"
 #include "treasury/portfolio_overview.h"
 
 #include <QFile>
@@ -1020,10 +1021,10 @@ TEST_F(YearsCarriedTest, AnInvoiceMarkedCollectedWithoutACollectionIsToldAsSuch)
     const qint32 marked = sale(y2001, j, jose, units(16639));
     makeYear(y2002);
     const fs::path cartera = testCompany.companyFile("cartera.mdb");
-    dao::Database::open(cartera).execute(
-        QStringLiteral("DELETE FROM cartera WHERE Ejercicio = ? AND FrasOut = ?"), {y2001, marked});
-    dao::Database::open(yearDir(y2001) / "FrasOUT.mdb")
-        .execute(QStringLiteral("UPDATE FrasOut SET Marca = -1 WHERE Ordre = ?"), {marked});
+    testsupport::writeByHand(
+        cartera, QStringLiteral("DELETE FROM cartera WHERE Ejercicio = ? AND FrasOut = ?"), {y2001, marked});
+    testsupport::writeByHand(dao::Database::open(yearDir(y2001) / "FrasOUT.mdb"),
+        QStringLiteral("UPDATE FrasOut SET Marca = -1 WHERE Ordre = ?"), {marked});
     EXPECT_EQ(books::ledgerLeavesOut(ctx(y2001), true, {}),
         QStringLiteral("El extracto de cuentas lista una factura que la tesorería nunca siguió: no es deuda de nadie, "
                        "y el ejercicio 2002 no la cuenta en los saldos iniciales. Esto es lo que deja fuera del "
@@ -1083,7 +1084,8 @@ TEST_F(YearsCarriedTest, AnOlderBuildsYearsStartFollowingAtTheirNextOpening)
     {
         dao::Database gest = dao::Database::open(yearDir(y2002) / "gest.mdb");
         gest.execute(QStringLiteral("DROP TABLE saldos_llevados"));
-        gest.execute(QStringLiteral("UPDATE Clients SET saldo = ? WHERE client = ?"), {units(150), a});
+        testsupport::writeByHand(
+            gest, QStringLiteral("UPDATE Clients SET saldo = ? WHERE client = ?"), {units(150), a});
         dao::Database cartera = dao::Database::open(testCompany.companyFile("cartera.mdb"));
         cartera.execute(QStringLiteral("DROP TABLE saldos_por_llevar"));
     }

@@ -10,6 +10,7 @@
 #include "shell/companies/company.h"
 #include "shell/companies/other_years.h"
 #include "store/invoice_rows.h"
+#include "tests/support/test_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -58,8 +59,9 @@ protected:
     static void collectFrom(const fs::path &tesorer, int amount)
     {
         dao::Database db = dao::Database::open(tesorer);
-        db.execute(QStringLiteral("INSERT INTO movimientos (data, entidad, cliente, FrasOut, Ejercicio, concepto, D, "
-                                  "H) VALUES (?, 1, 1, 1, '2008', 'N/Fra. 1', ?, 0)"),
+        testsupport::writeByHand(db,
+            QStringLiteral("INSERT INTO movimientos (data, entidad, cliente, FrasOut, Ejercicio, concepto, D, "
+                           "H) VALUES (?, 1, 1, 1, '2008', 'N/Fra. 1', ?, 0)"),
             {Date(2009, 2, 1), Currency::fromUnits(amount)});
     }
     // What the other years collected of 2008's invoice 1, read as a step of 2008 reads it.
@@ -189,7 +191,7 @@ TEST_F(YearsKeptTest, AnotherYearsTreasuryChangedBetweenTwoStepsIsReadAsItIsNow)
         fs::copy_file(tesorer, kept);
         const fs::path copy = yearDir(y2009) / "tesorer.mdb.part";
         fs::copy_file(tesorer, copy);
-        dao::Database::open(copy).execute(QStringLiteral("DELETE FROM movimientos"));
+        testsupport::writeByHand(copy, QStringLiteral("DELETE FROM movimientos"));
         fs::rename(copy, tesorer);
     });
     ASSERT_TRUE(replaces.ready() && replaces.finish());

@@ -6,6 +6,7 @@
 #include "platform/dao/database.h"
 #include "platform/dao/value.h"
 #include "platform/text/currency.h"
+#include "tests/support/test_rows.h"
 
 #include <QString>
 
@@ -75,7 +76,7 @@ inline std::vector<ReceivedRow> receivedRows(const std::filesystem::path &yearDi
 inline void execute(const std::filesystem::path &file, const QString &sql, const dao::Params &params = {})
 {
     dao::Database db = dao::Database::open(file);
-    db.execute(sql, params);
+    testsupport::writeByHand(db, sql, params);
 }
 
 } // namespace bookstest

@@ -333,9 +333,10 @@ TEST_F(Ledger, SavesGoOnBesideARebuildHeldUpInItsLongPart)
                 columns << name;
         QStringList copied = columns;
         copied.replaceInStrings(QRegularExpression(QStringLiteral("^Descripcio$")), QStringLiteral("'B-' || i"));
-        db.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                                  "INSERT INTO FrasOut (%1) SELECT %2 FROM FrasOut, n")
-                       .arg(columns.join(QLatin1Char(',')), copied.join(QLatin1Char(','))),
+        testsupport::writeByHand(db,
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                           "INSERT INTO FrasOut (%1) SELECT %2 FROM FrasOut, n")
+                .arg(columns.join(QLatin1Char(',')), copied.join(QLatin1Char(','))),
             {kInvoices});
     }
     const store::YearContext ctx = testCompany.yearContext();

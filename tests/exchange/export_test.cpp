@@ -112,7 +112,8 @@ protected:
         Customer b;
         b.nom = QStringLiteral("  Blancos  ");
         const qint32 id = addCustomer(yearDir(), b);
-        open("gest.mdb").execute(QStringLiteral("UPDATE Clients SET email = NULL, RE = NULL WHERE client = ?"), {id});
+        testsupport::writeByHand(
+            open("gest.mdb"), QStringLiteral("UPDATE Clients SET email = NULL, RE = NULL WHERE client = ?"), {id});
     }
 
     void addSuppliers()
@@ -165,10 +166,10 @@ protected:
         b.Descripcio = QStringLiteral("A-2008/002");
         b.Cobrada = true; // collected when saved, without the treasury
         addIssuedInvoice(yearDir(), b);
-        open("FrasOUT.mdb")
-            .execute(QStringLiteral("UPDATE FrasOut SET Venciment = NULL, Clasificacion = NULL WHERE Ordre = 2"));
+        testsupport::writeByHand(open("FrasOUT.mdb"),
+            QStringLiteral("UPDATE FrasOut SET Venciment = NULL, Clasificacion = NULL WHERE Ordre = 2"));
         // Collected in part from the portfolio: marked, not settled.
-        open("FrasOUT.mdb").execute(QStringLiteral("UPDATE FrasOut SET Marca = -1 WHERE Ordre = 1"));
+        testsupport::writeByHand(open("FrasOUT.mdb"), QStringLiteral("UPDATE FrasOut SET Marca = -1 WHERE Ordre = 1"));
 
         ReceivedInvoice r;
         r.Ordre = 1;
@@ -183,7 +184,7 @@ protected:
         r.Clasificacion = QStringLiteral("Compras");
         r.Pagada = false; // paid in part from the portfolio: marked, not settled
         addReceivedInvoice(yearDir(), r);
-        open("FrasIN.mdb").execute(QStringLiteral("UPDATE FrasIN SET Marca = -1 WHERE Ordre = 1"));
+        testsupport::writeByHand(open("FrasIN.mdb"), QStringLiteral("UPDATE FrasIN SET Marca = -1 WHERE Ordre = 1"));
 
         Disbursement d;
         d.Ordre = 1;
@@ -353,7 +354,7 @@ TEST_F(FullYearExport, EachKindIsWrittenWhenItsOwnTableHasRows)
     fillYear();
     open("tesorer.mdb").execute(QStringLiteral("DELETE FROM entidades"));
     open("fact.mdb", true).execute(QStringLiteral("DELETE FROM comercial_clientes"));
-    open("FrasOUT.mdb").execute(QStringLiteral("DELETE FROM FrasOut"));
+    testsupport::writeByHand(open("FrasOUT.mdb"), QStringLiteral("DELETE FROM FrasOut"));
     const QByteArray bytes = exportBytes({});
     EXPECT_EQ(linesTagged(bytes, "5OUT"), 0);
     EXPECT_EQ(linesTagged(bytes, "5IN "), 1);
@@ -375,8 +376,8 @@ TEST_F(FullYearExport, AFailureKeepsTheOlderFileAndLeavesNoOther)
     const Case cases[] = {
         {"an amount too wide",
             [&] {
-                open("FrasOUT.mdb")
-                    .execute(QStringLiteral("UPDATE FrasOut SET TIva1 = ? WHERE Ordre = 2"), {amount("1234567,891")});
+                testsupport::writeByHand(open("FrasOUT.mdb"),
+                    QStringLiteral("UPDATE FrasOut SET TIva1 = ? WHERE Ordre = 2"), {amount("1234567,891")});
             }},
         {"unreadable FrasIN.mdb", [&] { writeFile(testCompany.yearFile("FrasIN.mdb"), "not a database"); }},
     };
@@ -396,8 +397,8 @@ TEST_F(FullYearExport, AFailureKeepsTheOlderFileAndLeavesNoOther)
 TEST_F(FullYearExport, AWideAmountNamesItsTableKeyAndField)
 {
     fillYear();
-    open("FrasOUT.mdb")
-        .execute(QStringLiteral("UPDATE FrasOut SET TIva1 = ? WHERE Ordre = 2"), {amount("1234567,891")});
+    testsupport::writeByHand(
+        open("FrasOUT.mdb"), QStringLiteral("UPDATE FrasOut SET TIva1 = ? WHERE Ordre = 2"), {amount("1234567,891")});
     try {
         exportBytes({});
         ADD_FAILURE();

@@ -1228,8 +1228,9 @@ TEST_F(ImportEverythingTest, TheCopiesTakenWhileAnotherProgramSavesAreWholeAndFr
                 db.attach(testCompany.companyFile("cartera.mdb"), QStringLiteral("car"));
                 dao::Transaction t(db);
                 db.execute(QStringLiteral("INSERT INTO Clients (nom) VALUES ('Peña')"));
-                db.execute(QStringLiteral("INSERT INTO car.cartera (In_Out, Ejercicio, Factura) VALUES ('Out', "
-                                          "'2008', 'Peña')"));
+                testsupport::writeByHand(db,
+                    QStringLiteral("INSERT INTO car.cartera (In_Out, Ejercicio, Factura) VALUES ('Out', "
+                                   "'2008', 'Peña')"));
                 t.commit();
             } catch (const dao::Error &) {
                 // The import held the files past the wait: the next save tries again.
@@ -1767,11 +1768,12 @@ TEST_F(ImportEverythingTest, ARowKeepsTheDueDateOfTheSameDebtOnly)
         const qint32 id = addPortfolioRow(testCompany.yearDir(), p);
         dao::Database db = dao::Database::open(testCompany.companyFile("cartera.mdb"));
         if (!r.party)
-            db.execute(QStringLiteral("UPDATE cartera SET %1 = NULL WHERE Id = ?")
-                           .arg(QLatin1String(out ? "cliente" : "proveedor")),
+            testsupport::writeByHand(db,
+                QStringLiteral("UPDATE cartera SET %1 = NULL WHERE Id = ?")
+                    .arg(QLatin1String(out ? "cliente" : "proveedor")),
                 {id});
         if (!r.year)
-            db.execute(QStringLiteral("UPDATE cartera SET Ejercicio = NULL WHERE Id = ?"), {id});
+            testsupport::writeByHand(db, QStringLiteral("UPDATE cartera SET Ejercicio = NULL WHERE Id = ?"), {id});
         return id;
     };
     const auto line = [](int id, const Row &r) {
@@ -2005,10 +2007,12 @@ protected:
 
         collect("2009", "2009", 1, 1, 300);
         dao::Database cartera = dao::Database::open(testCompany.companyFile("cartera.mdb"));
-        cartera.execute(QStringLiteral("DELETE FROM cartera WHERE Ejercicio = '2009' AND FrasOut = 1"));
+        testsupport::writeByHand(
+            cartera, QStringLiteral("DELETE FROM cartera WHERE Ejercicio = '2009' AND FrasOut = 1"));
         sale("2009", 2, 1, 400, false, Date(2009, 5, 31));
         collect("2009", "2008", 2, 1, 50);
-        cartera.execute(QStringLiteral("UPDATE cartera SET Pendiente = ? WHERE Ejercicio = '2008' AND FrasOut = 2"),
+        testsupport::writeByHand(cartera,
+            QStringLiteral("UPDATE cartera SET Pendiente = ? WHERE Ejercicio = '2008' AND FrasOut = 2"),
             {Currency::fromUnits(50)});
         fact.execute(QStringLiteral("UPDATE comercial_clientes SET FormaPago = 'Giro a 30 días' WHERE Client = 1"));
         fact.execute(QStringLiteral("INSERT INTO comercial_clientes (Client, FormaPago) VALUES (3, 'Pagaré')"));

@@ -410,8 +410,9 @@ TEST_F(PlanTest, ImportingAnExportedYearWithItsMovementYears)
         // 2008 collected and paid its first invoices in part: with what 2009
         // did, never more than their totals, which an import refuses.
         dao::Database db = dao::Database::open(testCompany.yearFile("tesorer.mdb"));
-        db.execute(QStringLiteral("UPDATE movimientos SET D = CASE WHEN D <> 0 THEN ?1 ELSE D END, H = CASE WHEN H <> "
-                                  "0 THEN ?1 ELSE H END WHERE FrasOut <> 0 OR FrasIn <> 0"),
+        testsupport::writeByHand(db,
+            QStringLiteral("UPDATE movimientos SET D = CASE WHEN D <> 0 THEN ?1 ELSE D END, H = CASE WHEN H <> "
+                           "0 THEN ?1 ELSE H END WHERE FrasOut <> 0 OR FrasIn <> 0"),
             {Currency::fromUnits(80)});
     }
     store::YearContext ctx2009 = ctx();
@@ -433,12 +434,12 @@ TEST_F(PlanTest, ImportingAnExportedYearWithItsMovementYears)
     {
         // Every portfolio row falls due on a date, which the import keeps.
         dao::Database db = dao::Database::open(testCompany.companyFile("cartera.mdb"));
-        db.execute(QStringLiteral("UPDATE cartera SET Vencimiento = '2008-12-31'"));
+        testsupport::writeByHand(db, QStringLiteral("UPDATE cartera SET Vencimiento = '2008-12-31'"));
     }
     const auto file = testCompany.root() / "year.dat";
     {
         dao::Database db = dao::Database::open(testCompany.yearFile("tesorer.mdb"));
-        db.execute(QStringLiteral("UPDATE movimientos SET Ejercicio = NULL"));
+        testsupport::writeByHand(db, QStringLiteral("UPDATE movimientos SET Ejercicio = NULL"));
     }
     exchange::exportYear(ctx(), file,
         {QDateTime::currentDateTime(), QStringLiteral("Ferretería Peña"), QStringLiteral("/"), QStringLiteral("1")}, {},
@@ -462,7 +463,7 @@ TEST_F(PlanTest, ImportingAnExportedYearWithItsMovementYears)
     // The fill of an opening sees every movement without its year.
     {
         dao::Database db = dao::Database::open(testCompany.yearFile("tesorer.mdb"));
-        db.execute(QStringLiteral("UPDATE movimientos SET Ejercicio = NULL"));
+        testsupport::writeByHand(db, QStringLiteral("UPDATE movimientos SET Ejercicio = NULL"));
     }
     store::fillMovementYears(ctx());
     EXPECT_EQ(plans::describeFaults(watch.seen()), "");

@@ -133,7 +133,7 @@ protected:
         const qint32 id = testsupport::addMovement(testCompany.yearDir(), m);
         if (year.isEmpty()) {
             dao::Database db = dao::Database::open(testCompany.yearFile("tesorer.mdb"));
-            db.execute(QStringLiteral("UPDATE movimientos SET Ejercicio = NULL WHERE Id = ?"), {id});
+            testsupport::writeByHand(db, QStringLiteral("UPDATE movimientos SET Ejercicio = NULL WHERE Id = ?"), {id});
         }
         testsupport::PortfolioRow payable;
         payable.data = Date(2007, 12, 1);

@@ -190,7 +190,7 @@ protected:
     static void exec(const fs::path &file, const QString &sql, const dao::Params &params = {})
     {
         dao::Database db = dao::Database::open(file);
-        db.execute(sql, params);
+        testsupport::writeByHand(db, sql, params);
     }
     void addBank(const QString &name)
     {

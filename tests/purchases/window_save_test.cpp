@@ -10,6 +10,7 @@
 #include "platform/strings/strings.h"
 #include "purchases/purchases.h"
 #include "shell/common/window_registry.h"
+#include "tests/support/test_rows.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -318,7 +319,7 @@ TEST_F(WindowSaveTest, EachSaveAddsItsBlockToTheLogStoredOrNot)
     typeAcmeInvoice(w);
     {
         dao::Database db = dao::Database::open(yearDir / "FrasIN.mdb");
-        db.execute(QStringLiteral("DELETE FROM FrasIN"));
+        testsupport::writeByHand(db, QStringLiteral("DELETE FROM FrasIN"));
     }
     const QString status = forms::statusPanels().text(forms::StatusPanels::Status);
     save(w);

@@ -157,9 +157,10 @@ TEST_F(ReceivedYear, AccountEntriesSearchTheNameCopiedIntoTheInvoice)
     addInvoice(2, 1, "Luz", "50");
     {
         dao::Database db = dao::Database::open(testCompany.yearFile("FrasIN.mdb"));
-        db.execute(QStringLiteral("insert into FrasIN (Ordre, data, Proveidor, NomProveidor, Grup, NomGrup, NomCompte,"
-                                  " TOTAL, Periode) values (3, '2008-02-03', 1, 'Proveedor 1', 62, 'Servicios',"
-                                  " 'Material', 30, '1T')"));
+        testsupport::writeByHand(db,
+            QStringLiteral("insert into FrasIN (Ordre, data, Proveidor, NomProveidor, Grup, NomGrup, NomCompte,"
+                           " TOTAL, Periode) values (3, '2008-02-03', 1, 'Proveedor 1', 62, 'Servicios',"
+                           " 'Material', 30, '1T')"));
     }
     EXPECT_EQ(numbersFound(QStringLiteral("Material")), QStringList({QStringLiteral("1"), QStringLiteral("3")}));
     // The empty entry adds no test; the divider is a name no invoice has.
@@ -294,14 +295,14 @@ TEST_F(ReceivedPanelTest, PaymentStatus)
     // Ours on the cash account, the payable still open: paid in part.
     {
         dao::Database db = dao::Database::open(testCompany.yearFile("tesorer.mdb"));
-        db.execute(QStringLiteral("delete from movimientos where entidad = 99"));
+        testsupport::writeByHand(db, QStringLiteral("delete from movimientos where entidad = 99"));
     }
     testsupport::addMovement(testCompany.yearDir(), payment(7));
     EXPECT_EQ(panel().status, strings::str(6705) + QLatin1Char(' ') + cash);
 
     {
         dao::Database db = dao::Database::open(testCompany.companyFile("cartera.mdb"));
-        db.execute(QStringLiteral("delete from cartera where Id = ?"), {payableId});
+        testsupport::writeByHand(db, QStringLiteral("delete from cartera where Id = ?"), {payableId});
     }
     EXPECT_EQ(panel().status, strings::str(6677) + QLatin1Char(' ') + cash);
 }

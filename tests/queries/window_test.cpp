@@ -259,8 +259,8 @@ TEST_F(ConsOutWindow, ComingBackFromAnotherProgramKeepsEveryFilterAndTheInvoiceC
     grid->setFocus();
     ASSERT_EQ(labelOf(w, "lblMesID")->text(), QStringLiteral("ID: 2"));
 
-    dao::Database::open(testCompany.yearFile("FrasOUT.mdb"))
-        .execute(QStringLiteral("DELETE FROM FrasOut WHERE Ordre = 1"));
+    testsupport::writeByHand(dao::Database::open(testCompany.yearFile("FrasOUT.mdb")),
+        QStringLiteral("DELETE FROM FrasOut WHERE Ordre = 1"));
     addInvoice(testCompany.yearDir(), 3, "Carla", "30");
     forms::test::backFromAnotherProgram();
 

@@ -256,7 +256,8 @@ TEST_F(BalanceTest, AFieldNullInEveryRowCountsAsNothing)
     for (const auto &[file, table, field] :
         {std::tuple {"FrasIN.mdb", "FrasIN", "Iva4"}, {"FrasOUT.mdb", "FrasOut", "RE2"}}) {
         dao::Database db = dao::Database::open(yearDir() / file);
-        db.execute(QStringLiteral("update %1 set %2 = null").arg(QLatin1String(table), QLatin1String(field)));
+        testsupport::writeByHand(
+            db, QStringLiteral("update %1 set %2 = null").arg(QLatin1String(table), QLatin1String(field)));
     }
     results::Calcula_Saldos(ctx());
     const std::vector<BalanceLine> got = storedLines();

@@ -326,19 +326,27 @@ TEST_F(Explota, ExemptAmountsInEachMode)
             const bool shop = mode == QLatin1String("TICKETS");
             dao::Database db = results::openExplota(testCompany.yearContext());
             // Each routine leaves the other mode's year alone.
-            results::Exempta_Tickets(db, false);
-            results::Exempta_Factures(db, true);
+            {
+                dao::Transaction t(db);
+                results::Exempta_Tickets(db, false);
+                results::Exempta_Factures(db, true);
+                t.commit();
+            }
             db.close();
             EXPECT_EQ(exempt(), mode == QLatin1String("FACTURES") ? eur("77") : eur(c.factures)) << c.name;
             db = results::openExplota(testCompany.yearContext());
-            results::Exempta_Factures(db, shop);
-            results::Exempta_Tickets(db, shop);
+            {
+                dao::Transaction t(db);
+                results::Exempta_Factures(db, shop);
+                results::Exempta_Tickets(db, shop);
+                t.commit();
+            }
             db.close();
             EXPECT_EQ(exempt(), eur(mode == QLatin1String("FACTURES") ? c.factures : c.tickets))
                 << c.name << " " << mode.toStdString();
         }
         dao::Database db = dao::Database::open(testCompany.yearFile("FrasIN.mdb"));
-        db.execute(QStringLiteral("delete from FrasIN"));
+        testsupport::writeByHand(db, QStringLiteral("delete from FrasIN"));
     }
 }
 

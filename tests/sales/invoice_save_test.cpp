@@ -96,8 +96,8 @@ protected:
     dao::Database open(store::DbFile f) const { return dao::Database::open(store::dbFilePath(ctx(), f)); }
     void addInvoice(qint32 ordre)
     {
-        open(store::DbFile::FrasOUT)
-            .execute(QStringLiteral("INSERT INTO FrasOut (Ordre, NomClient) VALUES (?, 'x')"), {ordre});
+        testsupport::writeByHand(open(store::DbFile::FrasOUT),
+            QStringLiteral("INSERT INTO FrasOut (Ordre, NomClient) VALUES (?, 'x')"), {ordre});
     }
     qint32 next(bool billing)
     {
@@ -161,15 +161,15 @@ protected:
     // A movement may have no year; a portfolio row then takes the open one.
     void addOtherInvoiceRows(qint32 ordre, qint32 client, const QString &year, const text::Date &due)
     {
-        open(store::DbFile::tesorer)
-            .execute(QStringLiteral("INSERT INTO movimientos (data, entidad, cliente, FrasOut, Ejercicio, concepto, "
-                                    "D, H) VALUES (?, 3, ?, ?, ?, 'N/Fra. otra', ?, 0)"),
-                {text::Date(2008, 2, 1), client, ordre, year, c("50")});
-        open(store::DbFile::cartera)
-            .execute(QStringLiteral("INSERT INTO cartera (data, cliente, In_Out, Ejercicio, Factura, Total, "
-                                    "Pendiente, FrasOut, Vencimiento) VALUES (?, ?, 'Out', ?, 'otra', ?, ?, ?, ?)"),
-                {text::Date(2007, 12, 1), client, year.isEmpty() ? QStringLiteral("2008") : year, c("90"), c("50"),
-                    ordre, due});
+        testsupport::writeByHand(open(store::DbFile::tesorer),
+            QStringLiteral("INSERT INTO movimientos (data, entidad, cliente, FrasOut, Ejercicio, concepto, "
+                           "D, H) VALUES (?, 3, ?, ?, ?, 'N/Fra. otra', ?, 0)"),
+            {text::Date(2008, 2, 1), client, ordre, year, c("50")});
+        testsupport::writeByHand(open(store::DbFile::cartera),
+            QStringLiteral("INSERT INTO cartera (data, cliente, In_Out, Ejercicio, Factura, Total, "
+                           "Pendiente, FrasOut, Vencimiento) VALUES (?, ?, 'Out', ?, 'otra', ?, ?, ?, ?)"),
+            {text::Date(2007, 12, 1), client, year.isEmpty() ? QStringLiteral("2008") : year, c("90"), c("50"), ordre,
+                due});
     }
 };
 
@@ -233,9 +233,8 @@ TEST_F(InvoiceSaveTest, ModificationRewritesTreasuryOfTheOpenYearOnly)
 {
     saveIssuedInvoice(ctx(), QStringLiteral("2008"), invoice(5));
     // Invoice 5 of another year in the shared portfolio.
-    open(store::DbFile::cartera)
-        .execute(
-            QStringLiteral("INSERT INTO cartera (In_Out, Ejercicio, FrasOut, Total) VALUES ('Out', '2007', 5, 9)"));
+    testsupport::writeByHand(open(store::DbFile::cartera),
+        QStringLiteral("INSERT INTO cartera (In_Out, Ejercicio, FrasOut, Total) VALUES ('Out', '2007', 5, 9)"));
 
     IssuedInvoice toBank = invoice(5);
     reopened(toBank);
@@ -340,7 +339,7 @@ TEST_F(InvoiceSaveTest, AReopenedInvoiceMovesItsOwnRowsOnly)
     EXPECT_EQ(othersRows(), untouched);
 
     // Collections posted from the portfolio: the movement follows the new client.
-    open(store::DbFile::FrasOUT).execute(QStringLiteral("UPDATE FrasOut SET Marca = -1"));
+    testsupport::writeByHand(open(store::DbFile::FrasOUT), QStringLiteral("UPDATE FrasOut SET Marca = -1"));
     inv.marca = true;
     inv.entidad = 0;
     inv.client = 8;
@@ -359,12 +358,14 @@ TEST_F(InvoiceSaveTest, SettledFromThePortfolioKeepsCollectionsAndFlagsWhatIsOwe
 {
     IssuedInvoice inv = invoice(4);
     saveIssuedInvoice(ctx(), QStringLiteral("2008"), inv);
-    open(store::DbFile::FrasOUT).execute(QStringLiteral("UPDATE FrasOut SET Cobrada = -1, Marca = -1"));
-    open(store::DbFile::cartera).execute(QStringLiteral("UPDATE cartera SET Pendiente = ?"), {c("50")});
-    open(store::DbFile::tesorer)
-        .execute(QStringLiteral("INSERT INTO movimientos (entidad, cliente, FrasOut, concepto, D, H) "
-                                "VALUES (1, 7, 4, 'Cobro', ?, 0)"),
-            {c("50")});
+    testsupport::writeByHand(
+        open(store::DbFile::FrasOUT), QStringLiteral("UPDATE FrasOut SET Cobrada = -1, Marca = -1"));
+    testsupport::writeByHand(
+        open(store::DbFile::cartera), QStringLiteral("UPDATE cartera SET Pendiente = ?"), {c("50")});
+    testsupport::writeByHand(open(store::DbFile::tesorer),
+        QStringLiteral("INSERT INTO movimientos (entidad, cliente, FrasOut, concepto, D, H) "
+                       "VALUES (1, 7, 4, 'Cobro', ?, 0)"),
+        {c("50")});
 
     reopened(inv);
     inv.marca = true;
@@ -515,14 +516,15 @@ TEST(CollectedInvoiceTest, ATotalBelowWhatWasCollectedIsNamedInTheYearsCurrency)
         inv.treasury = true;
         saveIssuedInvoice(k.ctx, year, inv);
         // 100.000 collected from the portfolio.
-        file(store::DbFile::FrasOUT).execute(QStringLiteral("UPDATE FrasOut SET Cobrada = -1, Marca = -1"));
-        file(store::DbFile::cartera)
-            .execute(QStringLiteral("UPDATE cartera SET Pendiente = ? WHERE Ejercicio = ?"),
-                {Currency::fromUnits(100'000), year});
-        file(store::DbFile::tesorer)
-            .execute(QStringLiteral("INSERT INTO movimientos (entidad, cliente, FrasOut, Ejercicio, concepto, D, H) "
-                                    "VALUES (1, 7, 1, ?, 'Cobro', ?, 0)"),
-                {year, Currency::fromUnits(100'000)});
+        testsupport::writeByHand(
+            file(store::DbFile::FrasOUT), QStringLiteral("UPDATE FrasOut SET Cobrada = -1, Marca = -1"));
+        testsupport::writeByHand(file(store::DbFile::cartera),
+            QStringLiteral("UPDATE cartera SET Pendiente = ? WHERE Ejercicio = ?"),
+            {Currency::fromUnits(100'000), year});
+        testsupport::writeByHand(file(store::DbFile::tesorer),
+            QStringLiteral("INSERT INTO movimientos (entidad, cliente, FrasOut, Ejercicio, concepto, D, H) "
+                           "VALUES (1, 7, 1, ?, 'Cobro', ?, 0)"),
+            {year, Currency::fromUnits(100'000)});
 
         inv.modification = true;
         inv.marca = true;
@@ -579,13 +581,12 @@ TEST(CollectedInvoiceTest, EveryYearsCollectionsAreInTheInvoicesCurrencyBeforeTh
         const auto file = [](const store::YearContext &ctx, store::DbFile f) {
             return dao::Database::open(store::dbFilePath(ctx, f));
         };
-        file(k.ctx, store::DbFile::FrasOUT).execute(QStringLiteral("UPDATE FrasOut SET Marca = -1"));
+        testsupport::writeByHand(file(k.ctx, store::DbFile::FrasOUT), QStringLiteral("UPDATE FrasOut SET Marca = -1"));
         for (const auto &[ctx, amount] : {std::pair {&k.ctx, k.own}, std::pair {&k.other, k.byOther}})
-            file(*ctx, store::DbFile::tesorer)
-                .execute(
-                    QStringLiteral("INSERT INTO movimientos (entidad, cliente, FrasOut, Ejercicio, concepto, D, H) "
-                                   "VALUES (1, 7, 1, ?, 'Cobro', ?, 0)"),
-                    {year, amount});
+            testsupport::writeByHand(file(*ctx, store::DbFile::tesorer),
+                QStringLiteral("INSERT INTO movimientos (entidad, cliente, FrasOut, Ejercicio, concepto, D, H) "
+                               "VALUES (1, 7, 1, ?, 'Cobro', ?, 0)"),
+                {year, amount});
         testsupport::noteHolder(k.other.yearDir, year);
 
         inv.modification = true;

@@ -112,7 +112,7 @@ protected:
     void exec(const char *file, const QString &sql, const dao::Params &params = {})
     {
         dao::Database db = dao::Database::open(company.yearFile(file));
-        db.execute(sql, params);
+        testsupport::writeByHand(db, sql, params);
     }
     void addClient(const QString &nom)
     {

@@ -12,6 +12,7 @@
 #include "shell/common/routine_registry.h"
 #include "shell/companies/blockmes.h"
 #include "store/year_databases.h"
+#include "tests/support/test_rows.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -279,7 +280,8 @@ TEST_F(SaveTest, AClientDeletedSinceTheChecksRefusesTheSaveNamingItAndKeepsTheEn
     forms::MsgBoxAnswerer recorder;
     recorder = forms::installMsgBoxAnswerer([&](const QString &text, int style) {
         if (text.contains(QStringLiteral("NO APLICABLE IVA")))
-            db(store::DbFile::gest).execute(QStringLiteral("DELETE FROM Clients WHERE client = ?"), {client});
+            testsupport::writeByHand(
+                db(store::DbFile::gest), QStringLiteral("DELETE FROM Clients WHERE client = ?"), {client});
         return recorder(text, style);
     });
     messages.answer(vbYes);
@@ -353,7 +355,7 @@ TEST_F(SaveTest, ReopenedFromAnotherWindowTheSaveHidesTheWindow)
     typeEntry(w);
     w.GrabaApunt();
     ASSERT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 1);
-    db(store::DbFile::FrasOUT).execute(QStringLiteral("UPDATE FrasOut SET Marca = -1, Cobrada = -1"));
+    testsupport::writeByHand(db(store::DbFile::FrasOUT), QStringLiteral("UPDATE FrasOut SET Marca = -1, Cobrada = -1"));
 
     shell::callRoutine(shell::routine::ModificaFraOut, QStringLiteral("99")); // not registered in tests: nothing
     Modifica_FraOut(QStringLiteral("99"));
@@ -389,13 +391,14 @@ TEST_F(SaveTest, AReopenedInvoiceCollectedMeanwhileIsNotSavedOverIt)
     frameOf(w, "PanelIVA")->setVisible(true);
 
     // Meanwhile: 40 posted from the portfolio, the invoice marked.
-    db(store::DbFile::tesorer)
-        .execute(QStringLiteral("INSERT INTO movimientos (data, entidad, cliente, FrasOut, Ejercicio, concepto, D, H) "
-                                "VALUES ('2008-05-02', 1, ?, 1, '2008', 'Cob. F-1', 400000, 0)"),
-            {client});
-    dao::Database(dao::Database::open(store::dbFilePath(company.yearContext(), store::DbFile::cartera)))
-        .execute(QStringLiteral("UPDATE cartera SET Pendiente = 400000"));
-    db(store::DbFile::FrasOUT).execute(QStringLiteral("UPDATE FrasOut SET Marca = -1"));
+    testsupport::writeByHand(db(store::DbFile::tesorer),
+        QStringLiteral("INSERT INTO movimientos (data, entidad, cliente, FrasOut, Ejercicio, concepto, D, H) "
+                       "VALUES ('2008-05-02', 1, ?, 1, '2008', 'Cob. F-1', 400000, 0)"),
+        {client});
+    testsupport::writeByHand(
+        dao::Database(dao::Database::open(store::dbFilePath(company.yearContext(), store::DbFile::cartera))),
+        QStringLiteral("UPDATE cartera SET Pendiente = 400000"));
+    testsupport::writeByHand(db(store::DbFile::FrasOUT), QStringLiteral("UPDATE FrasOut SET Marca = -1"));
 
     messages.clear();
     w.GrabaApunt();
@@ -438,7 +441,8 @@ TEST_F(SaveTest, AReopenedReceivableKeepsItsDueDate)
     // No due-date field without billing: the invoice's date.
     EXPECT_EQ(db(store::DbFile::cartera).scalar(QStringLiteral("SELECT Vencimiento FROM cartera")).toDate(),
         text::Date(2008, 3, 14));
-    db(store::DbFile::cartera).execute(QStringLiteral("UPDATE cartera SET Vencimiento = ?"), {text::Date(2008, 6, 30)});
+    testsupport::writeByHand(
+        db(store::DbFile::cartera), QStringLiteral("UPDATE cartera SET Vencimiento = ?"), {text::Date(2008, 6, 30)});
 
     Modifica_FraOut(QStringLiteral("1"));
     listOf(w, "ListClients")->setListIndex(listOf(w, "ListClients")->findString(QStringLiteral("CLIENTE")));

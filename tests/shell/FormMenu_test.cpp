@@ -20,6 +20,7 @@
 #include "platform/text/paths.h"
 #include "store/carried_currencies.h"
 #include "store/upgrade.h"
+#include "tests/support/test_rows.h"
 
 #include <QAction>
 #include <QApplication>
@@ -221,8 +222,9 @@ TEST_F(FiscalYearWindow, AWholeYearWhoseBalancesLeaveARowOutSaysItWasMadeAndName
     setUpTreasury("2008");
     {
         dao::Database frasout = dao::Database::open(yearFile("2008", "FrasOUT.mdb"));
-        frasout.execute(QStringLiteral("INSERT INTO FrasOut (Ordre, data, Descripcio, Client, TOTAL) VALUES (1, "
-                                       "'2008-05-01', 'F-7', 7, ?)"),
+        testsupport::writeByHand(frasout,
+            QStringLiteral("INSERT INTO FrasOut (Ordre, data, Descripcio, Client, TOTAL) VALUES (1, "
+                           "'2008-05-01', 'F-7', 7, ?)"),
             {amount("50")});
     }
     owed("2008", true, 1, 7, "50");
@@ -250,8 +252,9 @@ TEST_F(FiscalYearWindow, TheClosingWordNamesTheInvoicesTheLastYearsLedgerListsAn
     {
         dao::Database frasout = dao::Database::open(yearFile("2008", "FrasOUT.mdb"));
         for (const auto &[ordre, text, total] : {std::tuple {1, "F-7", "50"}, std::tuple {2, "F-8", "30"}})
-            frasout.execute(QStringLiteral("INSERT INTO FrasOut (Ordre, data, Descripcio, Client, TOTAL) VALUES (?, "
-                                           "'2008-05-01', ?, 7, ?)"),
+            testsupport::writeByHand(frasout,
+                QStringLiteral("INSERT INTO FrasOut (Ordre, data, Descripcio, Client, TOTAL) VALUES (?, "
+                               "'2008-05-01', ?, 7, ?)"),
                 {ordre, QString::fromLatin1(text), amount(total)});
     }
     owed("2008", true, 1, 7, "50");
@@ -524,8 +527,9 @@ TEST_F(FiscalYearWindow, AYearWhoseFolderWasMovedIsLetGoOnlyAtTheUsersWord)
     setUpTreasury("2008");
     {
         dao::Database cartera = dao::Database::open(companyDir / "cartera.mdb");
-        cartera.execute(QStringLiteral("INSERT INTO cartera (In_Out, Ejercicio, FrasOut, cliente, Total) VALUES "
-                                       "('Out', '2008', 1, 1, 1210000)"));
+        testsupport::writeByHand(cartera,
+            QStringLiteral("INSERT INTO cartera (In_Out, Ejercicio, FrasOut, cliente, Total) VALUES "
+                           "('Out', '2008', 1, 1, 1210000)"));
     }
     fs::rename(yearDir("2008"), base / "2008 en otro disco");
     FormMenu &w = shown();
@@ -672,7 +676,7 @@ TEST_F(FiscalYearWindow, DeletingAYearWithDataAsksTwice)
     ASSERT_TRUE(create("2008").listed);
     {
         dao::Database gest = dao::Database::open(yearFile("2008", "gest.mdb"));
-        gest.execute(QStringLiteral("INSERT INTO Clients (nom) VALUES ('Alba')"));
+        testsupport::writeByHand(gest, QStringLiteral("INSERT INTO Clients (nom) VALUES ('Alba')"));
     }
     FormMenu &w = shown();
     child<forms::ListBox>(&w, "ListExercicis")->setListIndex(0);
@@ -710,12 +714,12 @@ TEST_F(FiscalYearWindow, AYearThatCollectedAnotherYearsInvoiceIsRefusedNamingIt)
     ctx.str = [](int n) { return str(n); };
     const store::Failures upgrade = store::Actualiza_Bases(ctx);
     ASSERT_TRUE(upgrade.empty()) << upgrade.front().message.toStdString();
-    dao::Database::open(yearFile("2008", "FrasOUT.mdb"))
-        .execute(QStringLiteral("INSERT INTO FrasOut (Ordre, data, Client, NomClient, TOTAL, Descripcio, Grup) "
-                                "VALUES (3, '2008-11-02', 7, 'Muñoz Ibáñez', 1210000, 'A-3', 700)"));
-    dao::Database::open(yearFile("2009", "tesorer.mdb"))
-        .execute(QStringLiteral("INSERT INTO movimientos (data, entidad, cliente, FrasOut, concepto, D, Ejercicio) "
-                                "VALUES ('2009-01-15', 1, 7, 3, 'N/Fra. A-3', 1210000, '2008')"));
+    testsupport::writeByHand(dao::Database::open(yearFile("2008", "FrasOUT.mdb")),
+        QStringLiteral("INSERT INTO FrasOut (Ordre, data, Client, NomClient, TOTAL, Descripcio, Grup) "
+                       "VALUES (3, '2008-11-02', 7, 'Muñoz Ibáñez', 1210000, 'A-3', 700)"));
+    testsupport::writeByHand(dao::Database::open(yearFile("2009", "tesorer.mdb")),
+        QStringLiteral("INSERT INTO movimientos (data, entidad, cliente, FrasOut, concepto, D, Ejercicio) "
+                       "VALUES ('2009-01-15', 1, 7, 3, 'N/Fra. A-3', 1210000, '2008')"));
     FormMenu &w = shown();
     child<forms::ListBox>(&w, "ListExercicis")->setListIndex(1);
     const auto before = snapshot(base);
@@ -888,9 +892,9 @@ TEST_F(FiscalYearWindow, OpeningAsksTheCurrencyOfAYearAnImportBroughtWithoutIt)
     registerStandIns();
     ASSERT_TRUE(create("2008").listed);
     setUpTreasury("2008");
-    dao::Database::open(companyDir / "cartera.mdb")
-        .execute(QStringLiteral("INSERT INTO cartera (In_Out, Ejercicio, FrasOut, cliente, Total) VALUES ('Out', "
-                                "'2000', 1, 1, 580000000)"));
+    testsupport::writeByHand(dao::Database::open(companyDir / "cartera.mdb"),
+        QStringLiteral("INSERT INTO cartera (In_Out, Ejercicio, FrasOut, cliente, Total) VALUES ('Out', "
+                       "'2000', 1, 1, 580000000)"));
     FormMenu &w = shown();
     child<forms::ListBox>(&w, "ListExercicis")->setListIndex(0);
     click(w, "Toolbar3", "Abrir");

@@ -20,6 +20,7 @@
 #include "platform/strings/strings.h"
 #include "store/treasury_db.h"
 #include "tests/support/test_company.h"
+#include "tests/support/test_rows.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -182,8 +183,9 @@ protected:
     void owed(const char *year, bool issued, int ordre, int party, const char *total)
     {
         dao::Database cartera = dao::Database::open(companyDir / "cartera.mdb");
-        cartera.execute(QStringLiteral("INSERT INTO cartera (data, cliente, proveedor, In_Out, Ejercicio, Factura, "
-                                       "Total, Pendiente, FrasIn, FrasOut) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, ?)"),
+        testsupport::writeByHand(cartera,
+            QStringLiteral("INSERT INTO cartera (data, cliente, proveedor, In_Out, Ejercicio, Factura, "
+                           "Total, Pendiente, FrasIn, FrasOut) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, ?)"),
             {text::Date(QString::fromLatin1(year).toInt(), 11, 5), issued ? party : 0, issued ? 0 : party,
                 QString::fromLatin1(issued ? "Out" : "In"), QString::fromLatin1(year), QString::number(ordre),
                 amount(total), issued ? 0 : ordre, issued ? ordre : 0});

@@ -13,6 +13,7 @@
 #include "platform/strings/interface_settings.h"
 #include "platform/strings/strings.h"
 #include "platform/text/paths.h"
+#include "tests/support/test_rows.h"
 
 #include <functional>
 
@@ -83,13 +84,17 @@ TEST_F(CreateYear, TheNextYearCarriesOverRegistersAccountsAndTreasury)
     ASSERT_TRUE(store::Crea_Mayor(ctx).empty());
     {
         dao::Database gest = dao::Database::open(yearFile("2007", "gest.mdb"));
-        gest.execute(QStringLiteral("INSERT INTO Clients (nom, saldo) VALUES ('Alba', ?)"), {amount("100")});
-        gest.execute(QStringLiteral("INSERT INTO Clients (nom, saldo) VALUES ('Bernat', NULL)"));
-        gest.execute(QStringLiteral("INSERT INTO Clients (nom, saldo) VALUES ('Carme', ?)"), {amount("55")});
-        gest.execute(QStringLiteral("INSERT INTO Proveidors (nom, saldo) VALUES ('Dídac', ?)"), {amount("100")});
+        testsupport::writeByHand(
+            gest, QStringLiteral("INSERT INTO Clients (nom, saldo) VALUES ('Alba', ?)"), {amount("100")});
+        testsupport::writeByHand(gest, QStringLiteral("INSERT INTO Clients (nom, saldo) VALUES ('Bernat', NULL)"));
+        testsupport::writeByHand(
+            gest, QStringLiteral("INSERT INTO Clients (nom, saldo) VALUES ('Carme', ?)"), {amount("55")});
+        testsupport::writeByHand(
+            gest, QStringLiteral("INSERT INTO Proveidors (nom, saldo) VALUES ('Dídac', ?)"), {amount("100")});
         dao::Database frasout = dao::Database::open(yearFile("2007", "FrasOUT.mdb"));
         const auto sale = [&](int ordre, int client, const char *total) {
-            frasout.execute(QStringLiteral("INSERT INTO FrasOut (Ordre, Client, data, TOTAL) VALUES (?, ?, ?, ?)"),
+            testsupport::writeByHand(frasout,
+                QStringLiteral("INSERT INTO FrasOut (Ordre, Client, data, TOTAL) VALUES (?, ?, ?, ?)"),
                 {ordre, client, text::Date(2007, 11, 5), amount(total)});
         };
         sale(1, 1, "50");
@@ -97,7 +102,7 @@ TEST_F(CreateYear, TheNextYearCarriesOverRegistersAccountsAndTreasury)
         sale(3, 2, "10,5");
         dao::Database frasin = dao::Database::open(yearFile("2007", "FrasIN.mdb"));
         for (const auto &[ordre, total] : {std::pair {1, "50"}, std::pair {2, "30"}})
-            frasin.execute(
+            testsupport::writeByHand(frasin,
                 QStringLiteral("INSERT INTO FrasIN (Ordre, Proveidor, data, TOTAL, Pagada) VALUES (?, 1, ?, ?, 0)"),
                 {ordre, text::Date(2007, 11, 5), amount(total)});
         // Saved with the treasury on: each owed in the portfolio.
@@ -108,9 +113,11 @@ TEST_F(CreateYear, TheNextYearCarriesOverRegistersAccountsAndTreasury)
             owed("2007", false, ordre, 1, total);
         dao::Database tesorer = dao::Database::open(yearFile("2007", "tesorer.mdb"));
         tesorer.execute(QStringLiteral("UPDATE entidades SET Saldo=?"), {amount("500")});
-        tesorer.execute(QStringLiteral("INSERT INTO movimientos (data, entidad, cliente, D) VALUES (?, 1, 1, ?)"),
+        testsupport::writeByHand(tesorer,
+            QStringLiteral("INSERT INTO movimientos (data, entidad, cliente, D) VALUES (?, 1, 1, ?)"),
             {text::Date(2007, 11, 6), amount("20")});
-        tesorer.execute(QStringLiteral("INSERT INTO movimientos (data, entidad, proveedor, H) VALUES (?, 1, 1, ?)"),
+        testsupport::writeByHand(tesorer,
+            QStringLiteral("INSERT INTO movimientos (data, entidad, proveedor, H) VALUES (?, 1, 1, ?)"),
             {text::Date(2007, 11, 6), amount("20")});
         tesorer.execute(QStringLiteral("INSERT INTO otros_movimientos (data, Importe) VALUES (?, ?)"),
             {text::Date(2007, 12, 1), amount("7")});
@@ -166,9 +173,10 @@ TEST_F(CreateYear, AYearWorkedWithoutTheTreasuryCarriesNoDebt)
     ASSERT_TRUE(create("2007").listed);
     {
         dao::Database gest = dao::Database::open(yearFile("2007", "gest.mdb"));
-        gest.execute(QStringLiteral("INSERT INTO Clients (nom) VALUES ('Alba')"));
+        testsupport::writeByHand(gest, QStringLiteral("INSERT INTO Clients (nom) VALUES ('Alba')"));
         dao::Database frasout = dao::Database::open(yearFile("2007", "FrasOUT.mdb"));
-        frasout.execute(QStringLiteral("INSERT INTO FrasOut (Ordre, Client, data, TOTAL) VALUES (1, 1, ?, ?)"),
+        testsupport::writeByHand(frasout,
+            QStringLiteral("INSERT INTO FrasOut (Ordre, Client, data, TOTAL) VALUES (1, 1, ?, ?)"),
             {text::Date(2007, 3, 1), amount("80")});
     }
     store::YearContext ctx = store::YearContext::forYear(yearDir("2007"));
@@ -193,9 +201,9 @@ TEST_F(CreateYear, EachBalanceCountsTheMovementsOfOtherYearsByWhoTheyAre)
     setUpTreasury("2024");
     {
         dao::Database gest = dao::Database::open(yearFile("2024", "gest.mdb"));
-        gest.execute(QStringLiteral("INSERT INTO Clients (nom) VALUES ('Martí'), ('Àngels')"));
-        gest.execute(
-            QStringLiteral("INSERT INTO Proveidors (nom, nif) VALUES ('Núria', '22222222J'), ('Joan Puig', '')"));
+        testsupport::writeByHand(gest, QStringLiteral("INSERT INTO Clients (nom) VALUES ('Martí'), ('Àngels')"));
+        testsupport::writeByHand(
+            gest, QStringLiteral("INSERT INTO Proveidors (nom, nif) VALUES ('Núria', '22222222J'), ('Joan Puig', '')"));
     }
     ASSERT_TRUE(create("2025").listed);
     {
@@ -205,21 +213,24 @@ TEST_F(CreateYear, EachBalanceCountsTheMovementsOfOtherYearsByWhoTheyAre)
         ctx.str = [](int n) { return strings::str(n); };
         ASSERT_TRUE(store::Actualiza_Bases(ctx).empty());
         dao::Database gest = dao::Database::open(yearFile("2025", "gest.mdb"));
-        gest.execute(QStringLiteral("UPDATE Clients SET nom = 'Àngels', saldo = ? WHERE client = 1"), {amount("100")});
-        gest.execute(QStringLiteral("UPDATE Clients SET nom = 'Martí', NIF = '44444444A', saldo = ? WHERE client = 2"),
+        testsupport::writeByHand(
+            gest, QStringLiteral("UPDATE Clients SET nom = 'Àngels', saldo = ? WHERE client = 1"), {amount("100")});
+        testsupport::writeByHand(gest,
+            QStringLiteral("UPDATE Clients SET nom = 'Martí', NIF = '44444444A', saldo = ? WHERE client = 2"),
             {amount("200")});
-        gest.execute(
-            QStringLiteral("UPDATE Proveidors SET nom = 'Joan Puig', nif = '', saldo = 0 WHERE proveidor = 1"));
-        gest.execute(
+        testsupport::writeByHand(
+            gest, QStringLiteral("UPDATE Proveidors SET nom = 'Joan Puig', nif = '', saldo = 0 WHERE proveidor = 1"));
+        testsupport::writeByHand(gest,
             QStringLiteral(
                 "UPDATE Proveidors SET nom = 'Núria Vidal SL', nif = '22222222J', saldo = ? WHERE proveidor = 2"),
             {amount("-50")});
         dao::Database frasout = dao::Database::open(yearFile("2025", "FrasOUT.mdb"));
-        frasout.execute(QStringLiteral("INSERT INTO FrasOut (Ordre, Client, data, TOTAL) VALUES (1, 1, ?, ?), "
-                                       "(2, 2, ?, ?)"),
+        testsupport::writeByHand(frasout,
+            QStringLiteral("INSERT INTO FrasOut (Ordre, Client, data, TOTAL) VALUES (1, 1, ?, ?), "
+                           "(2, 2, ?, ?)"),
             {text::Date(2025, 6, 1), amount("30"), text::Date(2025, 6, 1), amount("40")});
         dao::Database frasin = dao::Database::open(yearFile("2025", "FrasIN.mdb"));
-        frasin.execute(
+        testsupport::writeByHand(frasin,
             QStringLiteral("INSERT INTO FrasIN (Ordre, Proveidor, data, TOTAL, Pagada) VALUES (1, 1, ?, ?, 0)"),
             {text::Date(2025, 6, 1), amount("60")});
         owed("2025", true, 1, 1, "30");
@@ -227,8 +238,9 @@ TEST_F(CreateYear, EachBalanceCountsTheMovementsOfOtherYearsByWhoTheyAre)
         owed("2025", false, 1, 1, "60");
         dao::Database tesorer = dao::Database::open(yearFile("2025", "tesorer.mdb"));
         const auto movement = [&](const char *year, int client, int supplier, const char *d, const char *h) {
-            tesorer.execute(QStringLiteral("INSERT INTO movimientos (data, entidad, cliente, proveedor, FrasOut, "
-                                           "FrasIn, Ejercicio, concepto, D, H) VALUES (?, 1, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            testsupport::writeByHand(tesorer,
+                QStringLiteral("INSERT INTO movimientos (data, entidad, cliente, proveedor, FrasOut, "
+                               "FrasIn, Ejercicio, concepto, D, H) VALUES (?, 1, ?, ?, ?, ?, ?, ?, ?, ?)"),
                 {text::Date(2025, 7, 1), client, supplier, client ? 1 : 0, supplier ? 1 : 0, QString::fromLatin1(year),
                     QStringLiteral("Fra. 1/%1").arg(QLatin1String(year)), amount(d), amount(h)});
         };
@@ -271,11 +283,13 @@ TEST_F(CreateYear, APesetaYearsCloseIsCarriedConvertedOnce)
     setUpTreasury("2001");
     {
         dao::Database gest = dao::Database::open(yearFile("2001", "gest.mdb"));
-        gest.execute(QStringLiteral("INSERT INTO Clients (nom, saldo) VALUES ('Alba', ?), ('Bernat', ?)"),
+        testsupport::writeByHand(gest,
+            QStringLiteral("INSERT INTO Clients (nom, saldo) VALUES ('Alba', ?), ('Bernat', ?)"),
             {amount("166"), amount("1000")});
         dao::Database frasout = dao::Database::open(yearFile("2001", "FrasOUT.mdb"));
         for (int i = 1; i <= 3; ++i) {
-            frasout.execute(QStringLiteral("INSERT INTO FrasOut (Ordre, Client, data, TOTAL) VALUES (?, 1, ?, ?)"),
+            testsupport::writeByHand(frasout,
+                QStringLiteral("INSERT INTO FrasOut (Ordre, Client, data, TOTAL) VALUES (?, 1, ?, ?)"),
                 {i, text::Date(2001, 6, 1), amount("1")});
             owed("2001", true, i, 1, "1");
         }
@@ -294,7 +308,7 @@ TEST_F(CreateYear, AYearAfterAGapStartsFromTheTemplates)
     ASSERT_TRUE(create("2006").listed);
     {
         dao::Database gest = dao::Database::open(yearFile("2006", "gest.mdb"));
-        gest.execute(QStringLiteral("INSERT INTO Clients (nom) VALUES ('Alba')"));
+        testsupport::writeByHand(gest, QStringLiteral("INSERT INTO Clients (nom) VALUES ('Alba')"));
     }
     const shell::CreatedYear created = create("2008");
     EXPECT_TRUE(created.listed);

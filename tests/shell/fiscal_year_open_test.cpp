@@ -9,6 +9,7 @@
 #include "platform/dao/folder_use.h"
 #include "tests/dao/kill_at_step.h"
 #include "tests/store/store_fixture.h"
+#include "tests/support/test_rows.h"
 
 #include <chrono>
 
@@ -223,7 +224,7 @@ TEST_F(OpenYear, ABackupThatCannotBeMadeKeepsTheOldCopy)
     writeBytes(copy / "gest.mdb", "the copy of last Monday");
     {
         dao::Database gest = dao::Database::open(yearFile("2008", "gest.mdb"));
-        gest.execute(QStringLiteral("INSERT INTO Clients (nom) VALUES ('Alba')"));
+        testsupport::writeByHand(gest, QStringLiteral("INSERT INTO Clients (nom) VALUES ('Alba')"));
     }
     // A year file that begins as a database and is none: it cannot be copied.
     writeBytes(yearFile("2008", "dañado.mdb"), std::string("SQLite format 3\0", 16) + std::string(4080, 'x'));
@@ -291,11 +292,11 @@ TEST_F(OpenYear, AKillAtAnyStepOfABackupLeavesThePreviousCopyOrTheNewOneWhole)
     // A save in a year file and in a company file tells one moment from another.
     const auto save = [&] {
         ++saved;
-        dao::Database::open(yearFile("2008", "gest.mdb"))
-            .execute(QStringLiteral("INSERT INTO Clients (nom) VALUES (?)"), {QStringLiteral("Peña %1").arg(saved)});
-        dao::Database::open(companyDir / "cartera.mdb")
-            .execute(QStringLiteral("INSERT INTO cartera (In_Out, Ejercicio, Factura) VALUES ('Out', '2008', ?)"),
-                {QStringLiteral("F-%1").arg(saved)});
+        testsupport::writeByHand(dao::Database::open(yearFile("2008", "gest.mdb")),
+            QStringLiteral("INSERT INTO Clients (nom) VALUES (?)"), {QStringLiteral("Peña %1").arg(saved)});
+        testsupport::writeByHand(dao::Database::open(companyDir / "cartera.mdb"),
+            QStringLiteral("INSERT INTO cartera (In_Out, Ejercicio, Factura) VALUES ('Out', '2008', ?)"),
+            {QStringLiteral("F-%1").arg(saved)});
         writeBytes(companyDir / "notes.cfg", "saved " + std::to_string(saved));
     };
     const auto backUp = [&] {

@@ -9,6 +9,7 @@
 #include "shell/common/state.h"
 #include "store/create.h"
 #include "store/treasury_db.h"
+#include "tests/support/test_rows.h"
 
 #include <QTemporaryDir>
 
@@ -51,11 +52,13 @@ protected:
         dao::Database gest = dao::Database::open(yearDir / "gest.mdb");
         const QString client
             = QStringLiteral("INSERT INTO clients (client, nom, NIF, RE, saldo) VALUES (?, ?, ?, ?, ?)");
-        gest.execute(client,
+        testsupport::writeByHand(gest, client,
             {1, QStringLiteral("L'Hostal de l'Àngel"), QStringLiteral("ESB25123456ABC"), true, amount("1500,25")});
-        gest.execute(client, {2, QStringLiteral("Peña Ñandú"), QStringLiteral("12345678Z"), false, amount("0")});
-        gest.execute(QStringLiteral("INSERT INTO clients (client, nom) VALUES (3, ?)"), {QStringLiteral("Sin NIF")});
-        gest.execute(QStringLiteral("INSERT INTO proveidors (proveidor, nom, nif) VALUES (?, ?, ?)"),
+        testsupport::writeByHand(
+            gest, client, {2, QStringLiteral("Peña Ñandú"), QStringLiteral("12345678Z"), false, amount("0")});
+        testsupport::writeByHand(
+            gest, QStringLiteral("INSERT INTO clients (client, nom) VALUES (3, ?)"), {QStringLiteral("Sin NIF")});
+        testsupport::writeByHand(gest, QStringLiteral("INSERT INTO proveidors (proveidor, nom, nif) VALUES (?, ?, ?)"),
             {7, QStringLiteral("Cal D'Ors"), QStringLiteral("B25123456ABCD")});
 
         dao::Database tesorer = dao::Database::open(yearDir / "tesorer.mdb");
@@ -68,15 +71,16 @@ protected:
             {QStringLiteral("Sueldos d'empleats")});
 
         dao::Database out = dao::Database::open(yearDir / "FrasOUT.mdb");
-        out.execute(
+        testsupport::writeByHand(out,
             QStringLiteral("INSERT INTO FrasOut (Ordre, Client, NomClient, TOTAL, Descripcio) VALUES (1, 7, ?, ?, ?)"),
             {QStringLiteral("x"), amount("1210"), QStringLiteral("15")});
-        out.execute(
+        testsupport::writeByHand(out,
             QStringLiteral("INSERT INTO FrasOut (Ordre, Client, NomClient, TOTAL, Descripcio) VALUES (2, 1, ?, ?, ?)"),
             {QStringLiteral("x"), amount("99,99"), QStringLiteral("F'2008/1")});
         dao::Database in = dao::Database::open(yearDir / "FrasIN.mdb");
-        in.execute(QStringLiteral(
-                       "INSERT INTO FrasIN (Ordre, Proveidor, NomProveidor, TOTAL, descripcio) VALUES (1, 7, ?, ?, ?)"),
+        testsupport::writeByHand(in,
+            QStringLiteral(
+                "INSERT INTO FrasIN (Ordre, Proveidor, NomProveidor, TOTAL, descripcio) VALUES (1, 7, ?, ?, ?)"),
             {QStringLiteral("x"), amount("1234,56"), QStringLiteral("a-15")});
     }
     static void TearDownTestSuite()

@@ -223,8 +223,8 @@ TEST_F(YearCurrenciesTest, AnOpeningFindsTheYearsBroughtWithoutTheirCurrency)
         r.Total = c(total);
         const qint32 id = testsupport::addPortfolioRow(yearDir, r);
         if (staged)
-            dao::Database::open(testCompany.companyFile("cartera.mdb"))
-                .execute(QStringLiteral("UPDATE cartera SET Borrador = 's', Temporal = 500000 WHERE Id = ?"), {id});
+            testsupport::writeByHand(dao::Database::open(testCompany.companyFile("cartera.mdb")),
+                QStringLiteral("UPDATE cartera SET Borrador = 's', Temporal = 500000 WHERE Id = ?"), {id});
     };
     for (const char *year : {"2001", "2025", "1998", "1997", "2000"})
         row(year, "1000");

@@ -135,9 +135,9 @@ TEST_F(ClerkRegistersParties, AmongNamesakesTheOneThatWritesTheNameAlikeIsTheRow
         before.push_back(c.before);
     {
         dao::Database gest = dao::Database::open(y2009.yearDir / "gest.mdb");
-        gest.execute(QStringLiteral("DELETE FROM Clients"));
+        testsupport::writeByHand(gest, QStringLiteral("DELETE FROM Clients"));
         for (const testsupport::ClerkEntry &e : before)
-            gest.execute(QStringLiteral("INSERT INTO Clients (client, nom, NIF) VALUES (?, ?, ?)"),
+            testsupport::writeByHand(gest, QStringLiteral("INSERT INTO Clients (client, nom, NIF) VALUES (?, ?, ?)"),
                 {e.number, QString::fromUtf8(e.nom), QString()});
     }
     YearParties parties(y2010, shell::PartyKind::Client);
@@ -179,7 +179,7 @@ protected:
         const std::pair<const char *, const char *> then[] = {{"Martí", "44444444A"}, {"Àngels", "11.111.111-h"},
             {"JOAN PUIG", ""}, {"Núria Vidal SL", "22222222J"}, {"Joan Puig", "55555555K"}};
         for (int n = 1; n <= 5; ++n)
-            gest.execute(QStringLiteral("UPDATE Clients SET nom = ?, NIF = ? WHERE client = ?"),
+            testsupport::writeByHand(gest, QStringLiteral("UPDATE Clients SET nom = ?, NIF = ? WHERE client = ?"),
                 {QString::fromUtf8(then[n - 1].first), QString::fromLatin1(then[n - 1].second), n});
     }
 

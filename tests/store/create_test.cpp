@@ -7,6 +7,7 @@
 #include "store/kept_files.h"
 #include "store/treasury_db.h"
 #include "store/upgrade.h"
+#include "tests/support/test_rows.h"
 
 #include <QFile>
 
@@ -44,7 +45,7 @@ TEST_F(StoreTest, ExistingTableKeepsItsLayoutAndRows)
         dao::Database db = dao::Database::create(yearFile("gest.mdb"));
         db.createTable(
             {QStringLiteral("Clients"), {{QStringLiteral("nom"), dao::FieldType::Text, 10, false, true}}, {}});
-        db.execute(QStringLiteral("INSERT INTO Clients (nom) VALUES (?)"), {QStringLiteral("Pere")});
+        testsupport::writeByHand(db, QStringLiteral("INSERT INTO Clients (nom) VALUES (?)"), {QStringLiteral("Pere")});
     }
     createYear();
     dao::Database db = dao::Database::open(yearFile("gest.mdb"));
@@ -132,7 +133,7 @@ TEST_F(StoreTest, KeptFilesAreOpenedOnceAndAReplacedOneAfresh)
     const fs::path gest = yearFile("gest.mdb");
     const fs::path copy = yearFile("gest copy.mdb");
     fs::copy_file(gest, copy);
-    dao::Database::open(copy).execute(QStringLiteral("INSERT INTO Clients (nom) VALUES ('Alba')"));
+    testsupport::writeByHand(copy, QStringLiteral("INSERT INTO Clients (nom) VALUES ('Alba')"));
     {
         const KeptFiles kept;
         openFile(gest).createFunction(QStringLiteral("seen"), [](const dao::Value &v) { return v; });
@@ -144,7 +145,7 @@ TEST_F(StoreTest, KeptFilesAreOpenedOnceAndAReplacedOneAfresh)
         fs::rename(copy, gest);
         dao::Database again = openFile(gest);
         EXPECT_FALSE(again.hasFunction(QStringLiteral("seen")));
-        again.execute(QStringLiteral("INSERT INTO Clients (nom) VALUES ('Bru')"));
+        testsupport::writeByHand(again, QStringLiteral("INSERT INTO Clients (nom) VALUES ('Bru')"));
     }
     EXPECT_EQ(dao::Database::open(gest).scalar(QStringLiteral("SELECT group_concat(nom, ' ') FROM Clients")).toString(),
         QStringLiteral("Alba Bru"));
@@ -177,7 +178,7 @@ TEST_F(StoreTest, KeptFilesOfAFolderNoProgramSeesJournalInMemoryAndStillUndo)
             db.execute(QStringLiteral("INSERT INTO Clients (client, nom) VALUES (1, 'Àngels')"));
         }
         EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Clients")).toInt(), 0);
-        db.execute(QStringLiteral("INSERT INTO Clients (client, nom) VALUES (2, 'Bru')"));
+        testsupport::writeByHand(db, QStringLiteral("INSERT INTO Clients (client, nom) VALUES (2, 'Bru')"));
     }
     dao::syncFiles(unseen);
     dao::Database again = dao::Database::open(unseen / "gest.mdb");
@@ -238,8 +239,10 @@ TEST_F(StoreTest, NewRowsTakeTheDefaultsAndRefuseEmptyTexts)
         SCOPED_TRACE(std::string(d.table) + "." + d.field);
         dao::Database db = dao::Database::open(d.file);
         const QString table = QString::fromLatin1(d.table);
-        db.execute(QStringLiteral("DELETE FROM %1").arg(table));
-        db.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES ('x')").arg(table, QString::fromLatin1(d.insert)));
+        testsupport::writeByHand(db, [&] {
+            db.execute(QStringLiteral("DELETE FROM %1").arg(table));
+            db.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES ('x')").arg(table, QString::fromLatin1(d.insert)));
+        });
         EXPECT_EQ(db.scalar(QStringLiteral("SELECT %1 FROM %2").arg(QString::fromLatin1(d.field), table)), d.expected);
     }
 
@@ -264,8 +267,9 @@ TEST_F(StoreTest, NewRowsTakeTheDefaultsAndRefuseEmptyTexts)
         SCOPED_TRACE(std::string(e.table) + "." + e.field);
         dao::Database db = dao::Database::open(e.file);
         auto insert = [&] {
-            db.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)")
-                           .arg(QString::fromLatin1(e.table), QString::fromLatin1(e.field)),
+            testsupport::writeByHand(db,
+                QStringLiteral("INSERT INTO %1 (%2) VALUES (?)")
+                    .arg(QString::fromLatin1(e.table), QString::fromLatin1(e.field)),
                 {QString()});
         };
         if (e.accepted)

@@ -9,6 +9,7 @@
 #include "store/movement_holders.h"
 #include "store/upgrade.h"
 #include "store/year_databases.h"
+#include "tests/support/test_rows.h"
 
 #include <fstream>
 #include <map>
@@ -60,8 +61,8 @@ protected:
     {
         dao::Database fras = dao::Database::open(yearDir / "FrasOUT.mdb");
         dao::Transaction t(fras);
-        fras.execute(
-            QStringLiteral("INSERT INTO FrasOut (Ordre, NomClient, TOTAL) VALUES (?, 'Núñez', 0)"), {++number});
+        testsupport::writeByHand(
+            fras, QStringLiteral("INSERT INTO FrasOut (Ordre, NomClient, TOTAL) VALUES (?, 'Núñez', 0)"), {++number});
         t.commit();
     }
     int number = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/dao/database.h"
 #include "store/billing_work.h"
+#include "store/closes_moved.h"
 #include "store/movement_holders.h"
 
 #include <QStringList>
@@ -12,12 +13,36 @@ namespace fs = std::filesystem;
 
 namespace testsupport {
 
+void writeByHand(dao::Database &db, const std::function<void()> &write)
+{
+    if (db.inTransaction()) {
+        write();
+        return;
+    }
+    const store::ClosesCarrying noteNothing;
+    dao::Transaction t(db);
+    write();
+    t.commit();
+}
+
+void writeByHand(dao::Database &db, const QString &sql, const dao::Params &params)
+{
+    writeByHand(db, [&] { db.execute(sql, params); });
+}
+
+void writeByHand(const fs::path &file, const QString &sql, const dao::Params &params)
+{
+    dao::Database db = dao::Database::open(file);
+    writeByHand(db, sql, params);
+}
+
 namespace {
 
 // Field names and their values, in the order the statement names them.
 using Fields = std::vector<std::pair<const char *, dao::Value>>;
 
-// Writes one row; the names are ours, every value is bound. Returns its rowid.
+// Writes one row by hand (writeByHand()); the names are ours, every value
+// is bound. Returns its rowid.
 qint32 insertRow(dao::Database &db, const char *table, const Fields &fields)
 {
     QStringList names;
@@ -26,11 +51,15 @@ qint32 insertRow(dao::Database &db, const char *table, const Fields &fields)
         names << QString::fromLatin1(name);
         values.push_back(value);
     }
-    db.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                   .arg(QLatin1String(table), names.join(QStringLiteral(", ")),
-                       QStringLiteral("?, ").repeated(names.size()).chopped(2)),
-        values);
-    return static_cast<qint32>(db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLong());
+    qint32 id = 0;
+    writeByHand(db, [&] {
+        db.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                       .arg(QLatin1String(table), names.join(QStringLiteral(", ")),
+                           QStringLiteral("?, ").repeated(names.size()).chopped(2)),
+            values);
+        id = static_cast<qint32>(db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLong());
+    });
+    return id;
 }
 
 // The number a new entry of the year takes when the test gives none.
@@ -191,14 +220,14 @@ qint32 addSupplier(const fs::path &yearDir, const Supplier &row)
 
 void keepCustomer(const fs::path &yearDir, qint32 client, const QString &nom)
 {
-    dao::Database::open(yearDir / "gest.mdb")
-        .execute(QStringLiteral("INSERT OR IGNORE INTO Clients (client, nom) VALUES (?, ?)"), {client, nom});
+    testsupport::writeByHand(dao::Database::open(yearDir / "gest.mdb"),
+        QStringLiteral("INSERT OR IGNORE INTO Clients (client, nom) VALUES (?, ?)"), {client, nom});
 }
 
 void keepSupplier(const fs::path &yearDir, qint32 proveidor, const QString &nom)
 {
-    dao::Database::open(yearDir / "gest.mdb")
-        .execute(QStringLiteral("INSERT OR IGNORE INTO Proveidors (proveidor, nom) VALUES (?, ?)"), {proveidor, nom});
+    testsupport::writeByHand(dao::Database::open(yearDir / "gest.mdb"),
+        QStringLiteral("INSERT OR IGNORE INTO Proveidors (proveidor, nom) VALUES (?, ?)"), {proveidor, nom});
 }
 
 dao::Database openWorkLines(const fs::path &yearDir)

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -24,6 +25,18 @@ namespace testsupport {
 
 using text::Currency;
 using text::Date;
+
+// Writes as a test sets up what a clerk, an older build or another program
+// left behind: in a transaction, as every write of the tables whose rows
+// decide a close must be, noting nothing (what is noted is the program's
+// roads' own). Inside a transaction the test holds, in that one.
+void writeByHand(dao::Database &db, const std::function<void()> &write);
+void writeByHand(dao::Database &db, const QString &sql, const dao::Params &params = {});
+inline void writeByHand(dao::Database &&db, const QString &sql, const dao::Params &params = {})
+{
+    writeByHand(db, sql, params);
+}
+void writeByHand(const std::filesystem::path &file, const QString &sql, const dao::Params &params = {});
 
 // One VAT slot of an issued invoice: the base, the year's rates at entry and
 // the amounts they gave (Base1, TIva1, Iva1, TRE1, RE1...).

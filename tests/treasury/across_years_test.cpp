@@ -9,6 +9,7 @@
 #include "shell/companies/fiscal_year_create.h"
 #include "shell/companies/fiscal_year_open.h"
 #include "store/treasury_db.h"
+#include "tests/support/test_rows.h"
 #include "treasury/posting.h"
 #include "treasury/staging.h"
 #include "treasury/undo.h"
@@ -309,15 +310,16 @@ TEST_F(AcrossYearsTest, OlderMovementsGetTheirInvoicesYear)
     // 2007 is a folder of the company with its own invoices.
     fs::create_directories(dir("2007"));
     fs::copy_file(dir("2009") / "FrasOUT.mdb", dir("2007") / "FrasOUT.mdb");
-    dao::Database::open(dir("2007") / "FrasOUT.mdb")
-        .execute(QStringLiteral("UPDATE FrasOut SET Client = 7 WHERE Ordre = 1"));
+    testsupport::writeByHand(dao::Database::open(dir("2007") / "FrasOUT.mdb"),
+        QStringLiteral("UPDATE FrasOut SET Client = 7 WHERE Ordre = 1"));
     dao::Database db = dao::Database::open(dir("2009") / "tesorer.mdb");
     for (const Old &o : old)
-        db.execute(
+        testsupport::writeByHand(db,
             QStringLiteral("INSERT INTO movimientos (cliente, proveedor, FrasOut, FrasIn, D) VALUES (?, ?, ?, ?, 1)"),
             {o.cliente, o.proveedor, o.FrasOut, o.FrasIn});
-    db.execute(QStringLiteral("INSERT INTO movimientos (cliente, FrasOut, D, Ejercicio) VALUES (7, 1, 1, '2009')"));
-    db.execute(QStringLiteral("INSERT INTO movimientos (cliente, FrasOut, D) VALUES (7, 1, 1)"));
+    testsupport::writeByHand(
+        db, QStringLiteral("INSERT INTO movimientos (cliente, FrasOut, D, Ejercicio) VALUES (7, 1, 1, '2009')"));
+    testsupport::writeByHand(db, QStringLiteral("INSERT INTO movimientos (cliente, FrasOut, D) VALUES (7, 1, 1)"));
 
     ASSERT_TRUE(store::Actualiza_Movimientos_Ejercicio(shell::yearContext()).empty());
     EXPECT_EQ(rows(dir("2009") / "tesorer.mdb",

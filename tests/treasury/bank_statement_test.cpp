@@ -5,6 +5,7 @@
 #include "platform/report/document.h"
 #include "platform/strings/interface_settings.h"
 #include "platform/strings/strings.h"
+#include "tests/support/test_rows.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ TEST_F(StatementTest, CounterpartByOriginWithApostrophesKept)
     // An entry whose two sides are other accounts names the entering one.
     save(entry(Date(2008, 1, 9), "Cruce", "10", 0, prestamo, 0, socios));
     dao::Database db = dao::Database::open(tesorer());
-    db.execute(
+    testsupport::writeByHand(db,
         QStringLiteral("INSERT INTO movimientos (data, entidad, Otros, concepto, D) "
                        "SELECT data, ?, asiento, concepto, Importe FROM otros_movimientos WHERE concepto = 'Cruce'"),
         {bank});

@@ -13,6 +13,7 @@
 #include "platform/strings/strings.h"
 #include "shell/common/routine_registry.h"
 #include "shell/settings/report_setup.h"
+#include "tests/support/test_rows.h"
 #include "treasury/FormConsEXTRACTO.h"
 #include "treasury/FrmTesoreriaOtros.h"
 
@@ -228,7 +229,7 @@ TEST_F(StatementWindowTest, ComingBackShowsTheAccountAsItStandsKeepingWhatTheUse
     ASSERT_EQ(labelOf(w, "lblID")->text(), QString::number(mar));
     grid->setFocus();
 
-    dao::Database::open(tesorer()).execute(QStringLiteral("DELETE FROM movimientos WHERE Id = ?"), {feb});
+    testsupport::writeByHand(tesorer(), QStringLiteral("DELETE FROM movimientos WHERE Id = ?"), {feb});
     const qint32 may = movement(Date(2008, 5, 1), "Mayo", "20", "0");
     forms::test::backFromAnotherProgram();
 

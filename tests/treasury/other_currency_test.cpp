@@ -6,6 +6,7 @@
 // balances in euros.
 #include "shell/common/state.h"
 #include "shell/companies/fiscal_year_open.h"
+#include "tests/support/test_rows.h"
 #include "treasury/posting.h"
 #include "treasury/staging.h"
 #include "treasury/undo.h"
@@ -256,8 +257,8 @@ TEST_F(OtherCurrencyTest, AnUndoGivesBackWhatTheMovementTookAndLeavesTheFlagsAsW
         } else {
             treasury::stageRow(c2002, id, Currency());
             ASSERT_EQ(post(c2002, k.side, 2002).settled, 1);
-            dao::Database::open(dir("2002") / "tesorer.mdb")
-                .execute(QStringLiteral("UPDATE movimientos SET ImporteFra = NULL"));
+            testsupport::writeByHand(dao::Database::open(dir("2002") / "tesorer.mdb"),
+                QStringLiteral("UPDATE movimientos SET ImporteFra = NULL"));
         }
         ASSERT_EQ(invoice(k.side, "2001"), "-1|-1");
         const auto deleteIn = [&](const store::YearContext &c, const QString &year, qint32 movement) {

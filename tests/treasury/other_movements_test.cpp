@@ -1,6 +1,7 @@
 #include "other_movements_fixture.h"
 
 #include "platform/dao/database.h"
+#include "tests/support/test_rows.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ TEST_F(OtherMovementsTest, EachCombinationOfSidesWritesItsMovements)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         dao::Database::open(tesorer()).execute(QStringLiteral("DELETE FROM otros_movimientos"));
-        dao::Database::open(tesorer()).execute(QStringLiteral("DELETE FROM movimientos"));
+        testsupport::writeByHand(tesorer(), QStringLiteral("DELETE FROM movimientos"));
         const qint32 n
             = save(entry(Date(2008, 3, 15), "Traspaso", "125,50", c.saleBank, c.saleOther, c.entraBank, c.entraOther));
         EXPECT_EQ(n, 1);

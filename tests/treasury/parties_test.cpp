@@ -5,6 +5,7 @@
 // by number and year, and left out of a party's rows.
 #include "store/treasury_db.h"
 #include "swapped_registers_fixture.h"
+#include "tests/support/test_rows.h"
 #include "treasury/bank_statement.h"
 #include "treasury/portfolio_overview.h"
 
@@ -59,8 +60,8 @@ TEST_F(PartiesTest, APartyChosenHasItsRowsOfEveryYearAndNoOthers)
     EXPECT_EQ(overview(Side::Receivables), (Rows {"A-1/25|Àngels", "A-2/25|Martí", "A-1/26|Martí", "A-2/26|Àngels"}));
 
     // Another NIF in 2026 makes another client of the same name.
-    dao::Database::open(dir("2026") / "gest.mdb")
-        .execute(QStringLiteral("UPDATE Clients SET NIF = '99999999R' WHERE client = 2"));
+    testsupport::writeByHand(dao::Database::open(dir("2026") / "gest.mdb"),
+        QStringLiteral("UPDATE Clients SET NIF = '99999999R' WHERE client = 2"));
     EXPECT_EQ(pending(Side::Receivables, 2), Rows {"A-2/26|400"});
 }
 

@@ -16,6 +16,7 @@
 #include "shell/settings/report_setup.h"
 #include "store/treasury_db.h"
 #include "swapped_registers_fixture.h"
+#include "tests/support/test_rows.h"
 #include "treasury/FormCarteraCobrar.h"
 #include "treasury/FormCarteraPagar.h"
 #include "treasury/FormCarteraRecibos.h"
@@ -161,8 +162,8 @@ TEST_F(PartiesWindowTest, TheOverviewNamesEachRowFromItsOwnYearAndNarrowsToAPart
 TEST_F(PartiesWindowTest, ARowThatNobodyOfTheOpenYearIsIsToldWhereAPartysListLeavesItOut)
 {
     // Her NIF corrected in 2026: nobody can tell her 2025 row is hers.
-    dao::Database::open(dir("2026") / "gest.mdb")
-        .execute(QStringLiteral("UPDATE Clients SET NIF = '11111111J' WHERE client = 2"));
+    testsupport::writeByHand(dao::Database::open(dir("2026") / "gest.mdb"),
+        QStringLiteral("UPDATE Clients SET NIF = '11111111J' WHERE client = 2"));
     // Its true reason, and where the row shows with its name (not the
     // collections window's whole list, which has no name column).
     const QString word = QStringLiteral(
@@ -239,7 +240,7 @@ TEST_F(PartiesWindowTest, TheOverviewFillsItsGridInOneCallWithEveryYearsRowsAsSh
     // Pau is 2025's alone: his row is nobody's of 2026 once a party is chosen.
     ASSERT_EQ(testsupport::addCustomer(dir("2025"), {.nom = QStringLiteral("Pau")}), 3);
     invoice("2025", Side::Receivables, 3, "A-3/25", "25");
-    dao::Database::open(cartera()).execute(
+    testsupport::writeByHand(cartera(),
         QStringLiteral("UPDATE cartera SET Pendiente = ?, Vencimiento = ? WHERE Id = ?"),
         {amount("1234,5"), Date(2026, 4, 30), ids.at("A-2/26")});
     ASSERT_EQ(treasury::stageRow(ctx(), ids.at("A-1/25"), Currency()).outcome, treasury::StageResult::Staged);

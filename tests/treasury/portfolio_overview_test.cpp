@@ -8,6 +8,7 @@
 #include "platform/strings/strings.h"
 #include "shell/common/state.h"
 #include "shell/companies/fiscal_year_open.h"
+#include "tests/support/test_rows.h"
 #include "treasury/portfolio_overview.h"
 #include "treasury/staging.h"
 #include "treasury_fixture.h"
@@ -275,8 +276,7 @@ TEST_F(PortfolioOverview, OneRefillReadsWhatEachReadTells)
     testCompany.openAnotherYear(QStringLiteral("2007"));
     row("Out", 1, Date(2007, 3, 1), Date(2007, 4, 1), "70", "0", "2007");
     ASSERT_EQ(shell::openFiscalYear(QStringLiteral("2008"), 1).outcome, shell::YearOpening::Opened);
-    dao::Database::open(cartera()).execute(
-        QStringLiteral("UPDATE cartera SET Ejercicio = NULL WHERE Id = ?"), {noYear});
+    testsupport::writeByHand(cartera(), QStringLiteral("UPDATE cartera SET Ejercicio = NULL WHERE Id = ?"), {noYear});
     std::filesystem::rename(testCompany.companyDir() / "2007", testCompany.companyDir() / "2007 fuera");
 
     const auto shown = [](const std::vector<treasury::OverviewLine> &lines) {
@@ -324,7 +324,7 @@ TEST_F(PortfolioOverview, OneRefillReadsWhatEachReadTells)
         std::vector<QString> {QStringLiteral("2007")});
     EXPECT_TRUE(treasury::readOverview(ctx(), Side::Payables, nullptr, OverviewOrder::Date, false).away.empty());
     // A side without rows has no total, as portfolioTotals() tells it.
-    dao::Database::open(cartera()).execute(QStringLiteral("DELETE FROM cartera WHERE In_Out = 'In'"));
+    testsupport::writeByHand(cartera(), QStringLiteral("DELETE FROM cartera WHERE In_Out = 'In'"));
     for (const Side side : {Side::Receivables, Side::Payables}) {
         const treasury::OverviewFill fill = treasury::readOverview(ctx(), side, nullptr, OverviewOrder::Date, false);
         EXPECT_EQ(fill.totals.toCollect, amount("201,09"));

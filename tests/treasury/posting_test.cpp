@@ -1,6 +1,7 @@
 #include "platform/strings/interface_settings.h"
 #include "platform/strings/strings.h"
 #include "shell/common/state.h"
+#include "tests/support/test_rows.h"
 #include "treasury/posting.h"
 #include "treasury/staging.h"
 #include "treasury_fixture.h"
@@ -84,7 +85,7 @@ TEST_F(PostingTest, TwoPartsSettleAndAnOverpaymentStaysPending)
     // The invoice's total lowered after the staging: paid above Total is a part.
     const qint32 over = receivable("100");
     treasury::stageRow(ctx(), over, Currency());
-    dao::Database::open(cartera()).execute(QStringLiteral("UPDATE cartera SET Total = 800000 WHERE Id = ?"), {over});
+    testsupport::writeByHand(cartera(), QStringLiteral("UPDATE cartera SET Total = 800000 WHERE Id = ?"), {over});
     treasury::postDraft(ctx(), request(Side::Receivables));
     EXPECT_EQ(staging(over), "n|0|100");
     EXPECT_EQ(treasury::pendingLines(ctx(), Side::Receivables).front().amount, amount("-20"));

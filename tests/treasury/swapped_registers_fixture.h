@@ -8,6 +8,7 @@
 //   2026  A-1/26 Martí 300    A-2/26 Àngels 400   P-1/26 Joan Puig 70   P-2/26 Núria 80
 #pragma once
 
+#include "tests/support/test_rows.h"
 #include "treasury/posting.h"
 #include "treasury/staging.h"
 #include "treasury_fixture.h"
@@ -39,10 +40,14 @@ protected:
 
         ASSERT_NO_THROW(testCompany.openAnotherYear(QStringLiteral("2026")));
         dao::Database gest = dao::Database::open(dir("2026") / "gest.mdb");
-        gest.execute(QStringLiteral("UPDATE Clients SET nom = 'Martí', NIF = '44444444A' WHERE client = 1"));
-        gest.execute(QStringLiteral("UPDATE Clients SET nom = 'Àngels', NIF = '11111111H' WHERE client = 2"));
-        gest.execute(QStringLiteral("UPDATE Proveidors SET nom = 'Joan Puig', nif = '' WHERE proveidor = 1"));
-        gest.execute(QStringLiteral("UPDATE Proveidors SET nom = 'Núria', nif = '22222222J' WHERE proveidor = 2"));
+        testsupport::writeByHand(
+            gest, QStringLiteral("UPDATE Clients SET nom = 'Martí', NIF = '44444444A' WHERE client = 1"));
+        testsupport::writeByHand(
+            gest, QStringLiteral("UPDATE Clients SET nom = 'Àngels', NIF = '11111111H' WHERE client = 2"));
+        testsupport::writeByHand(
+            gest, QStringLiteral("UPDATE Proveidors SET nom = 'Joan Puig', nif = '' WHERE proveidor = 1"));
+        testsupport::writeByHand(
+            gest, QStringLiteral("UPDATE Proveidors SET nom = 'Núria', nif = '22222222J' WHERE proveidor = 2"));
         invoice("2026", Side::Receivables, 1, "A-1/26", "300");
         invoice("2026", Side::Receivables, 2, "A-2/26", "400");
         invoice("2026", Side::Payables, 1, "P-1/26", "70");

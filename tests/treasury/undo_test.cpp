@@ -9,6 +9,7 @@
 #include "shell/common/state.h"
 #include "store/treasury_db.h"
 #include "store/years_let_go.h"
+#include "tests/support/test_rows.h"
 #include "treasury/back_to_portfolio.h"
 #include "treasury/treasury.h"
 #include "treasury/undo.h"
@@ -506,12 +507,10 @@ TEST_F(UndoTest, ADeletionTakingOtherMovementsThanAskedWritesNothing)
     const std::function<void()> meanwhile[] = {
         [&] { collect("1", Date(2008, 4, 1)); },
         [&] {
-            dao::Database::open(tesorer()).execute(
-                QStringLiteral("UPDATE movimientos SET D = ? WHERE Id = ?"), {amount("700"), second});
+            testsupport::writeByHand(
+                tesorer(), QStringLiteral("UPDATE movimientos SET D = ? WHERE Id = ?"), {amount("700"), second});
         },
-        [&] {
-            dao::Database::open(tesorer()).execute(QStringLiteral("DELETE FROM movimientos WHERE Id = ?"), {second});
-        },
+        [&] { testsupport::writeByHand(tesorer(), QStringLiteral("DELETE FROM movimientos WHERE Id = ?"), {second}); },
     };
     for (const auto &change : meanwhile) {
         treasury::MovementDeletion request;
@@ -603,7 +602,7 @@ TEST_F(UndoTest, AFailureMidwayLeavesEveryFileAsItWas)
     // A return whose new portfolio row fails writes no counter-movement either.
     {
         dao::Database db = dao::Database::open(cartera());
-        db.execute(QStringLiteral("DELETE FROM cartera"));
+        testsupport::writeByHand(db, QStringLiteral("DELETE FROM cartera"));
     }
     EXPECT_THROW(treasury::returnMovement(ctx(), id, Date(2008, 6, 1), year()), dao::Error);
     EXPECT_EQ(movements(), std::get<1>(before));
@@ -830,7 +829,7 @@ TEST_F(UndoTest, AMovementWithoutAConceptCanBeReturnedOnce)
     const qint32 id = collection(n, "100");
     {
         dao::Database db = dao::Database::open(tesorer());
-        db.execute(QStringLiteral("UPDATE movimientos SET concepto = NULL"));
+        testsupport::writeByHand(db, QStringLiteral("UPDATE movimientos SET concepto = NULL"));
     }
     EXPECT_EQ(treasury::returnMovement(ctx(), id, Date(2008, 6, 1), year()), treasury::ReturnOutcome::Returned);
     EXPECT_EQ(treasury::returnMovement(ctx(), id, Date(2008, 6, 2), year()), treasury::ReturnOutcome::AlreadyReturned);
@@ -855,7 +854,8 @@ TEST_F(UndoTest, TheCounterMovementSpeaksTheInterfaceLanguage)
     EXPECT_EQ(pagada(p), "0");
     // A Spanish return of the same payment counts as its return too.
     dao::Database db = dao::Database::open(tesorer());
-    db.execute(QStringLiteral("UPDATE movimientos SET concepto = 'Devolución S/Fra. P-7' WHERE D <> 0"));
+    testsupport::writeByHand(
+        db, QStringLiteral("UPDATE movimientos SET concepto = 'Devolución S/Fra. P-7' WHERE D <> 0"));
     EXPECT_EQ(
         treasury::returnMovement(ctx(), paid, Date(2008, 5, 2), year()), treasury::ReturnOutcome::AlreadyReturned);
 }

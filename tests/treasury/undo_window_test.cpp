@@ -16,6 +16,7 @@
 #include "shell/common/state.h"
 #include "shell/companies/fiscal_year_delete.h"
 #include "shell/settings/settings_files.h"
+#include "tests/support/test_rows.h"
 #include "treasury/FormConsEXTRACTO.h"
 #include "treasury/treasury.h"
 #include "treasury/undo.h"
@@ -241,8 +242,7 @@ TEST_F(UndoWindowTest, WhatGoesChangedWhileAskedIsAskedAgain)
         asked << prompt;
         if (asked.size() == 1) {
             third = collectionOf2007("10", Date(2008, 4, 1));
-            dao::Database::open(cartera()).execute(
-                QStringLiteral("UPDATE cartera SET Pendiente = ?"), {amount("1220")});
+            testsupport::writeByHand(cartera(), QStringLiteral("UPDATE cartera SET Pendiente = ?"), {amount("1220")});
         }
         return forms::vbYes;
     })};
@@ -466,7 +466,7 @@ TEST_F(UndoWindowTest, AMovementDeletedElsewhereIsTold)
             });
         w.Busca_Registres(QStringLiteral("Buscar"));
         ASSERT_EQ(gridOf(w, "DbGrid1")->rowCount(), 3);
-        dao::Database::open(tesorer()).execute(QStringLiteral("DELETE FROM movimientos"));
+        testsupport::writeByHand(tesorer(), QStringLiteral("DELETE FROM movimientos"));
         gridOf(w, "DbGrid1")->setRow(2);
         messages.clear();
         messages.answer(forms::vbYes);
@@ -487,8 +487,8 @@ TEST_F(UndoWindowTest, PuttingBackWholeAnInvoiceALaterYearCollectedIsRefused)
     std::filesystem::create_directories(later);
     std::filesystem::copy_file(tesorer(), later / "tesorer.mdb");
     testsupport::listYearFolder(testCompany.companyDir(), QStringLiteral("2009"));
-    dao::Database::open(later / "tesorer.mdb")
-        .execute(QStringLiteral("UPDATE movimientos SET data = '2009-01-20', Ejercicio = '2008'"));
+    testsupport::writeByHand(dao::Database::open(later / "tesorer.mdb"),
+        QStringLiteral("UPDATE movimientos SET data = '2009-01-20', Ejercicio = '2008'"));
     MsgBoxRecorder messages;
     messages.answer({forms::vbYes, forms::vbYes});
     FormConsEXTRACTO &w = open();
