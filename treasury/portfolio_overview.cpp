@@ -226,13 +226,17 @@ RemovalResult removeReceipt(const store::YearContext &ctx, Side side, qint32 Id)
     RemovalResult r;
     store::YearDatabases dbs = store::YearDatabases::open(ctx, {DbFile::cartera});
     dao::Database &db = dbs.db();
-    // A year still to be reckoned since its pair was away is reckoned first;
-    // the record this removal opens says whether there is one.
-    if (store::yearsToReckon(db, dbs.schema(DbFile::cartera)))
+    // A year still to be reckoned since its pair was away is reckoned first,
+    // outside this removal's transaction; the record it holds says whether
+    // there is one, asked inside it so the question takes no read of its own.
+    std::optional<dao::Transaction> t(std::in_place, db);
+    if (store::yearsToReckon(db, dbs.schema(DbFile::cartera))) {
+        t.reset();
         shell::reckonYearsBack(ctx.companyDir);
+        t.emplace(db);
+    }
     // The row's side and year are read where it is deleted: a deletion moves
     // a year aside only while it holds the portfolio, which this holds now.
-    dao::Transaction t(db);
     dao::Statement row = db.prepare(QStringLiteral("SELECT Ejercicio FROM main.cartera WHERE Id = ? AND In_Out = ?"));
     row.bind({Id, sideText(side)});
     if (!row.next())
@@ -244,7 +248,7 @@ RemovalResult removeReceipt(const store::YearContext &ctx, Side side, qint32 Id)
         return r;
     }
     db.execute(QStringLiteral("DELETE FROM main.cartera WHERE Id = ?"), {Id});
-    t.commit();
+    t->commit();
     r.outcome = RemovalResult::Removed;
     return r;
 }
