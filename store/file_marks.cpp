@@ -99,7 +99,9 @@ FileMarks marksAt(int at, const std::string &prefix, const std::string &yearDir,
 
 bool yearFolderName(const QString &name)
 {
-    return name.size() == 4 && std::all_of(name.begin(), name.end(), [](QChar c) { return c.isDigit(); });
+    return name.size() == 4 && std::all_of(name.begin(), name.end(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
 }
 
 QString yearFrom(const QString &year, int by)

@@ -3,6 +3,7 @@
 #include "store/treasury_db.h"
 
 #include "platform/text/paths.h"
+#include "store/file_marks.h"
 #include "store/movement_holders.h"
 #include "store/portfolio_sides.h"
 #include "store/table_steps.h"
@@ -19,11 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool isYearName(const QString &name)
-{
-    return name.size() == 4 && std::all_of(name.begin(), name.end(), [](QChar c) { return c.isDigit(); });
-}
-
 // The company's other year folders, the latest first.
 std::vector<std::pair<QString, fs::path>> otherYears(const YearContext &ctx, const QString &open)
 {
@@ -31,7 +27,7 @@ std::vector<std::pair<QString, fs::path>> otherYears(const YearContext &ctx, con
     std::error_code ec;
     for (const fs::directory_entry &e : fs::directory_iterator(ctx.companyDir, ec)) {
         const QString name = text::pathText(e.path().filename());
-        if (isYearName(name) && name != open && e.is_directory(ec))
+        if (yearFolderName(name) && name != open && e.is_directory(ec))
             out.emplace_back(name, e.path());
     }
     std::sort(out.begin(), out.end(), [](const auto &a, const auto &b) { return a.first > b.first; });

@@ -235,8 +235,7 @@ namespace {
 // A year's folder: four digits.
 bool isYearFolder(const fs::path &folder)
 {
-    const std::string name = folder.filename().native();
-    return name.size() == 4 && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return yearFolderName(text::pathText(folder.filename()));
 }
 
 // The treasury file's movements brought to every index the step adds; a

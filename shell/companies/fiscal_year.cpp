@@ -11,6 +11,7 @@
 #include "shell/settings/settings_files.h"
 #include "store/closes_moved.h"
 #include "store/create.h"
+#include "store/file_marks.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -31,12 +32,7 @@ namespace shell {
 
 bool isYearText(const QString &year)
 {
-    if (year.size() != 4)
-        return false;
-    for (QChar c : year)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    return true;
+    return store::yearFolderName(year);
 }
 
 QString yearOfEntry(const QString &entry)

@@ -277,26 +277,13 @@ void refuseOthersEntries(const fs::path &fresh)
             throw WrittenByAnother(fresh / entry.name);
 }
 
-void syncFile(const fs::path &file)
-{
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    const bool synced = fd >= 0 && ::fsync(fd) == 0;
-    const int err = errno;
-    if (fd >= 0)
-        ::close(fd);
-    if (!synced)
-        throw fs::filesystem_error("sync", file, std::error_code(err ? err : EIO, std::generic_category()));
-}
-
 // What the creation wrote without waiting for the disk goes on it: its own
 // files, named as it made them (never whatever else the folder lists), and
 // then the folder's entries. What another program left there stops it.
 void syncMade(const fs::path &fresh)
 {
     refuseOthersEntries(fresh);
-    for (const text::FolderEntry &entry : text::folderEntries(fresh))
-        if (entry.isFile() && !entry.link)
-            syncFile(fresh / entry.name);
+    dao::syncFiles(fresh);
     refuseOthersEntries(fresh);
     dao::syncFolder(fresh);
 }
