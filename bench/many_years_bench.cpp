@@ -100,7 +100,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <sys/resource.h>
@@ -114,17 +113,6 @@ constexpr int kInvoices = 10000;
 constexpr int kFirstYear = 1967;
 // Companies of 1, 20 and 60 years; of 1 alone in the short pass.
 const std::vector<int> kSizes = benchsupport::sizesToRun({1, 20, 60});
-
-// What a look at a year's folder found is kept while the folder stands
-// unchanged and settled, a few seconds after its last change, as a
-// company's other years stand between a clerk's steps: years just built or
-// changed are given that time, lest the run measure their last moments
-// (not in the short pass, which measures nothing).
-void letTheYearsSettle()
-{
-    if (!benchsupport::smallestPass())
-        std::this_thread::sleep_for(std::chrono::milliseconds(3500));
-}
 
 // One year's invoices, every hundredth owed; the last year's invoice 1 owed too.
 void fillYear(const fs::path &companyDir, int year, int last)
@@ -192,7 +180,6 @@ struct Companies {
             of[n] = std::make_unique<Company>(n);
             current = n;
         }
-        letTheYearsSettle();
     }
     ~Companies()
     {
@@ -291,7 +278,6 @@ void rounds(benchmark::State &state, const Road &road)
                 return;
             for (const int n : kSizes)
                 road.set(*cs.of.at(n), holds);
-            letTheYearsSettle();
         }
     } set(road, cs);
     CALLGRIND_START_INSTRUMENTATION;

@@ -376,13 +376,14 @@ void readWatchedLayouts(Connection &c)
     std::vector<std::pair<QByteArray, int>> wanted = std::exchange(w.wanted, {});
     for (const auto &[schema, table] : wanted) {
         const WatchedTable &t = g_tables[static_cast<std::size_t>(table)];
-        // The columns in the table's order, as a statement that reads them all names them: prepared, never run.
-        const QByteArray sql = "SELECT * FROM \"" + schema + "\".\"" + t.name + '"';
+        // The columns in the table's order, as the table's own description
+        // lists them (no statement over the table compiled for it).
+        const QByteArray sql = "PRAGMA \"" + schema + "\".table_info(\"" + t.name + "\")";
         sqlite3_stmt *st = nullptr;
         std::vector<QString> columns;
         if (sqlite3_prepare_v2(c.db, sql.constData(), static_cast<int>(sql.size()), &st, nullptr) == SQLITE_OK && st)
-            for (int i = 0, n = sqlite3_column_count(st); i < n; ++i)
-                columns.push_back(QString::fromUtf8(sqlite3_column_name(st, i)));
+            while (sqlite3_step(st) == SQLITE_ROW)
+                columns.push_back(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1))));
         sqlite3_finalize(st);
         w.layouts.erase(std::remove_if(w.layouts.begin(), w.layouts.end(),
                             [&](const RowWatch::Layout &l) { return l.table == table && l.schema == schema; }),

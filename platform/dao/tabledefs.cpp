@@ -183,6 +183,14 @@ bool Database::tableExists(const QString &name)
 
 bool Database::tableExists(const QString &name, const QString &schema)
 {
+    // The schema this connection holds names the table: no file of this
+    // program drops a table another may be asking for, and a statement on one
+    // gone meanwhile fails loudly. A table it does not name may be newer
+    // than what it holds, so the file itself is asked.
+    if (sqlite3_table_column_metadata(m_impl->c().db, schema.toUtf8().constData(), name.toUtf8().constData(), nullptr,
+            nullptr, nullptr, nullptr, nullptr, nullptr)
+        == SQLITE_OK)
+        return true;
     return scalar(QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE type = 'table' AND name = ? COLLATE "
                                  "NOCASE")
                       .arg(sqlName(schema)),

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cerrno>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -115,15 +116,36 @@ std::optional<QByteArray> smallFileBytes(const std::filesystem::path &file, qsiz
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW));
     if (fd < 0)
         return std::nullopt;
-    QByteArray bytes(most, '\0');
     struct stat st { };
-    const bool plain = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= most;
-    const ssize_t n = plain ? ::read(fd, bytes.data(), std::size_t(bytes.size())) : -1;
+    std::optional<QByteArray> out;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= most) {
+        // Read to its end, whatever it grew to meanwhile: one byte more than
+        // it held tells that it grew.
+        QByteArray bytes(qsizetype(st.st_size) + 1, Qt::Uninitialized);
+        qsizetype total = 0;
+        bool failed = false;
+        while (true) {
+            if (total == bytes.size()) {
+                if (total > most)
+                    break;
+                bytes.resize(std::min<qsizetype>(total * 2, most + 1));
+            }
+            const ssize_t n = ::read(fd, bytes.data() + total, std::size_t(bytes.size() - total));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                failed = n < 0;
+                break;
+            }
+            total += n;
+        }
+        if (!failed && total <= most) {
+            bytes.truncate(total);
+            out = std::move(bytes);
+        }
+    }
     ::close(fd);
-    if (n < 0)
-        return std::nullopt;
-    bytes.truncate(n);
-    return bytes;
+    return out;
 }
 
 } // namespace text

@@ -5,7 +5,7 @@
 #include "platform/text/file_stamp.h"
 #include "platform/text/folder_entries.h"
 #include "platform/text/item_file.h"
-#include "platform/text/kept_by_stamp.h"
+#include "platform/text/kept_by_content.h"
 #include "platform/text/paths.h"
 #include "shell/companies/other_years.h"
 #include "shell/settings/settings_files.h"
@@ -15,11 +15,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <mutex>
 #include <string>
 #include <system_error>
-#include <unordered_map>
 #include <utility>
 
 #include <fcntl.h>
@@ -68,13 +65,13 @@ std::vector<QString> yearsOnDisk(const fs::path &companyDir)
 
 namespace {
 
-using text::KeptByStamp;
+using text::KeptByContent;
 using text::readKept;
 
 // The treasury switch: every look at the years asks it, and it changes seldom.
-KeptByStamp<bool> &seenSwitches()
+KeptByContent<bool> &seenSwitches()
 {
-    static KeptByStamp<bool> s;
+    static KeptByContent<bool> s;
     return s;
 }
 
@@ -84,7 +81,9 @@ std::vector<const char *> yearFiles(const fs::path &companyDir)
 {
     // The name the program writes; any other spelling is read afresh every time.
     try {
-        return store::wholeYearFiles(readKept(seenSwitches(), companyDir.native() + "/tesorer.cfg",
+        const std::string file = companyDir.native() + "/tesorer.cfg";
+        return store::wholeYearFiles(readKept(
+            seenSwitches(), file, [&](const QByteArray &bytes) { return switchOf(bytes, file); },
             [&] { return readSwitchFile(text::resolvePath(companyDir / "tesorer.cfg")).value_or(false); }));
     } catch (const text::ItemFileError &) {
         // A switch that cannot be read opens no company: nothing decides on it.
@@ -242,50 +241,22 @@ bool removeMark(const fs::path &mark, YearStep step, const QString &year)
 
 namespace {
 
-// What the last looks at the company's years found, each with the stamp its
-// folder or file stood under: a step takes it again while one look at the
-// disk finds the same stamp, and looks afresh otherwise.
-struct Seen {
-    std::mutex mutex;
-    std::unordered_map<std::string, std::pair<text::FileStamp, YearState>> folders;
-    KeptByStamp<std::vector<QString>> lists;
-};
-Seen &seen()
+// The years the company's list names: read whole at every look, parsed again
+// only when what it holds changed.
+KeptByContent<std::vector<QString>> &seenLists()
 {
-    static Seen s;
+    static KeptByContent<std::vector<QString>> s;
     return s;
 }
 
-// yearState() of the folder as it stands now, for the files it needs.
-YearState yearStateNow(const std::string &yearDir, const std::vector<const char *> &needed)
+std::vector<QString> yearsOf(const std::vector<YearEntry> &entries)
 {
-    const auto lookBegan = std::chrono::system_clock::now();
-    const std::optional<text::FileStamp> before = text::fileStamp(yearDir.c_str());
-    if (!before)
-        return YearState::Missing;
-    // What a year needs is part of what was seen: the treasury switched on asks for one more file.
-    std::string key = yearDir;
-    for (const char *file : needed)
-        key.append(1, '\0').append(file);
-    {
-        const std::lock_guard lock(seen().mutex);
-        const auto it = seen().folders.find(key);
-        if (it != seen().folders.end() && it->second.first == *before)
-            return it->second.second;
-    }
-    const fs::path dir(yearDir);
-    const YearState state = yearState(dir, needed);
-    // Kept only when nothing in the folder changed while it was looked at,
-    // nor can change unseen: no later change leaves its times as they are,
-    // and no name in it is a link whose target may go meanwhile.
-    const bool keep
-        = text::settled(*before, lookBegan) && text::fileStamp(yearDir.c_str()) == before && !text::holdsLinks(dir);
-    const std::lock_guard lock(seen().mutex);
-    if (keep)
-        seen().folders[key] = {*before, state};
-    else
-        seen().folders.erase(key);
-    return state;
+    std::vector<QString> out;
+    for (const YearEntry &e : entries)
+        if (const QString year = yearOfEntry(e.year);
+            isYearText(year) && std::find(out.begin(), out.end(), year) == out.end())
+            out.push_back(year);
+    return out;
 }
 
 } // namespace
@@ -293,14 +264,10 @@ YearState yearStateNow(const std::string &yearDir, const std::vector<const char 
 std::vector<QString> listedYears(const fs::path &companyDir)
 {
     // The name the program writes; any other spelling is read afresh every time.
-    return readKept(seen().lists, companyDir.native() + "/exercici.LST", [&] {
-        std::vector<QString> out;
-        for (const YearEntry &e : readYearList(companyDir))
-            if (const QString year = yearOfEntry(e.year);
-                isYearText(year) && std::find(out.begin(), out.end(), year) == out.end())
-                out.push_back(year);
-        return out;
-    });
+    const std::string file = companyDir.native() + "/exercici.LST";
+    return readKept(
+        seenLists(), file, [&](const QByteArray &bytes) { return yearsOf(yearListOf(bytes, file)); },
+        [&] { return yearsOf(readYearList(companyDir)); });
 }
 
 namespace {
@@ -329,10 +296,10 @@ bool yearInPlace(const fs::path &companyDir, const QString &year, const std::vec
 {
     // The name as the program makes it first; another spelling of it is looked for only when that is not there.
     const std::string dir = companyDir.native() + '/' + year.toStdString();
-    YearState state = yearStateNow(dir, needed);
+    YearState state = yearState(fs::path(dir), needed);
     if (state == YearState::Missing)
         if (const fs::path resolved = text::resolvePath(fs::path(dir)); resolved.native() != dir)
-            state = yearStateNow(resolved.native(), needed);
+            state = yearState(resolved, needed);
     return state == YearState::Whole;
 }
 

@@ -1,7 +1,7 @@
 #include "shell/companies/year_currencies.h"
 
 #include "platform/text/item_file.h"
-#include "platform/text/kept_by_stamp.h"
+#include "platform/text/kept_by_content.h"
 #include "shell/common/amounts.h"
 #include "shell/companies/fiscal_year.h"
 #include "shell/settings/settings_files.h"
@@ -105,10 +105,18 @@ std::optional<bool> YearCurrencies::conversion(const QString &from, const QStrin
 namespace {
 
 // What each year's settings file said of its currency.
-text::KeptByStamp<std::optional<bool>> &keptCurrencies()
+text::KeptByContent<std::optional<bool>> &keptCurrencies()
 {
-    static text::KeptByStamp<std::optional<bool>> k;
+    static text::KeptByContent<std::optional<bool>> k;
     return k;
+}
+
+// The currency a year's settings name: nullopt where they name none.
+std::optional<bool> currencyOf(const std::optional<YearSettings> &s)
+{
+    if (s && !s->currency.isEmpty())
+        return isPesetas(s->currency);
+    return std::nullopt;
 }
 
 // Whether the year's settings file names pesetas; nullopt when it names no
@@ -117,20 +125,23 @@ std::optional<bool> settingsCurrency(const std::filesystem::path &companyDir, co
 {
     // The name the program writes; any other spelling is read afresh every time.
     const std::string file = (companyDir / (year + QStringLiteral(".DAT")).toStdString()).native();
+    // A damaged settings file names no currency: the list may still tell.
     return text::readKept(
         keptCurrencies(), file,
-        [&] {
-            std::optional<bool> out;
+        [&](const QByteArray &bytes) {
             try {
-                if (const std::optional<YearSettings> s = readYearSettings(companyDir, year);
-                    s && !s->currency.isEmpty())
-                    out = isPesetas(s->currency);
+                return currencyOf(yearSettingsOf(bytes, file));
             } catch (const text::ItemFileError &) {
-                // A damaged settings file: the list may still tell.
+                return std::optional<bool>();
             }
-            return out;
         },
-        [](const std::optional<bool> &whole) { return whole.has_value(); });
+        [&] {
+            try {
+                return currencyOf(readYearSettings(companyDir, year));
+            } catch (const text::ItemFileError &) {
+                return std::optional<bool>();
+            }
+        });
 }
 
 } // namespace

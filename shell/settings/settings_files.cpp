@@ -159,9 +159,24 @@ void writeCompanyRecord(const path &companyDir, const QString &key, const Compan
         {{c.NomEmpresa}, {c.DomiciliEmpresa}, {c.PoblacioEmpresa}, {c.CPEmpresa}, {c.NIFEmpresa}});
 }
 
+namespace {
+
+bool switchIn(ItemReader &r)
+{
+    return r.readBool();
+}
+
+} // namespace
+
 std::optional<bool> readSwitchFile(const path &f)
 {
-    return readIfPresent<bool>(f, [](ItemReader &r) { return r.readBool(); });
+    return readIfPresent<bool>(f, switchIn);
+}
+
+bool switchOf(const QByteArray &bytes, const path &file)
+{
+    ItemReader r = ItemReader::fromBytes(bytes, file);
+    return switchIn(r);
 }
 
 void writeSwitchFile(const path &f, bool on)
@@ -199,19 +214,32 @@ void writeBillingSettings(const path &companyDir, const BillingSettings &s)
     text::writeItemFile(file(companyDir, QStringLiteral("fact_mod.cfg")), lines);
 }
 
-std::vector<YearEntry> readYearList(const path &companyDir)
+namespace {
+
+std::vector<YearEntry> yearListIn(ItemReader &r)
 {
     std::vector<YearEntry> out;
-    readIfPresent<bool>(file(companyDir, QStringLiteral("exercici.LST")), [&](ItemReader &r) {
-        while (!r.atEnd()) {
-            YearEntry e;
-            e.year = r.readText();
-            e.currency = r.readText();
-            out.push_back(e);
-        }
-        return true;
-    });
+    while (!r.atEnd()) {
+        YearEntry e;
+        e.year = r.readText();
+        e.currency = r.readText();
+        out.push_back(e);
+    }
     return out;
+}
+
+} // namespace
+
+std::vector<YearEntry> readYearList(const path &companyDir)
+{
+    return readIfPresent<std::vector<YearEntry>>(file(companyDir, QStringLiteral("exercici.LST")), yearListIn)
+        .value_or(std::vector<YearEntry> {});
+}
+
+std::vector<YearEntry> yearListOf(const QByteArray &bytes, const path &file)
+{
+    ItemReader r = ItemReader::fromBytes(bytes, file);
+    return yearListIn(r);
 }
 
 bool appendYear(const path &companyDir, const YearEntry &entry)
@@ -236,22 +264,35 @@ void removeYear(const path &companyDir, const QString &year)
     text::writeItemFile(file(companyDir, QStringLiteral("exercici.LST")), lines);
 }
 
+namespace {
+
+YearSettings yearSettingsIn(ItemReader &r)
+{
+    YearSettings s;
+    s.year = r.readText();
+    s.currency = r.readText();
+    s.kind = static_cast<int>(r.readInt());
+    for (QString &rate : s.ivaVendes)
+        rate = r.readText();
+    for (QString &rate : s.recarrec)
+        rate = r.readText();
+    s.tipusDocs = r.readText();
+    for (QString &rate : s.ivaCompres)
+        rate = r.readText();
+    return s;
+}
+
+} // namespace
+
 std::optional<YearSettings> readYearSettings(const path &companyDir, const QString &year)
 {
-    return readIfPresent<YearSettings>(file(companyDir, year + QStringLiteral(".DAT")), [](ItemReader &r) {
-        YearSettings s;
-        s.year = r.readText();
-        s.currency = r.readText();
-        s.kind = static_cast<int>(r.readInt());
-        for (QString &rate : s.ivaVendes)
-            rate = r.readText();
-        for (QString &rate : s.recarrec)
-            rate = r.readText();
-        s.tipusDocs = r.readText();
-        for (QString &rate : s.ivaCompres)
-            rate = r.readText();
-        return s;
-    });
+    return readIfPresent<YearSettings>(file(companyDir, year + QStringLiteral(".DAT")), yearSettingsIn);
+}
+
+YearSettings yearSettingsOf(const QByteArray &bytes, const path &file)
+{
+    ItemReader r = ItemReader::fromBytes(bytes, file);
+    return yearSettingsIn(r);
 }
 
 void writeYearSettings(const path &companyDir, const YearSettings &s)

@@ -53,6 +53,8 @@ void writeCompanyRecord(const path &companyDir, const QString &key, const Compan
 
 // One-line switch files: tesorer.cfg, intra.cfg (and mensa.cfg, pantalla.cfg).
 std::optional<bool> readSwitchFile(const path &file);
+// The same, of the bytes the file named file holds.
+bool switchOf(const QByteArray &bytes, const path &file);
 void writeSwitchFile(const path &file, bool on);
 
 // fact_mod.cfg: module switch, billing template, copies (present once the settings window wrote it).
@@ -75,6 +77,8 @@ struct YearEntry {
     friend bool operator==(const YearEntry &, const YearEntry &) = default;
 };
 std::vector<YearEntry> readYearList(const path &companyDir);
+// The same, of the bytes the list file holds.
+std::vector<YearEntry> yearListOf(const QByteArray &bytes, const path &file);
 // Each change of the list is one read-change-write under the company's lock
 // (dao::FolderLock on its folder), so two programs that add or remove years
 // at once never lose each other's entries; a step on a year or on the whole
@@ -104,6 +108,8 @@ struct YearSettings {
     friend bool operator==(const YearSettings &, const YearSettings &) = default;
 };
 std::optional<YearSettings> readYearSettings(const path &companyDir, const QString &year);
+// The same, of the bytes the settings file holds.
+YearSettings yearSettingsOf(const QByteArray &bytes, const path &file);
 void writeYearSettings(const path &companyDir, const YearSettings &settings);
 
 // ---- program folder

@@ -16,9 +16,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <optional>
-#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using shell::YearCurrencies;
 using text::Currency;
@@ -118,10 +119,10 @@ TEST_F(YearCurrenciesTest, EachYearIsReadOnce)
     EXPECT_EQ(currencies.wholeUnits(QStringLiteral("2025")), false);
 }
 
-// What a settings file said is kept between readers while the file stands
-// as it was read, never once it changed: 2025.DAT, settled, read as euros;
-// written again in place to pesetas, the same size and file, the next
-// reader reads pesetas, and euros again after.
+// What a settings file said is kept between readers while the file holds
+// what was read, never once it changed: 2025.DAT read as euros; written
+// again in place to pesetas, the same size and file, its times put back as
+// they were, the next reader reads pesetas, and euros again after.
 TEST_F(YearCurrenciesTest, AKeptCurrencyGoesWithAnyChangeOfItsSettingsFile)
 {
     const store::YearContext pesetas = openPesetas();
@@ -134,13 +135,16 @@ TEST_F(YearCurrenciesTest, AKeptCurrencyGoesWithAnyChangeOfItsSettingsFile)
     ptes.replace("\"Euros\"", "\"Ptes.\"");
     ASSERT_EQ(ptes.size(), euros.size());
     ASSERT_NE(ptes, euros);
-    // Settled: no later change can leave its times as they are.
-    std::this_thread::sleep_for(std::chrono::milliseconds(3100));
+    struct stat was { };
+    ASSERT_EQ(::stat(file.c_str(), &was), 0);
+    const timespec times[2] = {was.st_atim, was.st_mtim};
     EXPECT_EQ(YearCurrencies(pesetas).wholeUnits(QStringLiteral("2025")), false);
     EXPECT_EQ(YearCurrencies(pesetas).wholeUnits(QStringLiteral("2025")), false);
     overwrite(file, ptes);
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
     EXPECT_EQ(YearCurrencies(pesetas).wholeUnits(QStringLiteral("2025")), true);
     overwrite(file, euros);
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
     EXPECT_EQ(YearCurrencies(pesetas).wholeUnits(QStringLiteral("2025")), false);
 }
 

@@ -1,11 +1,9 @@
-#include "platform/text/file_stamp.h"
 #include "platform/text/paths.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
 #include <optional>
 
@@ -50,22 +48,6 @@ TEST(Paths, ResolvesAccentedNamesWithoutRegardToCase)
     EXPECT_FALSE(text::pathExists(root / "Ferretería Pena"));
 }
 
-// A look at a folder is kept only once its last change is older than any
-// file system's time step: three seconds, FAT keeping times to two.
-TEST(Paths, ALookIsKeptOnlyOnceTheLastChangeHasSettled)
-{
-    QTemporaryDir tmp;
-    const std::optional<text::FileStamp> stamp = text::fileStamp(fs::path(tmp.path().toStdString()));
-    ASSERT_TRUE(stamp.has_value());
-    EXPECT_FALSE(text::fileStamp(fs::path(tmp.path().toStdString()) / "nada").has_value());
-    const auto changed
-        = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
-            std::chrono::seconds(stamp->mtime.tv_sec) + std::chrono::nanoseconds(stamp->mtime.tv_nsec)));
-    const std::pair<int, bool> cases[] = {{-1000, false}, {0, false}, {2999, false}, {3000, true}, {60000, true}};
-    for (const auto &[after, settled] : cases)
-        EXPECT_EQ(text::settled(*stamp, changed + std::chrono::milliseconds(after)), settled) << after;
-}
-
 // A sign's bytes: a plain file within the size, a link only where followed;
 // a larger file, a folder, a pipe (never waited on) or nothing give none.
 TEST(Paths, ASmallFilesBytesAreReadOnlyFromAPlainFileWithinItsSize)
@@ -74,6 +56,8 @@ TEST(Paths, ASmallFilesBytesAreReadOnlyFromAPlainFileWithinItsSize)
     const fs::path root = tmp.path().toStdString();
     std::ofstream(root / "signo") << "Velmora";
     std::ofstream(root / "grande") << std::string(300, 'x');
+    std::ofstream(root / "justo") << std::string(256, 'x');
+    std::ofstream(root / "vacio");
     fs::create_symlink(root / "signo", root / "enlace");
     fs::create_directory(root / "carpeta");
     ASSERT_EQ(::mkfifo((root / "tubo").c_str(), 0600), 0);
@@ -86,6 +70,8 @@ TEST(Paths, ASmallFilesBytesAreReadOnlyFromAPlainFileWithinItsSize)
         {"enlace", true, QByteArray("Velmora")},
         {"enlace", false, std::nullopt},
         {"grande", true, std::nullopt},
+        {"justo", true, QByteArray(256, 'x')},
+        {"vacio", true, QByteArray()},
         {"carpeta", true, std::nullopt},
         {"tubo", true, std::nullopt},
         {"nada", true, std::nullopt},
