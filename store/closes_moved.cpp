@@ -173,13 +173,13 @@ std::vector<MovedClose> closesMoved(dao::Database &db, const QString &schema, co
     return out;
 }
 
-bool yearsToReckon(dao::Database &db, const QString &schema)
+QString yearsToReckonAsked(dao::Database &db, const QString &schema)
 {
-    return closesMovedKept(db, schema)
-        && !db.scalar(
-                  QStringLiteral("SELECT 1 FROM %1 WHERE Parte = ? LIMIT 1").arg(tableIn(schema, kClosesMovedTable)),
-                  {kPartsToTake})
-                .isNull();
+    if (!closesMovedKept(db, schema))
+        return QStringLiteral("0");
+    return QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE Parte = %2)")
+        .arg(tableIn(schema, kClosesMovedTable))
+        .arg(kPartsToTake);
 }
 
 std::vector<MovedClose> closesMovedOf(dao::Database &db, const QString &schema, const QString &year, InvoiceSide side)

@@ -52,8 +52,10 @@ void noteClosesMoved(dao::Database &db, const QString &schema, const QString &ye
 // take its openings as carried from it, as they stand (a year away at the
 // company's first reckoning).
 inline constexpr qint64 kPartsToTake = -1;
-// Whether schema's cartera.mdb notes a year still to take its openings so.
-bool yearsToReckon(dao::Database &db, const QString &schema);
+// Whether schema's cartera.mdb notes a year still to take its openings so:
+// the SQL expression that asks it, to be read with another row (0 where the
+// file keeps no notes).
+QString yearsToReckonAsked(dao::Database &db, const QString &schema);
 
 // What a year closed at when the year after it was away at the company's
 // first reckoning: once that year is back, its openings are taken as

@@ -226,21 +226,26 @@ RemovalResult removeReceipt(const store::YearContext &ctx, Side side, qint32 Id)
     RemovalResult r;
     store::YearDatabases dbs = store::YearDatabases::open(ctx, {DbFile::cartera});
     dao::Database &db = dbs.db();
-    // A year still to be reckoned since its pair was away is reckoned first,
-    // outside this removal's transaction; the record it holds says whether
-    // there is one, asked inside it so the question takes no read of its own.
-    std::optional<dao::Transaction> t(std::in_place, db);
-    if (store::yearsToReckon(db, dbs.schema(DbFile::cartera))) {
-        t.reset();
-        shell::reckonYearsBack(ctx.companyDir);
-        t.emplace(db);
-    }
     // The row's side and year are read where it is deleted: a deletion moves
     // a year aside only while it holds the portfolio, which this holds now.
-    dao::Statement row = db.prepare(QStringLiteral("SELECT Ejercicio FROM main.cartera WHERE Id = ? AND In_Out = ?"));
+    // The same read asks the record whether a year is still to be reckoned
+    // since its pair was away: that is done first, outside this
+    // transaction, and the row read again after it.
+    std::optional<dao::Transaction> t(std::in_place, db);
+    dao::Statement row = db.prepare(QStringLiteral("SELECT Ejercicio, %1 FROM main.cartera WHERE Id = ? AND In_Out = ?")
+                                        .arg(store::yearsToReckonAsked(db, dbs.schema(DbFile::cartera))));
     row.bind({Id, sideText(side)});
     if (!row.next())
         return r;
+    if (row.column(1).toBool()) {
+        row.reset();
+        t.reset();
+        shell::reckonYearsBack(ctx.companyDir);
+        t.emplace(db);
+        row.bind({Id, sideText(side)});
+        if (!row.next())
+            return r;
+    }
     r.year = row.column(0).toString();
     row.reset();
     if (shell::YearsAway(ctx.companyDir)(r.year)) {

@@ -365,13 +365,19 @@ bool YearsAway::operator()(const QString &year)
     for (const auto &[seen, away] : m_seen)
         if (seen == year)
             return away;
-    // Off the list by a let-go cut short, its rows wait for the next step to take them.
+    // Off the list by a let-go cut short, its rows wait for the next step to
+    // take them. A year in place without such a mark is here whatever the
+    // list says: the list is read only where it decides.
     const fs::path &companyDir = m_look->companyDir();
-    const bool listed = m_look->isListed(year);
-    const bool away
-        = (!(*m_look)(year)
-              && (listed || markState(deletionAside(companyDir, year), YearStep::Deletion, year) == MarkState::Ours))
-        || (!listed && markState(letGoMark(companyDir, year), YearStep::LetGo, year) == MarkState::Ours);
+    const bool inPlace = (*m_look)(year);
+    const auto letGoCutShort = [&] {
+        return markState(letGoMark(companyDir, year), YearStep::LetGo, year) == MarkState::Ours
+            && !m_look->isListed(year);
+    };
+    const bool away = inPlace ? letGoCutShort()
+                              : m_look->isListed(year)
+            || markState(deletionAside(companyDir, year), YearStep::Deletion, year) == MarkState::Ours
+            || letGoCutShort();
     m_seen.emplace_back(year, away);
     return away;
 }
