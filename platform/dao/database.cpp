@@ -635,12 +635,11 @@ Database Database::open(const fs::path &file, OpenMode mode)
     return afterRollingBack(resolved, [&] {
         auto impl = std::make_unique<Impl>();
         impl->conn = connect(resolved, mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
-        // Read the schema now: a file that is not a database fails here,
-        // untouched. Preparing reads it already, so a journal left behind may
-        // stop the preparing as well as the step.
-        sqlite3_stmt *probe = impl->conn->prepareNew(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-        const int rc = sqlite3_step(probe);
-        sqlite3_finalize(probe);
+        // Read the schema now, no statement compiled for it: a file that is
+        // not a database fails here, untouched, and so may one a journal was
+        // left behind for.
+        const int rc = sqlite3_table_column_metadata(
+            impl->conn->db, "main", "sqlite_master", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
         impl->conn->check(rc, {});
         return Database(std::move(impl));
     });
