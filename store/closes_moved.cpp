@@ -134,8 +134,8 @@ bool listedBy(dao::Database &db, const QString &schema, const QString &year)
 
 void writeNote(dao::Database &db, const QString &schema, InvoiceSide side, const QString &year, qint64 party)
 {
-    // The table has its key alone: a note there already is replaced whole.
-    db.execute(QStringLiteral("INSERT OR REPLACE INTO %1 (In_Out, Ejercicio, Parte, Vez) VALUES (?, ?, ?, random())")
+    db.execute(QStringLiteral("INSERT INTO %1 (In_Out, Ejercicio, Parte, Vez) VALUES (?, ?, ?, random()) "
+                              "ON CONFLICT (Ejercicio, In_Out, Parte) DO UPDATE SET Vez = excluded.Vez")
                    .arg(tableIn(schema, kClosesMovedTable)),
         {inOut(side), year, party});
 }
