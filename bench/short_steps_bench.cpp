@@ -6,16 +6,18 @@
 // it changed; both should stay within a fifth of what they cost before the
 // watch (run the same file against that build, side by side).
 //
-// Medians of five runs, CPU time, pinned to one core, in turns with the
-// build before the watch, load 8 to 20: the customer's save 2.3 to 2.8
-// against 2.3 to 2.4 ms and 12.8 to 13.9 against 13.3 to 14.3 ms (0.96 to
-// 1.2 times; it stood at 1.34 and 1.7 times while the watch read every row
-// the save's rewrite of the name's copies changed), the bare side 0.3 ms;
-// the removal 0.66 to 0.74 against 0.54 to 0.61 ms (1.1 to 1.37 times), the
-// bare side 0.40 to 0.48 ms. What the removal adds is the note it writes in
-// its own commit (a receivable out of the portfolio moves its party's
-// close), the record's look for a year to reckon, and the portfolio's
-// columns read once for its connection.
+// Medians of nine to fifteen runs, CPU time, pinned to one core, in turns
+// with the build before the watch: the customer's save 2.3 against 2.26 ms
+// and 13.6 against 12.9 ms (1.02 and 1.05 times; 1.08 under load;
+// it stood at 1.34 and 1.7 times while the watch read every row the save's
+// rewrite of the name's copies changed), the bare side 0.3 ms; the removal
+// 0.62 against 0.54 to 0.55 ms on a quiet machine (1.13 to 1.15 times;
+// 1.16 to 1.21 under load), the bare side 0.42 ms. What the removal adds is
+// the note it writes in its own commit (a receivable out of the portfolio
+// moves its party's close: a second table written and journalled), the
+// portfolio's two indexes of a side's numbers and parties kept up, and the
+// portfolio's columns read once for its connection; the record's question
+// whether a year waits to be reckoned rides on the read of the row.
 //
 // Run pinned to one core: taskset -c 3 build/bench/short_steps_bench
 #include "bench/bare_sqlite.h"
