@@ -1,8 +1,9 @@
-// What a program keeps of the other years between its steps (what it found
-// of each year's folder and of the year list, the other years' treasury
-// files it holds open) is taken again only while it stands as it was: a
-// change another program makes between two steps is seen by the next step,
-// also one that leaves a folder's times as it found them.
+// What a program keeps of the other years between its steps (what the year
+// list said, the other years' treasury files it holds open) is taken again
+// only while it stands as it was, and each year's folder is looked into at
+// every step: a change another program makes between two steps is seen by
+// the next step, also one that leaves a folder's or the list's times as it
+// found them.
 #include "tests/app/company_steps.h"
 
 #include "platform/text/paths.h"
@@ -41,7 +42,7 @@ protected:
         const timespec times[2] = {when, when};
         EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
     }
-    // As a folder or file left alone for an hour: what a step finds of it may be kept.
+    // As a folder or file left alone for an hour.
     static void settle(const fs::path &path)
     {
         const auto hourAgo = std::chrono::system_clock::now() - std::chrono::hours(1);
