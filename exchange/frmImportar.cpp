@@ -490,6 +490,9 @@ bool frmImportar::importFile(const QString &file, const ImportChoice &choice)
             refusal = QString::fromStdString(e.what());
         } catch (const ImportRefused &e) {
             refusal = QString::fromStdString(e.what());
+        } catch (const shell::SaveRefused &e) {
+            // The openings could not be brought up to date first: the year it names.
+            refusal = e.message();
         } catch (const std::exception &e) {
             failure = shell::errorText(e);
         }

@@ -51,7 +51,8 @@ constexpr strings::CountedText KeptOwnRows {1501, 9996}, BroughtRows {1502, 9997
 // currency the file's amounts were converted from (%1 the file's year, %2
 // its currency, %3 the open year's); how many more names than it lists.
 constexpr strings::CountedText CustomersAdded {1650, 1651}, SuppliersAdded {1652, 1653}, AccountsAdded {1654, 1655},
-    AccountsReplaced {1656, 1657}, CustomersBalanceLeft {1658, 1659}, SuppliersBalanceLeft {1660, 1661};
+    AccountsReplaced {1656, 1657}, CustomersBalanceLeft {1658, 1659}, SuppliersBalanceLeft {1660, 1661},
+    CustomersBalanceCarried {1676, 1677}, SuppliersBalanceCarried {1678, 1679};
 constexpr int AmountsConverted = 1662, NamesMore = 1663;
 constexpr qsizetype kNamesTold = 10;
 
@@ -1036,15 +1037,24 @@ QString closingMessage(const ImportOutcome &outcome, int skippedLines)
             + str(AmountsConverted)
                   .arg(outcome.convertedFrom, shell::currencyName(outcome.convertedFromWholeUnits),
                       shell::currencyName(!outcome.convertedFromWholeUnits));
-    for (const auto &[kind, names] : outcome.balancesLeft) {
+    const auto namesOf = [](const QStringList &names) {
         QString told = names.first(std::min(names.size(), kNamesTold)).join(QStringLiteral(", "));
         if (names.size() > kNamesTold)
             told += u' ' + str(NamesMore).arg(names.size() - kNamesTold);
+        return told;
+    };
+    for (const auto &[kind, names] : outcome.balancesLeft)
         out += QStringLiteral("\n\n")
             + str(kind == Kind::Customers ? CustomersBalanceLeft : SuppliersBalanceLeft, names.size())
                   .arg(names.size())
-                  .arg(told);
-    }
+                  .arg(namesOf(names));
+    for (const auto &[kind, names] : outcome.balancesCarried)
+        out += QStringLiteral("\n\n")
+            + str(kind == Kind::Customers ? CustomersBalanceCarried : SuppliersBalanceCarried, names.size())
+                  .arg(names.size())
+                  .arg(namesOf(names), outcome.yearBefore);
+    for (const QString &told : outcome.carriedBefore)
+        out += QStringLiteral("\n\n") + told;
     const auto currencyOf = [&](const QString &year) {
         const auto it = outcome.currencies.find(year);
         return it == outcome.currencies.end() ? QString() : shell::currencyName(it->second);

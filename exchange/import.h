@@ -191,6 +191,12 @@ struct ImportOutcome {
     std::map<Kind, int> added;
     bool accountsReplaced = false; // the account tables were emptied first
     std::map<Kind, QStringList> balancesLeft;
+    // The parties the year before has that the open year had not: added
+    // without the file's balance, the year before's close carried instead.
+    std::map<Kind, QStringList> balancesCarried;
+    QString yearBefore;
+    // What bringing the openings up to date before the run told.
+    QStringList carriedBefore;
     QString convertedFrom;
     bool convertedFromWholeUnits = false;
 };

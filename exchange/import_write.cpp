@@ -9,6 +9,7 @@
 #include "platform/strings/strings.h"
 #include "platform/text/paths.h"
 #include "shell/common/amounts.h"
+#include "shell/companies/closes_carried.h"
 #include "shell/companies/company_hold.h"
 #include "shell/companies/fiscal_year.h"
 #include "shell/companies/named_party.h"
@@ -16,6 +17,7 @@
 #include "shell/companies/year_parties.h"
 #include "shell/settings/settings_files.h"
 #include "store/closes_moved.h"
+#include "store/file_marks.h"
 #include "store/invoice_rows.h"
 #include "store/movement_holders.h"
 #include "store/year_databases.h"
@@ -34,6 +36,10 @@ using store::DbFile;
 using strings::str;
 
 namespace {
+
+// A partial import of parties refused while the year before is away: %1 the
+// year, %2 where its folder was looked for.
+constexpr int YearBeforeAway = 1680;
 
 bool hasFile(const store::YearContext &ctx, DbFile file)
 {
@@ -131,6 +137,14 @@ public:
 
     // What a partial import added, once every row is in.
     const ImportOutcome &partialOutcome() const { return m_outcome; }
+
+    // The year before the open one, its register on db (read with the run's
+    // files): the parties it has come without the file's balance.
+    void setYearBefore(const QString &year, dao::Database &db)
+    {
+        m_outcome.yearBefore = year;
+        m_yearBefore = &db;
+    }
 
     // The tables the plan starts afresh.
     void emptyTables(const ImportPlan &plan)
@@ -252,7 +266,8 @@ private:
     // or supplier the year already has (the same party as the ledger takes
     // one of another year) comes without the balance the file gave it: the
     // year's own record counts what the party owes, and every later year's
-    // opening takes that once.
+    // opening takes that once. So does one the year before has: what it
+    // opens at is what the year before closes it at, which the carry brings.
     void takeAsAdded(ImportRow &row)
     {
         if (m_checked.converts(m_ctx))
@@ -270,10 +285,40 @@ private:
         const QString nom = valueOf(row, "nom").toString();
         const shell::RowOwner owner = registerBefore(party).ownerOfEntry(
             shell::YearParties::entryOf(nom, valueOf(row, kind == Kind::Customers ? "NIF" : "nif").toString()), 0);
-        if (!owner.party && owner.why != shell::NobodyWhy::Namesakes)
+        if (owner.party || owner.why == shell::NobodyWhy::Namesakes) {
+            balance->second = dao::Value(text::Currency());
+            m_outcome.balancesLeft[kind] << nom;
+            return;
+        }
+        if (!m_yearBefore)
+            return;
+        const shell::RowOwner before = yearBeforeRegister(party).ownerOfEntry(
+            shell::YearParties::entryOf(nom, valueOf(row, kind == Kind::Customers ? "NIF" : "nif").toString()), 0);
+        if (!before.party && before.why != shell::NobodyWhy::Namesakes)
             return;
         balance->second = dao::Value(text::Currency());
-        m_outcome.balancesLeft[kind] << nom;
+        m_outcome.balancesCarried[kind] << nom;
+    }
+
+    // The year before's register of the kind, read from its connection in
+    // the run's transaction (that year's parties as the carry finds them in
+    // this one).
+    shell::YearParties &yearBeforeRegister(shell::PartyKind kind)
+    {
+        auto it = m_yearBeforeRegisters.find(kind);
+        if (it == m_yearBeforeRegisters.end()) {
+            const QString year = m_outcome.yearBefore;
+            it = m_yearBeforeRegisters
+                     .try_emplace(kind, m_ctx.companyDir, year, shell::lookedAtFor(m_ctx.companyDir, year), kind)
+                     .first;
+            try {
+                it->second.setRegister(
+                    year, shell::YearParties::readRegister(*m_yearBefore, QString(shell::registerTable(kind)), kind));
+            } catch (const dao::Error &e) {
+                throw dao::Error(m_yearBefore->file(), e.statement(), e.message(), e.code());
+            }
+        }
+        return it->second;
     }
 
     static bool isAmount(const Layout &layout, const QString &field)
@@ -416,6 +461,8 @@ private:
     bool m_partial;
     ImportOutcome m_outcome;
     std::map<shell::PartyKind, shell::YearParties> m_registers;
+    dao::Database *m_yearBefore = nullptr; // its register, read with the run's files
+    std::map<shell::PartyKind, shell::YearParties> m_yearBeforeRegisters;
 };
 
 // An import of everything decides on every year's treasury: none may be
@@ -478,6 +525,11 @@ ImportOutcome writePlan(const store::YearContext &ctx, const ImportPlan &plan, c
     // them; an import that decides on every year's treasury and portfolio
     // holds every year alone.
     const bool everyYear = decidesEveryYear(plan.choice);
+    const bool parties = !plan.choice.everything && (plan.choice.customers || plan.choice.suppliers);
+    // Whether the year before has each party the file brings decides its
+    // balance: the openings are first brought to what the years before close,
+    // so that year has every party an earlier one carries into it.
+    const QStringList carried = parties ? shell::carryClosesOf(ctx) : QStringList();
     std::unique_ptr<shell::CompanyHold> hold;
     std::optional<dao::FolderLock> company;
     if (everyYear)
@@ -485,6 +537,18 @@ ImportOutcome writePlan(const store::YearContext &ctx, const ImportPlan &plan, c
     else
         company.emplace(ctx.companyDir);
     const QString year = ctx.year();
+    // The year before's register, read with the run's own files.
+    const QString before = store::yearFrom(year, -1);
+    std::optional<dao::Database> yearBefore;
+    if (parties) {
+        shell::YearsInPlace look(ctx.companyDir);
+        if (look.isListed(before)) {
+            const fs::path dir = shell::lookedAtFor(ctx.companyDir, before);
+            if (!look(before))
+                throw ImportRefused(str(YearBeforeAway).arg(before, text::pathText(dir)));
+            yearBefore = dao::Database::open(text::resolvePath(dir / "gest.mdb"), dao::OpenMode::ReadOnly);
+        }
+    }
     // The other years' treasuries and invoices, read with the run's own files;
     // begun again, nothing written, where a year was made or listed since
     // this program last read them.
@@ -495,6 +559,8 @@ ImportOutcome writePlan(const store::YearContext &ctx, const ImportPlan &plan, c
             std::optional<detail::OtherYearInvoices> invoices;
             std::optional<detail::YearRows> rows;
             std::vector<dao::Database *> alsoRead;
+            if (yearBefore)
+                alsoRead.push_back(&*yearBefore);
             if (everyYear) {
                 rows.emplace(ctx, dbs, plan.checked->facts, plan.inPesetas);
                 if (others) {
@@ -513,6 +579,8 @@ ImportOutcome writePlan(const store::YearContext &ctx, const ImportPlan &plan, c
                 rows->refuseContradictions(others, invoices ? &*invoices : nullptr);
             backUp(ctx, f.emptied);
             PlanWriter writer(ctx, dbs, plan, rows ? &*rows : nullptr);
+            if (yearBefore)
+                writer.setYearBefore(before, *yearBefore);
             writer.emptyTables(plan);
             detail::readRowsAgain(ctx, plan, static_cast<bool>(progress), [&](ImportRow &&row) {
                 const QString otherYear = writer.insert(row);
@@ -528,7 +596,11 @@ ImportOutcome writePlan(const store::YearContext &ctx, const ImportPlan &plan, c
                 store::noteHolders(
                     dbs, year, store::invoiceYearsIn(dbs.db(), dbs.table(DbFile::tesorer, u"movimientos"), year));
             transaction.commit();
-            return rows ? rows->outcome() : writer.partialOutcome();
+            if (rows)
+                return rows->outcome();
+            ImportOutcome outcome = writer.partialOutcome();
+            outcome.carriedBefore = carried;
+            return outcome;
         });
 }
 

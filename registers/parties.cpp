@@ -9,10 +9,13 @@
 #include "shell/companies/fiscal_year.h"
 #include "shell/companies/year_currencies.h"
 #include "shell/companies/year_parties.h"
+#include "store/closes_moved.h"
+#include "store/file_marks.h"
 #include "store/invoice_rows.h"
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <utility>
 
@@ -138,6 +141,103 @@ std::optional<PartyRecord> loadParty(const store::YearContext &ctx, PartyKind ki
     return r;
 }
 
+int carriedMovedMessage(PartyKind kind)
+{
+    return kind == PartyKind::Customer ? 1673 : 1674;
+}
+
+namespace {
+
+shell::PartyKind yearPartyKind(PartyKind kind)
+{
+    return kind == PartyKind::Customer ? shell::PartyKind::Client : shell::PartyKind::Supplier;
+}
+
+// A number no row of another year carries, for a party not written yet.
+constexpr qint64 kTyped = -1;
+
+// What the open year was carried of the year before's parties nobody of it
+// is (Destino 0), by their numbers there: what they were carried at.
+std::map<qint64, text::Currency> carriedToNobody(
+    dao::Database &db, const QString &table, PartyKind kind, const QString &yearBefore)
+{
+    std::map<qint64, text::Currency> out;
+    dao::Statement st = db.prepare(QStringLiteral("SELECT Origen, Llevado FROM %1 WHERE In_Out = ? AND Ejercicio = ? "
+                                                  "AND Origen > 0 AND Destino = 0")
+                                       .arg(table));
+    st.bind({QString::fromLatin1(kind == PartyKind::Customer ? "Out" : "In"), yearBefore});
+    while (st.next())
+        out.emplace(st.column(0).toLong(), st.column(1).toCurrency());
+    return out;
+}
+
+// The year before's parties a new party takes the place of, as shown while
+// it was typed, read again: where they still stand so (nobody's of this year,
+// carried at what was shown), they are carried into it from now on, and what
+// they were carried at is in the opening the clerk typed; else the save is
+// refused, nothing written.
+bool takeCarried(store::YearDatabases &dbs, PartyKind kind, const OpeningCarried &shown, SaveResult &r)
+{
+    if (!dbs.tableExists(db::DbFile::gest, store::kCarriedTable.toString())) {
+        r = db::refusedSave(carriedMovedMessage(kind));
+        return false;
+    }
+    const QString table = dbs.table(db::DbFile::gest, store::kCarriedTable);
+    const std::map<qint64, text::Currency> nobody = carriedToNobody(dbs.db(), table, kind, shown.year);
+    text::Currency now;
+    for (const qint64 origin : shown.origins) {
+        const auto it = nobody.find(origin);
+        if (it == nobody.end()) {
+            r = db::refusedSave(carriedMovedMessage(kind));
+            return false;
+        }
+        now += it->second;
+    }
+    if (now != shown.amount) {
+        r = db::refusedSave(carriedMovedMessage(kind));
+        return false;
+    }
+    dao::Statement take = dbs.db().prepare(
+        QStringLiteral("UPDATE %1 SET Destino = ? WHERE In_Out = ? AND Ejercicio = ? AND Origen = ?").arg(table));
+    for (const qint64 origin : shown.origins)
+        take.bind({qint64(r.key), QString::fromLatin1(kind == PartyKind::Customer ? "Out" : "In"), shown.year, origin})
+            .execute();
+    return true;
+}
+
+} // namespace
+
+std::optional<OpeningCarried> openingCarriedFor(
+    const store::YearContext &ctx, PartyKind kind, const QString &nom, const QString &nif)
+{
+    const QString before = store::yearFrom(ctx.year(), -1);
+    dao::Database gest = dao::Database::open(db::yearFile(ctx, "gest.mdb"), dao::OpenMode::ReadOnly);
+    if (!gest.tableExists(store::kCarriedTable.toString()))
+        return std::nullopt;
+    std::map<qint64, text::Currency> nobody;
+    shell::YearParties::Register open;
+    {
+        dao::ReadTransaction read(gest);
+        nobody = carriedToNobody(gest, store::kCarriedTable.toString(), kind, before);
+        if (nobody.empty())
+            return std::nullopt;
+        open = shell::YearParties::readRegister(
+            gest, partyTable(kind).table, yearPartyKind(kind), std::pair {kTyped, shell::PartyEntry {nom, nif}});
+    }
+    shell::YearParties parties(ctx, yearPartyKind(kind));
+    parties.setRegister(ctx.year(), std::move(open));
+    OpeningCarried out;
+    out.year = before;
+    for (const auto &[origin, amount] : nobody)
+        if (parties.owner(before, origin).party == kTyped) {
+            out.origins.push_back(origin);
+            out.amount += amount;
+        }
+    if (out.origins.empty())
+        return std::nullopt;
+    return out;
+}
+
 SaveResult saveParty(const store::YearContext &ctx, PartyKind kind, const PartyRecord &record, bool isNew)
 {
     const PartyTable &t = partyTable(kind);
@@ -168,6 +268,8 @@ SaveResult saveParty(const store::YearContext &ctx, PartyKind kind, const PartyR
                 .arg(table, cols.join(QStringLiteral(" = ?, ")), t.keyColumn),
             values(record, kind, balance), record.key);
         if (!r.saved())
+            return;
+        if (isNew && record.carried && !takeCarried(dbs, kind, *record.carried, r))
             return;
         if (ctx.TresoreriaActiva && !isNew && record.saldo != record.saldoShown)
             db::execute(dbs.db(),
@@ -209,11 +311,6 @@ constexpr int MaybeRows = 1443;
 int ofKind(int text, PartyKind kind)
 {
     return text + (kind == PartyKind::Customer ? 0 : 1);
-}
-
-shell::PartyKind yearPartyKind(PartyKind kind)
-{
-    return kind == PartyKind::Customer ? shell::PartyKind::Client : shell::PartyKind::Supplier;
 }
 
 DeleteResult refused(int message, QString detail = {}, int failureCode = 0)

@@ -9,10 +9,22 @@
 #include "store/store_context.h"
 
 #include <optional>
+#include <vector>
 
 namespace registers {
 
 enum class PartyKind { Customer, Supplier };
+
+// What the year before closes a party being added at, as this year was
+// carried it: the parties of the year before that no party of this year is
+// and that this one would be (the same NIF, else the same name), by their
+// numbers there, and what they were carried at, in this year's currency.
+struct OpeningCarried {
+    QString year; // the year before
+    std::vector<qint64> origins;
+    text::Currency amount;
+    friend bool operator==(const OpeningCarried &, const OpeningCarried &) = default;
+};
 
 struct PartyRecord {
     qint32 key = 0; // client or proveidor; 0 for a new party
@@ -24,7 +36,17 @@ struct PartyRecord {
     text::Currency saldoShown;
     // Customers with the billing module: the payment terms (comercial_clientes).
     QString FormaPago, Entidad, ccc;
+    // A new party that the year before closes at something, as shown while
+    // it was typed (openingCarriedFor()): its opening balance is its whole
+    // opening, which counts that close, and the carry keeps it as typed.
+    std::optional<OpeningCarried> carried;
 };
+
+// Text numbers: the close the year before carries into a party being added
+// (%1 the year, %2 the amount), and the save refused because it moved since
+// it was shown (%1 the year, %2 what it is now), a customer's and a supplier's.
+inline constexpr int CarriedOpeningShown = 1675;
+int carriedMovedMessage(PartyKind kind); // 1673, 1674
 
 // Text numbers of the party's messages.
 int emptyNameMessage(PartyKind kind); // 312, 412
@@ -32,6 +54,14 @@ int deleteQuestionMessage(PartyKind kind); // 309, 409
 
 // One party by its key; nothing when there is none. Throws dao::Error.
 std::optional<PartyRecord> loadParty(const store::YearContext &ctx, PartyKind kind, qint32 key);
+
+// What the year before closes a party of this name and NIF at, where it is
+// to be added to the open year: nothing where the year takes no carried
+// openings, or no party of the year before that this year lacks would be it.
+// Read as the last carry left it: bring the openings up to date first
+// (shell::carryClosesOf()). Throws dao::Error.
+std::optional<OpeningCarried> openingCarriedFor(
+    const store::YearContext &ctx, PartyKind kind, const QString &nom, const QString &nif);
 
 // Saves a new party (refused when the name is empty or another party has it,
 // without regard to case) or changes the party of record.key. A change then
@@ -42,7 +72,11 @@ std::optional<PartyRecord> loadParty(const store::YearContext &ctx, PartyKind ki
 // party, its terms and its copies are written together or not at all, with
 // the company's note that its closes may have moved (store/closes_moved.h).
 // A changed party's opening balance moves by what the clerk typed over the
-// one shown (saldo less saldoShown), whatever a carry wrote since.
+// one shown (saldo less saldoShown), whatever a carry wrote since. A new
+// party's record.carried is read again in the save's transaction: refused
+// (carriedMovedMessage()) where it no longer stands as shown; else the year
+// before's parties it names are carried into the new party from then on, its
+// opening taken as counting what they were carried at.
 SaveResult saveParty(const store::YearContext &ctx, PartyKind kind, const PartyRecord &record, bool isNew);
 
 // Deletes the party unless a row still names it: the open year's invoices,

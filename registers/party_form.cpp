@@ -93,6 +93,8 @@ void PartyForm::buildDetail(QGroupBox *frame, const char *key)
     if (customers())
         chkRecEquiv = placed<QCheckBox>(frame, "chkRecEquiv", 4000, rowTop(11), 2000, kFieldHeight);
     txtNIF = addField(frame, "txtNIF", kFieldLeft, rowTop(6), 2000, customers() ? 15 : 13);
+    lblCierreAnterior = label(frame, "lblCierreAnterior", kFieldLeft + 2100, rowTop(6), 3700, kFieldHeight);
+    lblCierreAnterior->hide();
     caption(1, 1, txtnom);
     caption(2, 2, txtdireccio);
     caption(3, 3, txtpoblacio);
@@ -149,6 +151,17 @@ void PartyForm::wireFields()
     events(txtEmail).hint = str(321);
     events(txtWeb).hint = customers() ? str(326) : str(426);
     events(txtNIF).hint = QStringLiteral("NIF o DNI");
+
+    // A party being added is looked up in what the year before closes as its
+    // name or tax number is left.
+    for (QLineEdit *field : {txtnom, txtNIF}) {
+        ControlEvents &e = events(field);
+        e.lostFocus = [this, painted = e.lostFocus] {
+            painted();
+            showCarriedOpening();
+        };
+    }
+    connect(txtsaldo, &QLineEdit::textEdited, this, [this] { m_saldoTyped = true; });
 
     // Enter formats a balance and moves on; on an empty balance it does nothing.
     amountField(txtsaldo, false, [this] {
@@ -308,8 +321,47 @@ void PartyForm::carryBeforeShowing(const store::YearContext &ctx)
     }
 }
 
+QString PartyForm::typedParty() const
+{
+    return txtnom->text() + u'\n' + txtNIF->text();
+}
+
+void PartyForm::clearCarriedOpening()
+{
+    m_carried.reset();
+    m_carriedFor.clear();
+    m_saldoTyped = false;
+    lblCierreAnterior->clear();
+    lblCierreAnterior->hide();
+}
+
+void PartyForm::showCarriedOpening()
+{
+    const store::YearContext ctx = shell::yearContext();
+    if (m_mode != Mode::New || !ctx.TresoreriaActiva || typedParty() == m_carriedFor)
+        return;
+    const QString before = m_carried ? shell::Format_Import(m_carried->amount) : QString();
+    m_carriedFor = typedParty();
+    m_carried.reset();
+    if (!txtnom->text().isEmpty() || !txtNIF->text().isEmpty()) {
+        carryBeforeShowing(ctx);
+        try {
+            m_carried = openingCarriedFor(ctx, m_kind, txtnom->text(), txtNIF->text());
+        } catch (const dao::Error &) {
+            // Unread, it names nothing: the carry counts it when it can.
+        }
+    }
+    lblCierreAnterior->setVisible(m_carried.has_value());
+    lblCierreAnterior->setText(
+        m_carried ? str(CarriedOpeningShown).arg(m_carried->year, shell::Format_Import(m_carried->amount)) : QString());
+    // The opening the clerk has not typed is what the year before closes.
+    if (!m_saldoTyped && txtsaldo->text() == before)
+        txtsaldo->setText(m_carried ? shell::Format_Import(m_carried->amount) : QString());
+}
+
 bool PartyForm::showRecord(const store::YearContext &ctx, qint32 key)
 {
+    clearCarriedOpening();
     carryBeforeShowing(ctx);
     const std::optional<PartyRecord> r = loadParty(ctx, m_kind, key);
     if (!r)
@@ -341,6 +393,7 @@ bool PartyForm::showRecord(const store::YearContext &ctx, qint32 key)
 void PartyForm::clearDetail()
 {
     m_saldoShown = text::Currency();
+    clearCarriedOpening();
     txtKey->clear();
     for (QLineEdit *field :
         {txtnom, txtdireccio, txtpoblacio, txtProvincia, txtCP, txtNIF, txttelefon, txtFax, txtEmail, txtWeb, txtsaldo})
@@ -367,6 +420,11 @@ std::optional<SaveResult> PartyForm::saveRecord(const store::YearContext &ctx, b
     r.email = txtEmail->text();
     r.web = txtWeb->text();
     if (ctx.TresoreriaActiva) {
+        if (isNew) {
+            // Saved without leaving the name or the tax number: looked up now.
+            showCarriedOpening();
+            r.carried = m_carried;
+        }
         const std::optional<text::Currency> saldo = amountOf(txtsaldo->text());
         if (!saldo) {
             refuseValue(9301, txtsaldo);
@@ -382,7 +440,18 @@ std::optional<SaveResult> PartyForm::saveRecord(const store::YearContext &ctx, b
         r.Entidad = txtFacturacionEntidadBancaria->text();
         r.ccc = txtFacturacionCCC->text();
     }
-    return saveParty(ctx, m_kind, r, isNew);
+    SaveResult saved = saveParty(ctx, m_kind, r, isNew);
+    if (saved.status == SaveResult::Refused && saved.message == carriedMovedMessage(m_kind)) {
+        // What the year before closes moved while it was typed: shown again.
+        m_carriedFor.clear();
+        showCarriedOpening();
+        MsgBox(str(saved.message)
+                   .arg(r.carried->year, shell::Format_Import(m_carried ? m_carried->amount : text::Currency())),
+            vbInformation);
+        txtsaldo->setFocus(Qt::OtherFocusReason);
+        return std::nullopt;
+    }
+    return saved;
 }
 
 DeleteResult PartyForm::deleteRecord(const store::YearContext &ctx, qint32 key)

@@ -46,9 +46,19 @@ private:
     // The openings are brought up to what the years before close before
     // one is shown; what cannot be carried is told, the same lag once.
     void carryBeforeShowing(const store::YearContext &ctx);
+    // A party being added that the year before closes at something: what it
+    // closes it at, named beside its tax number and put in the opening
+    // balance the clerk has not typed, for the name and NIF as they stand.
+    void showCarriedOpening();
+    void clearCarriedOpening();
+    // The name and tax number the carried opening was looked up for.
+    QString typedParty() const;
 
     PartyKind m_kind;
     text::Currency m_saldoShown; // the opening balance the shown party was read with
+    std::optional<OpeningCarried> m_carried; // a new party's, as shown
+    QString m_carriedFor; // typedParty() when it was looked up
+    bool m_saldoTyped = false; // the clerk typed the new party's opening balance
     QString m_lagTold; // the last word on openings that may lag
     QLabel *lblTitle = nullptr; // lblClients, lblProveidors
     QLabel *lblinfo1 = nullptr;
@@ -67,6 +77,7 @@ private:
     QLineEdit *txtsaldo = nullptr;
     QLineEdit *txtNIF = nullptr;
     QLabel *lbl_Saldo = nullptr;
+    QLabel *lblCierreAnterior = nullptr; // what the year before closes a new party at
     // Customers only.
     QCheckBox *chkRecEquiv = nullptr;
     QTabBar *Tabula = nullptr;

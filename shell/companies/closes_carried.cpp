@@ -120,10 +120,169 @@ CarryRows carriedNow(
     return rows;
 }
 
+// A party of the year before that the later year's register took in.
+struct Adopted {
+    QString name;
+    Currency amount; // what it opens at, in the later year's currency
+};
+
 struct Applied {
     std::map<qint64, Currency> moved; // what each party's opening moved, by its number
     std::vector<LedgerCloses::Nobody> told; // what nobody of the later year is, in its currency
+    std::vector<Adopted> adopted;
 };
+
+// The year before's register as a carry's writer attaches it, read-only:
+// the party it takes into the later year is copied from it in the carry's
+// own transaction.
+const QString kFromRegister = QStringLiteral("antes");
+
+// Copies of parties of the year before's register (fromSchema) into the
+// later year's (toSchema), on the carry's connection: every field both
+// registers keep but the number, which is the later year's own, and the
+// opening balance, which the carry gives it.
+class PartyCopies {
+public:
+    PartyCopies(dao::Database &db, QString fromSchema, QString toSchema, PartyKind kind)
+        : m_db(db)
+        , m_from(std::move(fromSchema))
+        , m_to(std::move(toSchema))
+        , m_kind(kind)
+    {
+    }
+
+    // The new party's number in the later year; 0 where the year before no
+    // longer has the party.
+    qint64 copy(qint64 number)
+    {
+        if (!m_insert) {
+            const QStringList both = common();
+            const QString columns = both.join(QStringLiteral(", "));
+            m_insert.emplace(m_db.prepare(QStringLiteral("INSERT INTO %1.%2 (%3) SELECT %3 FROM %4.%2 WHERE %5 = ?")
+                                              .arg(dao::sqlName(m_to), registerTable(m_kind), columns,
+                                                  dao::sqlName(m_from), registerKey(m_kind))));
+        }
+        if (m_insert->bind({number}).execute() == 0)
+            return 0;
+        return m_db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLong();
+    }
+
+    // A copy that turned out not to be the party's after all goes again.
+    void drop(qint64 number)
+    {
+        m_db.execute(QStringLiteral("DELETE FROM %1.%2 WHERE %3 = ?")
+                         .arg(dao::sqlName(m_to), registerTable(m_kind), registerKey(m_kind)),
+            {number});
+    }
+
+    const QString &toSchema() const { return m_to; }
+
+private:
+    QStringList columnsOf(const QString &schema) const
+    {
+        QStringList out;
+        dao::Statement st
+            = m_db.prepare(QStringLiteral("PRAGMA %1.table_info(%2)").arg(dao::sqlName(schema), registerTable(m_kind)));
+        while (st.next())
+            out << st.column(1).toString();
+        return out;
+    }
+    // The columns both registers keep, but the number and the opening balance.
+    QStringList common() const
+    {
+        const QStringList to = columnsOf(m_to);
+        QStringList out;
+        for (const QString &c : columnsOf(m_from)) {
+            if (c.compare(registerKey(m_kind), Qt::CaseInsensitive) == 0
+                || c.compare(QLatin1String("saldo"), Qt::CaseInsensitive) == 0)
+                continue;
+            if (to.contains(c, Qt::CaseInsensitive))
+                out << dao::sqlName(c);
+        }
+        return out;
+    }
+
+    dao::Database &m_db;
+    QString m_from, m_to;
+    PartyKind m_kind;
+    std::optional<dao::Statement> m_insert;
+};
+
+// The parties of `from` that the year before closes at something and that
+// no party of the later year is (none there has their NIF or their name):
+// each is taken into the later year's register, so that what it owes is
+// carried there as any other party's, and found there again by its NIF or
+// its name as written. One that another party of `from` answers to as well
+// (a namesake, neither NIF telling them apart) stays nobody's, told: which
+// of them the later year would take, nobody can say. The later year's
+// register as parties reads it afterwards; the numbers taken in, by their
+// numbers of `from`.
+std::map<qint64, qint64> adoptNewParties(dao::Database &db, const QString &from, const LedgerCloses &closes,
+    const CarryRows &now, YearParties &parties, PartyCopies &copies)
+{
+    const YearParties::Register &fromRegister = closes.yearRegister;
+    std::vector<qint64> candidates;
+    for (const auto &[key, row] : now)
+        if (key.first == from && row.destino == 0 && row.motivo == static_cast<int>(NobodyWhy::NoNamesake)
+            && row.cierre != Currency() && fromRegister.count(key.second))
+            candidates.push_back(key.second);
+    std::map<qint64, qint64> adopted;
+    if (candidates.empty())
+        return adopted;
+    std::unordered_multimap<QString, qint64> byName;
+    for (const auto &[number, entry] : fromRegister)
+        if (!entry.name.isEmpty())
+            byName.emplace(entry.name, number);
+    // The party as the tax office and its name as written tell it: two
+    // entries alike so are one party kept twice (a partial import adds a
+    // party the year has again), never two namesakes.
+    const auto writtenWithNif = [&](qint64 number) {
+        const YearParties::Entry &entry = fromRegister.at(number);
+        return entry.keptNif.isEmpty() ? QString() : entry.written + u'|' + entry.keptNif;
+    };
+    const auto alone = [&](qint64 number) {
+        const YearParties::Entry &entry = fromRegister.at(number);
+        if (entry.name.isEmpty() && entry.nif.isEmpty())
+            return false;
+        // A NIF the register reads as telling is its party's alone; a name
+        // is shared with any of it that has no NIF to tell them apart.
+        for (auto [it, end] = byName.equal_range(entry.name); it != end; ++it)
+            if (it->second != number && (entry.nif.isEmpty() || fromRegister.at(it->second).nif.isEmpty())) {
+                const QString same = writtenWithNif(number);
+                if (same.isEmpty() || same != writtenWithNif(it->second))
+                    return false;
+            }
+        return true;
+    };
+    std::set<QString> taken; // a party kept twice is taken in once, the other following it
+    for (const qint64 number : candidates) {
+        if (!alone(number))
+            continue;
+        const QString same = writtenWithNif(number);
+        if (!same.isEmpty() && !taken.insert(same).second)
+            continue;
+        if (const qint64 made = copies.copy(number))
+            adopted.emplace(number, made);
+    }
+    if (adopted.empty())
+        return adopted;
+    const QString table = dao::sqlName(copies.toSchema()) + u'.' + registerTable(parties.kind());
+    parties.setRegister(parties.openYear(), YearParties::readRegister(db, table, parties.kind()));
+    // Each must be found again as the party it was taken in for.
+    bool dropped = false;
+    for (auto it = adopted.begin(); it != adopted.end();) {
+        if (parties.owner(from, it->first).party == it->second) {
+            ++it;
+            continue;
+        }
+        copies.drop(it->second);
+        it = adopted.erase(it);
+        dropped = true;
+    }
+    if (dropped)
+        parties.setRegister(parties.openYear(), YearParties::readRegister(db, table, parties.kind()));
+    return adopted;
+}
 
 // Notes in the same commit (db's main the company's cartera.mdb) each
 // opening of `to` that moved: the years after it carry it on.
@@ -141,10 +300,26 @@ void noteMoved(dao::Database &db, InvoiceSide side, const QString &to, const App
 // they are and are taken as carried. With only, those parties of `from`
 // alone; else every one, and what nobody is.
 Applied apply(dao::Database &db, const QString &gest, PartyKind kind, const QString &from, const LedgerCloses &closes,
-    const CarryRows &now, const std::set<qint64> *only, YearParties &parties, YearCurrencies &currencies,
-    bool establish)
+    const CarryRows &carried, const std::set<qint64> *only, YearParties &parties, YearCurrencies &currencies,
+    bool establish, PartyCopies *copies = nullptr)
 {
     store::createCarried(db, gest);
+    Applied out;
+    // Parties of `from` the later year lacks are taken in first, and what
+    // the closes carry is reckoned again with them.
+    CarryRows withAdopted;
+    const CarryRows *rows = &carried;
+    if (copies && !establish) {
+        const std::map<qint64, qint64> adopted = adoptNewParties(db, from, closes, carried, parties, *copies);
+        if (!adopted.empty()) {
+            withAdopted = carriedNow(closes, from, parties, currencies, only == nullptr);
+            rows = &withAdopted;
+            for (const auto &[number, made] : adopted)
+                if (const auto it = withAdopted.find({from, number}); it != withAdopted.end())
+                    out.adopted.push_back({closes.yearRegister.at(number).nom, it->second.llevado});
+        }
+    }
+    const CarryRows &now = *rows;
     const CarryRows old = readCarried(db, gest, kind);
     const CarryKey marker = markerOf(from);
     std::set<CarryKey> keys;
@@ -167,7 +342,6 @@ Applied apply(dao::Database &db, const QString &gest, PartyKind kind, const QStr
     dao::Statement drop
         = db.prepare(QStringLiteral("DELETE FROM %1 WHERE In_Out = ? AND Ejercicio = ? AND Origen = ?").arg(table));
     const QString side = inOut(kind);
-    Applied out;
     for (const CarryKey &key : keys) {
         const auto o = old.find(key);
         Carried was = o == old.end() ? Carried {} : o->second;
@@ -278,7 +452,7 @@ bool closesKeptFor(dao::Database &db, PartyKind kind, const QString &from)
 // first where `from` is made anew (afresh) or its closes were kept.
 Applied establishFrom(dao::Database &db, const QString &gest, PartyKind kind, const QString &from,
     const LedgerCloses &closes, const CarryRows &now, YearParties &parties, YearCurrencies &currencies,
-    bool afresh = false)
+    PartyCopies *copies, bool afresh = false)
 {
     const QString main = QStringLiteral("main");
     const InvoiceSide side = sideOf(kind);
@@ -292,7 +466,7 @@ Applied establishFrom(dao::Database &db, const QString &gest, PartyKind kind, co
     const LedgerCloses then = closesLeft(*kept, from);
     apply(db, gest, kind, from, then, carriedNow(then, from, parties, currencies, true), nullptr, parties, currencies,
         true);
-    return apply(db, gest, kind, from, closes, now, nullptr, parties, currencies, false);
+    return apply(db, gest, kind, from, closes, now, nullptr, parties, currencies, false, copies);
 }
 
 // The closes of `from`, a year whose files the carry needs: what cannot be
@@ -312,6 +486,18 @@ LedgerCloses closesOf(const fs::path &companyDir, const QString &from, PartyKind
         return closes;
     } catch (const dao::Error &e) {
         throw CarryBlocked(from, e.file().empty() ? dir : e.file(), e);
+    }
+}
+
+// The register of `from` attached read-only to a carry's writer, as
+// kFromRegister: what cannot be attached refuses, naming it.
+void attachYearBefore(dao::Database &db, const fs::path &companyDir, const QString &from)
+{
+    const fs::path gest = text::resolvePath(lookedAtFor(companyDir, from) / "gest.mdb");
+    try {
+        db.attach(gest, kFromRegister, dao::AttachMode::ReadOnly);
+    } catch (const dao::Error &e) {
+        throw CarryBlocked(from, gest, e);
     }
 }
 
@@ -351,7 +537,9 @@ struct SideCarry {
 
     InvoiceSide side() const { return sideOf(kind); }
 
-    // The company's record as the writer, the later year's register attached as "llevado".
+    // The company's record as the writer, the later year's register attached
+    // as "llevado", and the year before's, only read, for the parties the
+    // later year takes in.
     dao::Database writer() const
     {
         dao::Database db = dao::Database::open(cartera);
@@ -360,6 +548,7 @@ struct SideCarry {
         } catch (const dao::Error &e) {
             throw CarryBlocked(to, toGest, e);
         }
+        attachYearBefore(db, companyDir, from);
         return db;
     }
     // Its transaction begun as the writer, or refused as held past the wait.
@@ -392,9 +581,11 @@ struct SideCarry {
         parties.setRegister(from, closes.yearRegister);
         parties.setRegister(to, YearParties::readRegister(db, gest + u'.' + registerTable(kind), kind));
         const CarryRows carried = carriedNow(closes, from, parties, *currencies, asked.whole);
-        const Applied applied = establish ? establishFrom(db, gest, kind, from, closes, carried, parties, *currencies)
-                                          : apply(db, gest, kind, from, closes, carried,
-                                              asked.whole ? nullptr : &asked.only, parties, *currencies, false);
+        PartyCopies copies(db, kFromRegister, gest, kind);
+        const Applied applied = establish
+            ? establishFrom(db, gest, kind, from, closes, carried, parties, *currencies, &copies)
+            : apply(db, gest, kind, from, closes, carried, asked.whole ? nullptr : &asked.only, parties, *currencies,
+                false, &copies);
         noteMoved(db, side(), to, applied);
         store::closesCarried(db, QStringLiteral("main"), read);
         return applied;
@@ -462,6 +653,20 @@ struct SideCarry {
     }
 };
 
+// What the later year's register took in, in the interface language: the
+// heading (%1 the later year, %2 the year before), a line a party with what
+// it opens at.
+constexpr int ClientsAdopted = 1670, SuppliersAdopted = 1671;
+
+QString adoptedNotice(
+    PartyKind kind, const QString &from, const QString &to, const std::vector<Adopted> &adopted, bool wholeUnits)
+{
+    QString out = strings::str(kind == PartyKind::Client ? ClientsAdopted : SuppliersAdopted).arg(to, from);
+    for (const Adopted &a : adopted)
+        out += QStringLiteral("\n- ") + a.name + QStringLiteral(" (") + formatAmount(a.amount, wholeUnits) + u')';
+    return out;
+}
+
 // Carries the noted closes of `from` into the year after it, which both are
 // in place. What nobody of the later year is, is told.
 //
@@ -485,7 +690,7 @@ QString carryYear(const fs::path &companyDir, const QString &from, const std::ve
     carry.toGest = text::resolvePath(carry.toDir / "gest.mdb");
     carry.cartera = text::resolvePath(companyDir / "cartera.mdb");
     carry.currencies = &currencies;
-    QStringList lines;
+    QStringList lines, told;
     for (const PartyKind kind : kKinds) {
         std::vector<store::MovedClose> hinted;
         for (const store::MovedClose &n : notes)
@@ -498,10 +703,13 @@ QString carryYear(const fs::path &companyDir, const QString &from, const std::ve
         if (!applied)
             applied = carry.holding();
         lines << nobodyNotice(kind, from, applied->told, toWholeUnits);
+        if (!applied->adopted.empty())
+            told << adoptedNotice(kind, from, to, applied->adopted, toWholeUnits);
     }
-    if (lines.isEmpty())
-        return {};
-    return strings::str(CarriedLateHeading).arg(to, from) + QStringLiteral("\n- ") + lines.join(QStringLiteral("\n- "));
+    if (!lines.isEmpty())
+        told.prepend(strings::str(CarriedLateHeading).arg(to, from) + QStringLiteral("\n- ")
+            + lines.join(QStringLiteral("\n- ")));
+    return told.join(QStringLiteral("\n\n"));
 }
 
 // Takes the openings of `to` as carried from what `from` closes now, where
@@ -527,12 +735,14 @@ void establishPair(const fs::path &companyDir, const QString &from, const QStrin
         const CarryRows now = carriedNow(closes, from, parties, currencies, true);
         dao::Database db = dao::Database::open(cartera);
         db.attach(toGest, gest);
+        attachYearBefore(db, companyDir, from);
         const store::ClosesCarrying quiet;
         dao::Transaction t(db);
         // Another program may have taken them meanwhile.
         if (afresh || closesKeptFor(db, kind, from) || readCarried(db, gest, kind).count(markerOf(from)) == 0) {
-            noteMoved(
-                db, sideOf(kind), to, establishFrom(db, gest, kind, from, closes, now, parties, currencies, afresh));
+            PartyCopies copies(db, kFromRegister, gest, kind);
+            noteMoved(db, sideOf(kind), to,
+                establishFrom(db, gest, kind, from, closes, now, parties, currencies, &copies, afresh));
         }
         t.commit();
     }

@@ -7,7 +7,11 @@
 // company's cartera.mdb (store/closes_moved.h), and whoever reads a year's
 // openings first carries what is noted into every year up to it, earliest
 // first: what a party's opening was carried moves by what its close moved,
-// so an opening balance a clerk typed over keeps the clerk's change.
+// so an opening balance a clerk typed over keeps the clerk's change. A
+// party of the year before that the later year lacks (none there has its
+// NIF or its name) and that the year before closes at something is taken
+// into the later year's register, under a number of its own, at that close,
+// and told; one a namesake of its year could be as well stays told by name.
 //
 // A carry reads the year before (its closes) in a transaction of its own,
 // then writes the later year's register and takes the notes it read away in

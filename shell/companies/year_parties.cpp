@@ -125,7 +125,8 @@ YearParties::YearParties(const store::YearContext &ctx, PartyKind kind)
 {
 }
 
-YearParties::Register YearParties::readRegister(dao::Database &db, const QString &table, PartyKind kind)
+YearParties::Register YearParties::readRegister(
+    dao::Database &db, const QString &table, PartyKind kind, const std::optional<std::pair<qint64, PartyEntry>> &also)
 {
     const bool clients = kind == PartyKind::Client;
     Register entries;
@@ -133,6 +134,8 @@ YearParties::Register YearParties::readRegister(dao::Database &db, const QString
                                        .arg(registerKey(kind), QLatin1String(clients ? "NIF" : "nif"), table));
     while (st.next())
         entries.try_emplace(st.column(0).toLong(), entryOf(st.column(1).toString(), st.column(2).toString()));
+    if (also)
+        entries.try_emplace(also->first, entryOf(also->second.nom, also->second.nif));
     // A NIF two parties of the register share (two branches of one firm)
     // tells neither: their names do.
     std::unordered_map<QString, int> shared;
@@ -147,7 +150,8 @@ YearParties::Register YearParties::readRegister(dao::Database &db, const QString
 
 YearParties::Entry YearParties::entryOf(const QString &nom, const QString &nif)
 {
-    return {nom, tellingNif(nif), nameKey(nom), writtenKey(nom)};
+    const QString telling = tellingNif(nif);
+    return {nom, telling, nameKey(nom), writtenKey(nom), telling};
 }
 
 namespace {
@@ -343,6 +347,12 @@ RowOwner YearParties::decide(const Entry &entry, qint64 number)
         return {written.front()};
     if (std::find(written.begin(), written.end(), number) != written.end())
         return {number};
+    if (!written.empty()) {
+        const QString &kept = open->at(written.front()).keptNif;
+        if (!kept.isEmpty() && (entry.keptNif.isEmpty() || entry.keptNif == kept)
+            && std::all_of(written.begin(), written.end(), [&](qint64 n) { return open->at(n).keptNif == kept; }))
+            return {*std::min_element(written.begin(), written.end())};
+    }
     std::sort(named.begin(), named.end());
     std::sort(written.begin(), written.end());
     return {std::nullopt, NobodyWhy::Namesakes, written.empty() ? named : written};

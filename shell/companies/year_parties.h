@@ -125,6 +125,9 @@ public:
         QString nif;
         QString name;
         QString written;
+        // Its NIF read, kept where another party of the register shares it:
+        // two entries written alike under one NIF are one party kept twice.
+        QString keptNif;
     };
     // The year's register, the first entry of each number as a look-up by
     // number gives it; nullptr when it cannot be read. A row without a year
@@ -133,9 +136,11 @@ public:
     const Register *registerOf(const QString &year);
 
     // A register read whole from table (Clients or Proveidors as db names
-    // it): a step reads the open year's inside its own transaction. Throws
-    // dao::Error.
-    static Register readRegister(dao::Database &db, const QString &table, PartyKind kind);
+    // it): a step reads the open year's inside its own transaction. With
+    // also, a party not written yet counts in it under that number (one no
+    // row of another year carries), as if it were. Throws dao::Error.
+    static Register readRegister(dao::Database &db, const QString &table, PartyKind kind,
+        const std::optional<std::pair<qint64, PartyEntry>> &also = std::nullopt);
     // The year's register as a step read it, in place of any read before.
     void setRegister(const QString &year, Register entries);
 
@@ -179,7 +184,10 @@ public:
     // (where either has no NIF that tells); among several of that name, the
     // one that writes it as the row's party does (accents and eñe kept;
     // letter case, blanks and punctuation aside); among several so written,
-    // the one at the row's number; else nobody, and why.
+    // the one at the row's number; among several so written that are one
+    // party kept twice (one NIF, the row's party's where it has one: a
+    // partial import adds a party the year has again), the first; else
+    // nobody, and why.
     RowOwner owner(const QString &year, qint64 number);
     // The party alone: nullopt when nobody of the open year is the row's.
     std::optional<qint64> ownerOf(const QString &year, qint64 number) { return owner(year, number).party; }

@@ -24,6 +24,7 @@
 #include "shell/common/general.h"
 #include "shell/common/save_refused.h"
 #include "shell/companies/carried_years.h"
+#include "shell/companies/year_currencies.h"
 #include "store/carried_currencies.h"
 #include "store/years_let_go.h"
 #include "tests/support/test_rows.h"
@@ -1379,10 +1380,16 @@ TEST_F(ImportEveryYearTest, APartialImportTakesBalancesInTheYearsCurrencyOnceAnd
             (Balances {{1, {QStringLiteral("Muñoz Hermanos"), amount(c.had[1])}},
                 {2, {QStringLiteral("Muñoz Hermanos"), Currency()}},
                 {3, {QStringLiteral("Hierros Sol"), amount(c.stored[1])}}}));
-        // The year after counts each debt once: its parties open as before.
+        // The year after counts each debt once: its parties open as before,
+        // and the parties new to the year imported into are taken in at
+        // what it closes them, converted once.
         shell::carryClosesUpTo(companyDir(), next);
-        EXPECT_EQ(balances(next, "Clients"), nextClients);
-        EXPECT_EQ(balances(next, "Proveidors"), nextSuppliers);
+        shell::YearCurrencies currencies(yearCtx(next));
+        Balances clientsAfter = nextClients, suppliersAfter = nextSuppliers;
+        clientsAfter[2] = {QStringLiteral("García Peña"), currencies.shown(amount(c.stored[0]), into)};
+        suppliersAfter[2] = {QStringLiteral("Hierros Sol"), currencies.shown(amount(c.stored[1]), into)};
+        EXPECT_EQ(balances(next, "Clients"), clientsAfter);
+        EXPECT_EQ(balances(next, "Proveidors"), suppliersAfter);
     }
 }
 

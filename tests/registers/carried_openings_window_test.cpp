@@ -7,6 +7,7 @@
 #include "window_fixture.h"
 
 #include "platform/dao/database.h"
+#include "platform/strings/interface_settings.h"
 #include "platform/strings/strings.h"
 #include "platform/text/paths.h"
 #include "registers/frmProveidors.h"
@@ -201,6 +202,78 @@ TEST_F(CarriedOpenings, TheSupplierShownIsReadAgainOnHisLineAndOnComingBack)
     EXPECT_EQ(child<QLineEdit>(&w, "txtdireccio")->text(), QStringLiteral("Calle Mayor 3"));
     EXPECT_EQ(saldo->text(), QStringLiteral("-45,00"));
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'\n').toStdString();
+}
+
+// A party 2009 has and 2010 lacks, namesakes there that the carry cannot
+// take in: typed into 2010, the window names what 2009 closes the name at as
+// the name is left, and puts it in the opening the clerk has not typed; what
+// is saved is all 2010 opens the party at, the carry adding nothing to it. A
+// name 2009 does not have names nothing. Customers in Spanish, suppliers in
+// Catalan.
+TEST_F(CarriedOpenings, ANewPartyIsShownWhatTheYearBeforeClosesItAtAndOpensAtWhatIsSaved)
+{
+    openYear(true, false);
+    y2009 = yearDir;
+    testCompany.openAnotherYear(QStringLiteral("2010"));
+    yearDir = testCompany.companyDir() / "2010";
+    for (const bool clients : {true, false}) {
+        SCOPED_TRACE(clients ? "customers" : "suppliers");
+        strings::interfaceSettings() = clients ? strings::InterfaceSettings {QStringLiteral("esp"), 20000}
+                                               : strings::InterfaceSettings {QStringLiteral("cat"), 10000};
+        const QString name = clients ? QStringLiteral("Joan Puig") : QStringLiteral("Ferran Peña");
+        for (const auto &[written, saldo] : {std::pair {name, "100"}, {name + QStringLiteral("."), "200"}}) {
+            if (clients) {
+                testsupport::Customer c;
+                c.nom = written;
+                c.saldo = text::Currency::parse(QString::fromLatin1(saldo));
+                testsupport::addCustomer(y2009, c);
+            } else {
+                testsupport::Supplier c;
+                c.nom = written;
+                c.saldo = -text::Currency::parse(QString::fromLatin1(saldo));
+                testsupport::addSupplier(y2009, c);
+            }
+        }
+        closesMoved(clients ? store::InvoiceSide::Issued : store::InvoiceSide::Received);
+        RegisterWindow &w = clients ? static_cast<RegisterWindow &>(open<frmclients>(true, false))
+                                    : static_cast<RegisterWindow &>(open<frmProveidors>(true, false));
+        QLabel *shown = child<QLabel>(&w, "lblCierreAnterior");
+        QLineEdit *nom = child<QLineEdit>(&w, "txtnom");
+        QLineEdit *saldo = child<QLineEdit>(&w, "txtsaldo");
+        const QString close = clients ? QStringLiteral("300,00") : QStringLiteral("-300,00");
+        const QString caption = strings::str(registers::CarriedOpeningShown).arg(QStringLiteral("2009"), close);
+
+        // A name 2009 lacks names nothing; the name it has, once left, does.
+        w.button(QStringLiteral("Alta"))->trigger();
+        nom->setFocus();
+        type(QStringLiteral("Pere"));
+        key(Qt::Key_Return);
+        EXPECT_FALSE(shown->isVisible());
+        EXPECT_EQ(saldo->text(), QString());
+        nom->setFocus();
+        nom->setText(name);
+        key(Qt::Key_Return);
+        EXPECT_TRUE(shown->isVisible());
+        EXPECT_EQ(shown->text(), caption);
+        EXPECT_EQ(saldo->text(), close);
+        EXPECT_EQ(
+            caption, clients ? QStringLiteral("Cierre de 2009: 300,00") : QStringLiteral("Tancament de 2009: -300,00"));
+
+        // The clerk's own opening is the whole of it.
+        saldo->setFocus();
+        saldo->selectAll();
+        type(clients ? QStringLiteral("250") : QStringLiteral("-250"));
+        w.button(QStringLiteral("Grabar"))->trigger();
+        const QString table = clients ? QStringLiteral("Clients") : QStringLiteral("Proveidors");
+        const QStringList saved
+            = rows(yearFile("gest.mdb"), QStringLiteral("SELECT saldo FROM %1 WHERE nom = ?").arg(table), {name});
+        EXPECT_EQ(saved, QStringList {clients ? QStringLiteral("250") : QStringLiteral("-250")});
+        EXPECT_EQ(shell::carryClosesUpTo(companyDir, QStringLiteral("2010")), QStringList {});
+        EXPECT_EQ(
+            rows(yearFile("gest.mdb"), QStringLiteral("SELECT saldo FROM %1 WHERE nom = ?").arg(table), {name}), saved);
+        EXPECT_FALSE(shown->isVisible());
+        w.hideForm();
+    }
 }
 
 } // namespace

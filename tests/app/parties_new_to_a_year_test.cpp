@@ -1,0 +1,389 @@
+// A party new to a year that already has later years: typed with its
+// opening, invoiced with the treasury on, or brought by a partial import, in
+// 2001 (pesetas) or 2002 (euros), two and three years deep. Each later year
+// takes it into its register at what the year before closes it, once; late
+// work for it reaches them all; brought into a later year by the clerk too,
+// it counts that close once; a namesake nobody can tell apart stays told.
+#include "tests/app/years_carried.h"
+
+#include "exchange/export.h"
+#include "exchange/import.h"
+#include "exchange/record_layouts.h"
+#include "platform/strings/interface_settings.h"
+#include "platform/strings/strings.h"
+#include "platform/text/cp1252.h"
+#include "shell/common/amounts.h"
+#include "shell/companies/closes_carried.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+using namespace yearscarried;
+using registers::PartyKind;
+
+class PartiesNewToAYearTest : public LateWorkTest {
+protected:
+    static PartyKind kindOf(bool clients) { return clients ? PartyKind::Customer : PartyKind::Supplier; }
+
+    // The year's register by name, with what each name opens at (a partial
+    // import adds again, without a balance, a party the year has).
+    std::map<QString, Currency> openingsByName(const QString &year, bool clients) const
+    {
+        std::map<QString, Currency> out;
+        dao::Database gest = dao::Database::open(yearDir(year) / "gest.mdb");
+        for (dao::Statement st = gest.prepare(QStringLiteral("SELECT nom, coalesce(saldo, 0) FROM %1")
+                                                  .arg(QLatin1String(clients ? "Clients" : "Proveidors")));
+             st.next();)
+            out[st.column(0).toString()] += st.column(1).toCurrency();
+        return out;
+    }
+    qint64 timesIn(const QString &year, bool clients, const QString &name) const
+    {
+        return count(yearDir(year) / "gest.mdb",
+            QStringLiteral("SELECT count(*) FROM %1 WHERE nom = ?")
+                .arg(QLatin1String(clients ? "Clients" : "Proveidors")),
+            {name});
+    }
+    std::map<qint64, QString> namesOf(const QString &year, bool clients) const
+    {
+        std::map<qint64, QString> out;
+        dao::Database gest = dao::Database::open(yearDir(year) / "gest.mdb");
+        for (dao::Statement st = gest.prepare(QStringLiteral("SELECT %1, nom FROM %2")
+                                                  .arg(QLatin1String(clients ? "client" : "proveidor"),
+                                                      QLatin1String(clients ? "Clients" : "Proveidors")));
+             st.next();)
+            out[st.column(0).toLong()] = st.column(1).toString();
+        return out;
+    }
+
+    static std::string told(const std::map<QString, Currency> &amounts)
+    {
+        QStringList out;
+        for (const auto &[name, amount] : amounts)
+            out << name + u'=' + shell::formatAmount(amount, false);
+        return out.join(QStringLiteral("; ")).toStdString();
+    }
+
+    // Every year after `from` opens each client (supplier), in its register
+    // and its ledger, at what the year before's ledger closes the party of
+    // that name, converted once; none missing, none more.
+    void expectEveryYearAfter(const char *step, const QString &from, bool clients) const
+    {
+        SCOPED_TRACE(step);
+        for (int y = from.toInt() + 1; y <= lastYear().toInt(); ++y) {
+            const QString year = QString::number(y), before = QString::number(y - 1);
+            SCOPED_TRACE(year.toStdString());
+            shell::YearCurrencies currencies(ctx(year));
+            {
+                const Ledger opened = ledger(year, clients);
+                const std::map<qint64, QString> names = namesOf(year, clients);
+                std::map<QString, Currency> ledgerOpens;
+                for (const auto &[party, amount] : opened.opening)
+                    if (amount != Currency())
+                        ledgerOpens[names.at(party)] = amount;
+                std::map<QString, Currency> registerOpens;
+                for (const auto &[name, amount] : openingsByName(year, clients))
+                    if (amount != Currency())
+                        registerOpens[name] = amount;
+                const std::map<qint64, QString> namesBefore = namesOf(before, clients);
+                std::map<QString, Currency> closed;
+                for (const auto &[party, close] : ledger(before, clients).close)
+                    if (close != Currency())
+                        closed[namesBefore.at(party)] = currencies.shown(close, before);
+                EXPECT_EQ(told(registerOpens), told(closed)) << (clients ? "clients" : "suppliers");
+                EXPECT_EQ(told(ledgerOpens), told(registerOpens)) << (clients ? "clients" : "suppliers");
+            }
+        }
+    }
+
+    // Each later year opens the party named at amount (in euros).
+    void expectOpensAt(const QString &name, bool clients, const Currency &amount, const QString &from) const
+    {
+        for (int y = from.toInt() + 1; y <= lastYear().toInt(); ++y) {
+            const std::map<QString, Currency> register_ = openingsByName(QString::number(y), clients);
+            const auto it = register_.find(name);
+            ASSERT_NE(it, register_.end()) << name.toStdString() << " missing in " << y;
+            EXPECT_EQ(
+                shell::formatAmount(it->second, false).toStdString(), shell::formatAmount(amount, false).toStdString())
+                << name.toStdString() << " in " << y;
+        }
+    }
+
+    // The file a partial export of year's customers (suppliers) writes, as
+    // another installation would have written it.
+    fs::path exportParties(const QString &year, bool clients) const
+    {
+        const fs::path file = testCompany.root() / (clients ? "clientes.dat" : "proveedores.dat");
+        exchange::ExportChoice out;
+        out.everything = false;
+        out.customers = clients;
+        out.suppliers = !clients;
+        exchange::exportYear(ctx(year), file,
+            {QDateTime::currentDateTime(), QStringLiteral("Ferretería Peña"), QStringLiteral("C:\\Velmora\\") + year,
+                QStringLiteral("12345678Z")},
+            out, {});
+        return file;
+    }
+    // Adds to file a party's record with balance (in the file's units).
+    static void appendParty(const fs::path &file, bool clients, const QString &nom, const QString &nif,
+        const QByteArray &balance, const QByteArray &number)
+    {
+        QByteArray line = clients ? "5CLI" : "5PRO";
+        for (const exchange::Column &c :
+            exchange::layout(clients ? exchange::Kind::Customers : exchange::Kind::Suppliers).columns) {
+            const QLatin1StringView field(c.field);
+            const QByteArray text = field == QLatin1String("nom")               ? text::toCp1252(nom)
+                : field == QLatin1String("saldo")                               ? balance
+                : field == QLatin1String("Retencio")                            ? QByteArray("Falso")
+                : field == QLatin1String("RE")                                  ? QByteArray("0")
+                : field.compare(QLatin1String("nif"), Qt::CaseInsensitive) == 0 ? text::toCp1252(nif)
+                : field == QLatin1String(clients ? "client" : "proveidor")      ? number
+                                                                                : QByteArray();
+            line += text.leftJustified(c.width, ' ');
+        }
+        QFile f(QString::fromStdString(file.string()));
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(line + "\r\n");
+    }
+    exchange::ImportOutcome importParties(const QString &year, bool clients, const fs::path &file) const
+    {
+        exchange::ImportChoice in;
+        in.customers = clients;
+        in.suppliers = !clients;
+        const exchange::ImportPlan plan = exchange::checkFile(ctx(year), file, in);
+        EXPECT_TRUE(plan.clean()) << exchange::faultsMessage(plan.faults).toStdString();
+        return exchange::writePlan(ctx(year), plan, {});
+    }
+};
+
+// How a party reaches a year that already has later years.
+enum class Road { Typed, Invoiced, Imported };
+
+TEST_P(PartiesNewToAYearTest, APartyNewToAYearReachesEveryLaterYearOnceAndLateWorkFollowsIt)
+{
+    // Its year's own sums: 2001's in pesetas, 2002's in euros.
+    const struct {
+        const char *name;
+        Road road;
+        const char *year;
+        qint64 amount; // in the year's units
+        qint64 openingCents; // what every later year opens it at, in euro cents
+    } cases[] = {
+        {"Núria Solé i Fills", Road::Typed, "2001", 10000, 6010},
+        {"Ramón García Peña", Road::Invoiced, "2001", 20000, 12020},
+        {"Talleres Sàbat", Road::Imported, "2001", 2500, 1503},
+        {"Öliva Ibáñez", Road::Typed, "2002", 25050, 2505000},
+        {"Cal Mañé", Road::Invoiced, "2002", 726, 72600},
+    };
+    for (const bool clients : {true, false}) {
+        SCOPED_TRACE(clients ? "customers" : "suppliers");
+        for (const auto &c : cases) {
+            const QString name = QString::fromUtf8(c.name) + (clients ? QString() : QStringLiteral(" SL"));
+            const QString year = QString::fromLatin1(c.year);
+            SCOPED_TRACE(name.toStdString());
+            const Currency amount = units(c.amount);
+            const QString nif = QStringLiteral("B-%1").arg(c.amount * 7 + (clients ? 1 : 2), 8, 10, QLatin1Char('0'));
+            qint32 number = 0;
+            switch (c.road) {
+            case Road::Typed:
+                number = party(year, kindOf(clients), name, nif, clients ? amount : -amount);
+                break;
+            case Road::Invoiced:
+                number = party(year, kindOf(clients), name, nif);
+                if (clients)
+                    sale(year, number, name, amount);
+                else
+                    purchase(year, number, amount);
+                break;
+            case Road::Imported: {
+                const fs::path file = exportParties(year, clients);
+                appendParty(file, clients, name, nif, QByteArray::number(clients ? c.amount : -c.amount), "91");
+                const exchange::ImportOutcome outcome = importParties(year, clients, file);
+                EXPECT_TRUE(outcome.balancesCarried.empty());
+                number = static_cast<qint32>(count(yearDir(year) / "gest.mdb",
+                    QStringLiteral("SELECT %1 FROM %2 WHERE nom = ?")
+                        .arg(QLatin1String(clients ? "client" : "proveidor"),
+                            QLatin1String(clients ? "Clients" : "Proveidors")),
+                    {name}));
+                break;
+            }
+            }
+            ASSERT_NE(number, 0);
+            const Currency opens = Currency::fromRaw((clients ? 1 : -1) * c.openingCents * 100);
+            // The first read of later openings takes the party in, and tells it.
+            const QStringList told = shell::carryClosesUpTo(companyDir(), lastYear());
+            EXPECT_TRUE(told.join(u'\n').contains(name)) << told.join(u'\n').toStdString();
+            expectOpensAt(name, clients, opens, year);
+            for (int y = year.toInt() + 1; y <= lastYear().toInt(); ++y)
+                EXPECT_EQ(timesIn(QString::number(y), clients, name), 1) << y;
+            expectEveryYearAfter("the party added", year, clients);
+            EXPECT_EQ(shell::carryClosesUpTo(companyDir(), lastYear()), QStringList {});
+            expectOpensAt(name, clients, opens, year);
+
+            // Late work for it in its year, then a read of later openings.
+            if (clients) {
+                sale(year, number, name, units(year == y2001 ? 16639 : 100));
+            } else {
+                purchase(year, number, units(year == y2001 ? 16639 : 100));
+            }
+            shell::carryClosesUpTo(companyDir(), lastYear());
+            expectOpensAt(name, clients, clients ? opens + units(100) : opens - units(100), year);
+            expectEveryYearAfter("late work for it", year, clients);
+        }
+    }
+}
+
+// The clerk brings a party of a year into the year after it the ways a
+// clerk would: the year before's close is counted once, whatever the file
+// or the clerk says it opens at. A party the year before closes at nothing
+// is brought at nothing; one the years after lack reaches them too. From
+// 2001 in pesetas into 2002 read in Catalan, and from 2002 into 2003.
+TEST_P(PartiesNewToAYearTest, BroughtIntoALaterYearByTheClerkItCountsTheCloseOnce)
+{
+    const struct {
+        const char *from, *into, *language;
+        qint64 calUnits, nuriaUnits, nuriaCents;
+    } cases[] = {{"2001", "2002", "cat", 120000, 205000, 0}, {"2002", "2003", "esp", 726, 1234, 56}};
+    for (const auto &c : cases) {
+        const QString from = QString::fromLatin1(c.from), into = QString::fromLatin1(c.into);
+        SCOPED_TRACE(c.into);
+        const bool catalan = qstrcmp(c.language, "cat") == 0;
+        strings::interfaceSettings() = {QString::fromLatin1(c.language), catalan ? 10000 : 20000};
+        shell::YearCurrencies currencies(ctx(into));
+        for (const bool clients : {true, false}) {
+            SCOPED_TRACE(clients ? "customers" : "suppliers");
+            const int sign = clients ? 1 : -1;
+            const QString suffix = QStringLiteral(" %1%2").arg(from, clients ? QString() : QStringLiteral(" SL"));
+            // Ordinary road: new in `from` with a December invoice the
+            // treasury follows, typed into `into` with no opening before any read.
+            const QString cal = QStringLiteral("Cal Mañé") + suffix;
+            const QString calNif = QStringLiteral("B-7260%1%2").arg(from).arg(clients ? 1 : 2);
+            const qint32 calFrom = party(from, kindOf(clients), cal, calNif);
+            if (clients)
+                sale(from, calFrom, cal, units(c.calUnits));
+            else
+                purchase(from, calFrom, units(c.calUnits));
+            party(into, kindOf(clients), cal, calNif);
+            // A partial import of the year's parties into the year after
+            // before any read: the file's balances (the year's openings)
+            // are no opening of the year after.
+            const QString nuria = QStringLiteral("Núria Solé") + suffix;
+            const QString marta = QStringLiteral("Marta Vilà") + suffix;
+            const Currency nuriaOpens = units(sign * c.nuriaUnits) + cents(sign * c.nuriaCents);
+            party(
+                from, kindOf(clients), nuria, QStringLiteral("ES4612%1%2K").arg(from).arg(clients ? 1 : 2), nuriaOpens);
+            const fs::path file = exportParties(from, clients);
+            const QString martaNif = QStringLiteral("4711%1%2-L").arg(from).arg(clients ? 1 : 2);
+            party(from, kindOf(clients), marta, martaNif);
+            // Marta, whom the year closes at nothing, with a balance the file gives her.
+            appendParty(file, clients, marta, martaNif, sign > 0 ? "1000" : "-1000", "95");
+            const exchange::ImportOutcome outcome = importParties(into, clients, file);
+            // The read before the run took Núria and Cal Mañé's close in;
+            // the year before's Marta comes without the file's balance, and
+            // the closing box says so in the interface language.
+            const exchange::Kind kind = clients ? exchange::Kind::Customers : exchange::Kind::Suppliers;
+            EXPECT_EQ(outcome.balancesCarried.at(kind), QStringList {marta});
+            EXPECT_EQ(outcome.yearBefore, from);
+            const QString box = exchange::closingMessage(outcome, 0);
+            EXPECT_TRUE(
+                box.contains(strings::str({clients ? 1676 : 1678, clients ? 1677 : 1679}, 1).arg(1).arg(marta, from)))
+                << box.toStdString();
+            EXPECT_TRUE(box.contains(catalan ? QStringLiteral("s'ha afegit sense saldo inicial")
+                                             : QStringLiteral("se ha añadido sin saldo inicial")))
+                << box.toStdString();
+            EXPECT_TRUE(outcome.balancesLeft.at(kind).contains(nuria));
+
+            // A read of later openings reaches the years after.
+            shell::carryClosesUpTo(companyDir(), lastYear());
+            expectOpensAt(nuria, clients, currencies.shown(nuriaOpens, from), from);
+            expectOpensAt(cal, clients, currencies.shown(units(sign * c.calUnits), from), from);
+            // Marta, whom neither year closes at anything, is only there.
+            EXPECT_EQ(openingsByName(into, clients).at(marta), Currency());
+            for (int y = into.toInt() + 1; y <= lastYear().toInt(); ++y)
+                EXPECT_EQ(timesIn(QString::number(y), clients, marta), 0) << y;
+            expectEveryYearAfter("brought into the year after", from, clients);
+        }
+    }
+}
+
+// Namesakes: 2002 has two clients named Joan Puig, neither with a NIF, and
+// 2003 none; 2004 has two named Marta Vila when 2003 gets a third. Nobody
+// can tell which of the namesakes a later year would take: they stay told
+// by name, nothing doubled. The clerk types Joan Puig into 2003: the window
+// names what 2002 closes the name at, and the opening typed is all 2003
+// opens him at, late work in 2002 moving it on.
+TEST_P(PartiesNewToAYearTest, ANamesakeNobodyCanTellApartStaysToldAndIsCountedOnce)
+{
+    const QString y2003 = QStringLiteral("2003"), y2004 = QStringLiteral("2004");
+    if (lastYear() < y2004)
+        makeYear(y2004);
+    const QString joan = QStringLiteral("Joan Puig");
+    const qint32 j1 = party(y2002, PartyKind::Customer, joan, QString(), units(100));
+    const QString joan2 = QStringLiteral("Joan Puig.");
+    const qint32 j2 = party(y2002, PartyKind::Customer, joan2, QString(), units(200));
+    ASSERT_NE(j1, j2);
+    const QString marta = QStringLiteral("Marta Vila");
+    // Numbered apart from 2003's Marta, whose number tells nothing then.
+    party(y2004, PartyKind::Customer, QStringLiteral("Pere Roca"), QString());
+    party(y2004, PartyKind::Customer, QStringLiteral("Pau Roca"), QString());
+    party(y2004, PartyKind::Customer, marta, QString());
+    party(y2004, PartyKind::Customer, QStringLiteral("Marta  Vila"), QString());
+    party(y2003, PartyKind::Customer, marta, QString(), units(50));
+
+    const QString told = shell::carryClosesUpTo(companyDir(), y2004).join(u'\n');
+    for (const qint32 j : {j1, j2})
+        EXPECT_TRUE(
+            told.contains(strings::str(shell::ClientCloseOfNobody)
+                              .arg(y2002,
+                                  (j == j1 ? joan : joan2) + QStringLiteral(" (")
+                                      + shell::partyOfYearText(shell::PartyKind::Client, j, y2002) + u')',
+                                  QStringLiteral("%1,00").arg(j == j1 ? 100 : 200),
+                                  shell::nobodyWhyText(shell::PartyKind::Client, shell::NobodyWhy::NoNamesake))))
+            << told.toStdString();
+    EXPECT_TRUE(told.contains(shell::nobodyWhyText(shell::PartyKind::Client, shell::NobodyWhy::Namesakes)))
+        << told.toStdString();
+    EXPECT_EQ(openingsByName(y2003, true).count(joan), 0u);
+    const std::map<QString, Currency> in2004 = openingsByName(y2004, true);
+    EXPECT_EQ(in2004.at(marta), Currency());
+    EXPECT_EQ(in2004.at(QStringLiteral("Marta  Vila")), Currency());
+
+    // The window's road: what 2002 closes the name at, as the carry left it.
+    const std::optional<registers::OpeningCarried> shown
+        = registers::openingCarriedFor(ctx(y2003), PartyKind::Customer, joan, QString());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->amount, units(300));
+    // Late work meanwhile: the close shown is no longer what 2002 closes.
+    sale(y2002, j1, joan, units(40));
+    shell::carryClosesUpTo(companyDir(), y2003);
+    registers::PartyRecord r;
+    r.nom = joan;
+    r.saldo = units(300);
+    r.carried = shown;
+    const registers::SaveResult refused = registers::saveParty(ctx(y2003), PartyKind::Customer, r, true);
+    EXPECT_EQ(refused.status, registers::SaveResult::Refused);
+    EXPECT_EQ(refused.message, registers::carriedMovedMessage(PartyKind::Customer));
+    EXPECT_EQ(openingsByName(y2003, true).count(joan), 0u);
+    // Shown again, the clerk types 250, all 2003 opens him at.
+    r.carried = registers::openingCarriedFor(ctx(y2003), PartyKind::Customer, joan, QString());
+    ASSERT_TRUE(r.carried);
+    EXPECT_EQ(r.carried->amount, units(340));
+    r.saldo = units(250);
+    ASSERT_EQ(registers::saveParty(ctx(y2003), PartyKind::Customer, r, true).status, registers::SaveResult::Saved);
+    shell::carryClosesUpTo(companyDir(), y2004);
+    EXPECT_EQ(openingsByName(y2003, true).at(joan), units(250));
+    EXPECT_EQ(openingsByName(y2004, true).at(joan), units(250));
+    sale(y2002, j2, joan2, units(10));
+    shell::carryClosesUpTo(companyDir(), y2004);
+    EXPECT_EQ(openingsByName(y2003, true).at(joan), units(260));
+    EXPECT_EQ(openingsByName(y2004, true).at(joan), units(260));
+}
+
+INSTANTIATE_TEST_SUITE_P(Years, PartiesNewToAYearTest, ::testing::Values(3, 4),
+    [](const ::testing::TestParamInfo<int> &years) { return "Of" + std::to_string(years.param) + "Years"; });
+
+} // namespace
