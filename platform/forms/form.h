@@ -92,6 +92,8 @@ signals:
     void closed();
     // showForm ended: the window is shown where it stays.
     void opened();
+    // The user came back to the program and the window's ComeBack ran.
+    void readOnComingBack();
 
 protected:
     // Lifecycle hooks.
@@ -99,8 +101,11 @@ protected:
     virtual void onActivate() { }
     // Another window of the program became the active one.
     virtual void onDeactivate() { }
-    // The user came back to the program from another one, this window the
-    // active one: no Activate, the window never stopped being the active one.
+    // The user came back to the program from another one, which may have
+    // changed what the window shows: it runs in every window shown, the
+    // active one first, and activates none (no Activate). A window hidden,
+    // at work (disabled, or a handler of it running) or under a message of
+    // the program is left alone.
     virtual void onComeBack() { }
     virtual void onQueryUnload(bool &Cancel, UnloadMode mode);
     virtual void onUnload(bool &Cancel);

@@ -37,6 +37,7 @@
 #include <QTextEdit>
 
 #include <memory>
+#include <utility>
 
 namespace forms {
 namespace {
@@ -157,10 +158,13 @@ EventDispatcher &EventDispatcher::instance()
         auto *d = new EventDispatcher;
         QCoreApplication::instance()->installEventFilter(d);
         // Another program's window left for one of ours: a message of our
-        // own answered leaves the program the active one throughout.
+        // own answered leaves the program the active one throughout, and its
+        // first activation, as it starts, is no coming back.
         if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
             QObject::connect(gui, &QGuiApplication::applicationStateChanged, d, [d](Qt::ApplicationState state) {
-                if (state == Qt::ApplicationActive)
+                if (state != Qt::ApplicationActive)
+                    d->m_away = true;
+                else if (std::exchange(d->m_away, false))
                     d->cameBack();
             });
         return d;
@@ -172,11 +176,28 @@ void EventDispatcher::cameBack()
 {
     // A message of ours in front is what the user came back to: its window
     // waits for its answer.
-    if (QApplication::activeModalWidget())
+    if (QApplication::activeModalWidget() || m_comingBack)
         return;
-    const QPointer<Form> form = m_active;
-    if (form && form->isLoaded())
+    const QScopedValueRollback<bool> once(m_comingBack, true);
+    // The other program may have changed what any window shows, not only the
+    // one in front: each reads again, that one first, none activated by it.
+    QList<QPointer<Form>> windows;
+    if (m_active)
+        windows << m_active;
+    for (Form *form : loadedForms())
+        if (form != m_active)
+            windows << form;
+    for (const QPointer<Form> &form : windows) {
+        // One at work (disabled as it saves, or a handler of it waiting
+        // midway) is left to end its step; one hidden shows nothing; one
+        // being opened is read by its opening.
+        if (!form || !form->isLoaded() || !form->isVisible() || form->isOpening() || !form->isEnabled()
+            || handlerRunning(form))
+            continue;
         guarded(form, [form] { form->onComeBack(); });
+        if (form)
+            emit form->readOnComingBack();
+    }
 }
 
 void EventDispatcher::noteActive(Form *form)

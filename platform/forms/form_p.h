@@ -82,6 +82,8 @@ private:
     bool m_delivering = false; // a key we pass on to the control itself
     bool m_bouncing = false; // Validate sent the focus back
     bool m_handing = false; // inside handKeyboardOn
+    bool m_comingBack = false; // inside cameBack
+    bool m_away = false; // the program stopped being the active one since it was last
     // The user's key being handled (nullptr: none), one passed on from a
     // dropped list, and the count of what came in between a key's start and
     // its end (another input, a message): a key whose count moved drops nothing.

@@ -88,7 +88,8 @@ private:
 };
 
 // The user back from another program's window, as the window system tells
-// the program: its active window never stopped being the active one.
+// the program: its active window never stopped being the active one, and
+// every window shown reads again.
 void backFromAnotherProgram();
 
 // While it lives, a window shown modally is shown as an ordinary window and

@@ -6,6 +6,10 @@
 #include "platform/forms/status_panels.h"
 #include "platform/strings/strings.h"
 
+#include <QList>
+#include <QScopeGuard>
+
+#include <algorithm>
 #include <exception>
 
 namespace forms {
@@ -31,6 +35,13 @@ void recover(QWidget *window, const QString &words)
     MsgBox(words.isEmpty() ? intro : intro + QStringLiteral("\n\n") + words, vbCritical);
 }
 
+// The windows whose handlers are running, the innermost last.
+QList<QPointer<QWidget>> &running()
+{
+    static QList<QPointer<QWidget>> windows;
+    return windows;
+}
+
 } // namespace
 
 void installFailureWords(FailureWords words)
@@ -41,6 +52,8 @@ void installFailureWords(FailureWords words)
 bool guarded(QWidget *window, const std::function<void()> &handler)
 {
     const QPointer<QWidget> guard(window);
+    running().append(guard);
+    const auto ended = qScopeGuard([] { running().removeLast(); });
     try {
         handler();
         return true;
@@ -50,6 +63,13 @@ bool guarded(QWidget *window, const std::function<void()> &handler)
         recover(guard, QString());
     }
     return false;
+}
+
+bool handlerRunning(const QWidget *window)
+{
+    return window && std::any_of(running().cbegin(), running().cend(), [window](const QPointer<QWidget> &w) {
+        return w == window;
+    });
 }
 
 } // namespace forms

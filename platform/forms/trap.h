@@ -31,6 +31,10 @@ void installFailureWords(FailureWords words);
 // Returns false when an exception was trapped.
 bool guarded(QWidget *window, const std::function<void()> &handler);
 
+// A handler of window is running: the window is midway through a step (it
+// waits on DoEvents or on something shown meanwhile).
+bool handlerRunning(const QWidget *window);
+
 namespace detail {
 // The slot called with the signal's arguments, or with none when it takes none.
 template <class Slot, class... Args> void callSlot(const Slot &slot, Args &&...args)

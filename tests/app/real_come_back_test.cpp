@@ -35,15 +35,24 @@
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -120,13 +129,20 @@ protected:
             QStringLiteral("otro-programa"), QStringLiteral("windowactivate"), QStringLiteral("--sync")});
         ASSERT_TRUE(QTest::qWaitFor([] { return qGuiApp->applicationState() != Qt::ApplicationActive; }, 5000));
     }
-    // And comes back to the program's window.
-    static void comeBack(const forms::Form &w)
+    // And comes back to the program's window, the window given in front,
+    // until that one and every other one given have read again.
+    static void comeBack(forms::Form &front, std::initializer_list<forms::Form *> beside = {})
     {
+        std::vector<std::unique_ptr<QSignalSpy>> read;
+        for (forms::Form *w : beside)
+            read.push_back(std::make_unique<QSignalSpy>(w, &forms::Form::readOnComingBack));
+        read.push_back(std::make_unique<QSignalSpy>(&front, &forms::Form::readOnComingBack));
         testsupport::xdotool(
-            {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(w.window()->winId())});
-        ASSERT_TRUE(QTest::qWaitFor([] { return qGuiApp->applicationState() == Qt::ApplicationActive; }, 5000));
-        QTest::qWait(300);
+            {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(front.window()->winId())});
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return std::all_of(read.begin(), read.end(), [](const auto &spy) { return !spy->isEmpty(); }); },
+            5000))
+            << "a window did not read again";
     }
     // The other copy of the program does its step, to its end.
     static void otherCopy(const std::function<void()> &step)
@@ -310,6 +326,130 @@ TEST_P(RealComeBack, TheTreasuryWindowsShowWhatTheOtherCopyCollectedPaidAndUndid
     EXPECT_EQ(column(receipts, 4), (QStringList {QStringLiteral("F-1"), QStringLiteral("F-2")}));
     EXPECT_EQ(highlighted(receipts, 4), QStringLiteral("F-2"));
     EXPECT_EQ(child<QLineEdit>(&overview, "txtCobrar")->text(), QStringLiteral("130,00"));
+}
+
+// The collections, payments and statement windows open beside the overview
+// in front: coming back, each of them shows what the other copy collected,
+// paid and undid, its filter, account, amount typed and chosen line kept, and
+// none of them is activated by it; the collections window's own activation
+// afterwards clears its filter and account, as every activation does. Fault:
+// only the window in front read again, the others listing a debt settled
+// elsewhere until the click that activated them cleared the user's choices.
+TEST_P(RealComeBack, EveryTreasuryWindowBesideTheOneInFrontReadsAgainOnComingBack)
+{
+    VELMORA_ON_REAL_DISPLAY();
+    buildProgram(options());
+    const store::YearContext y = company.yearContext();
+    const qint32 garcia = testsupport::addCustomer(company.yearDir(), {.nom = QStringLiteral("García e Hijos")});
+    const qint32 pena = testsupport::addCustomer(company.yearDir(), {.nom = QStringLiteral("Peña Hermanos")});
+    const qint32 munoz = testsupport::addSupplier(company.yearDir(), {.nom = QStringLiteral("Muñoz")});
+    const qint32 angels = testsupport::addSupplier(company.yearDir(), {.nom = QStringLiteral("Àngels Puig")});
+    const qint32 first = receivable(garcia, "F-1", 1, 100);
+    const qint32 second = receivable(garcia, "F-2", 2, 50);
+    const qint32 penas = receivable(pena, "F-3", 3, 70);
+    const qint32 firstPayable = payable(munoz, "C-1", 4, 80);
+    const qint32 secondPayable = payable(munoz, "C-2", 5, 30);
+    const qint32 angelsPaid = payable(angels, "C-3", 6, 40);
+    payable(angels, "C-4", 7, 25);
+    const auto settle = [y](qint32 row, treasury::Side side, int day) {
+        treasury::stageRow(y, row, Currency());
+        if (treasury::postDraft(y, {side, 1, Date(2008, 5, day), QStringLiteral("2008")}).posted != 1)
+            throw std::runtime_error("the row was not settled");
+    };
+    // Peña's F-3 collected and Àngels's C-3 paid before the user starts.
+    settle(penas, treasury::Side::Receivables, 1);
+    settle(angelsPaid, treasury::Side::Payables, 1);
+    const qint32 penasCollection = movementOf("FrasOut", 3);
+    const qint32 angelsPayment = movementOf("FrasIn", 3);
+    openListedYear(0);
+    startOtherProgram();
+
+    // Collections: García's receivables, his F-2 clicked, the cash account chosen, 20 typed.
+    forms::Form &collections = openWindow(shell::Obre_CarteraCobrar, "FormCarteraCobrar");
+    auto *clients = child<forms::ComboBox>(&collections, "CmbClients");
+    auto *collectInto = child<forms::ComboBox>(&collections, "cmbEntitats");
+    clients->setCurrentIndex(shell::indexOfKey(clients, garcia));
+    collectInto->setCurrentIndex(shell::indexOfKey(collectInto, 1));
+    auto *receivables = child<FlexGrid>(&collections, "DbGrid1");
+    ASSERT_EQ(column(receivables), (QStringList {QString::number(first), QString::number(second)}));
+    clickRow(receivables, 2);
+    auto *amountBox = child<QLineEdit>(&collections, "txtCobrar");
+    testsupport::clickAt(amountBox, amountBox->rect().center());
+    testsupport::typeKeys(QStringLiteral("20"));
+
+    // Payments: Muñoz's payables, his C-2 clicked, the cash account chosen.
+    forms::Form &payments = openWindow(shell::Obre_CarteraPagar, "FormCarteraPagar");
+    auto *suppliers = child<forms::ComboBox>(&payments, "CmbProveidors");
+    auto *payFrom = child<forms::ComboBox>(&payments, "cmbEntitats");
+    suppliers->setCurrentIndex(shell::indexOfKey(suppliers, munoz));
+    payFrom->setCurrentIndex(shell::indexOfKey(payFrom, 1));
+    auto *payables = child<FlexGrid>(&payments, "DbGrid1");
+    ASSERT_EQ(column(payables), (QStringList {QString::number(firstPayable), QString::number(secondPayable)}));
+    clickRow(payables, 2);
+
+    // The statement of the cash account, Àngels's payment clicked.
+    auto &statement
+        = static_cast<treasury::FormConsEXTRACTO &>(openWindow(shell::Obre_ConsExtracto, "FormConsEXTRACTO"));
+    auto *cash = child<forms::ComboBox>(&statement, "CmbTesoreria");
+    cash->setCurrentIndex(shell::indexOfKey(cash, 1));
+    statement.Busca_Registres(QStringLiteral("tesoreria"));
+    auto *movements = child<FlexGrid>(&statement, "DbGrid1");
+    ASSERT_NE(rowOf(movements, QString::number(penasCollection)), -1);
+    clickRow(movements, rowOf(movements, QString::number(angelsPayment)));
+
+    // The overview in front, García's F-2 clicked.
+    forms::Form &overview = openWindow(shell::Obre_CarteraRecibos, "FormCarteraRecibos");
+    auto *receipts = child<FlexGrid>(&overview, "DbGrid1");
+    ASSERT_EQ(column(receipts, 4), (QStringList {QStringLiteral("F-1"), QStringLiteral("F-2")}));
+    clickRow(receipts, 2);
+
+    // The other copy collects F-1, pays C-1 and undoes Peña's collection.
+    leave();
+    otherCopy([&] {
+        settle(first, treasury::Side::Receivables, 2);
+        settle(firstPayable, treasury::Side::Payables, 2);
+        treasury::MovementDeletion undo;
+        undo.id = penasCollection;
+        undo.receivableBack = true;
+        if (!treasury::deleteMovement(y, undo, QStringLiteral("2008")).found)
+            throw std::runtime_error("Peña's collection was not undone");
+    });
+    comeBack(overview, {&collections, &payments, &statement});
+
+    EXPECT_EQ(forms::activeForm(), &overview);
+    EXPECT_EQ(column(receipts, 4), (QStringList {QStringLiteral("F-2"), QStringLiteral("F-3")}));
+    EXPECT_EQ(highlighted(receipts, 4), QStringLiteral("F-2"));
+
+    // Peña's F-3, back in the portfolio, stays out of García's list.
+    EXPECT_EQ(column(receivables), QStringList {QString::number(second)});
+    EXPECT_EQ(highlighted(receivables), QString::number(second));
+    EXPECT_EQ(shell::chosenKey(clients), garcia);
+    EXPECT_EQ(shell::chosenKey(collectInto), 1);
+    EXPECT_EQ(amountBox->text(), QStringLiteral("20"));
+
+    // Àngels's C-4 stays out of Muñoz's list.
+    EXPECT_EQ(column(payables), QStringList {QString::number(secondPayable)});
+    EXPECT_EQ(highlighted(payables), QString::number(secondPayable));
+    EXPECT_EQ(shell::chosenKey(suppliers), munoz);
+    EXPECT_EQ(shell::chosenKey(payFrom), 1);
+
+    EXPECT_EQ(rowOf(movements, QString::number(penasCollection)), -1);
+    EXPECT_NE(rowOf(movements, QString::number(movementOf("FrasOut", 1))), -1);
+    EXPECT_NE(rowOf(movements, QString::number(movementOf("FrasIn", 1))), -1);
+    EXPECT_EQ(highlighted(movements), QString::number(angelsPayment));
+    EXPECT_EQ(shell::chosenKey(cash), 1);
+
+    // The collections window made active inside the program: its activation
+    // clears the client and the account, lists every client's receivables
+    // and keeps the amount typed.
+    auto *sub = qobject_cast<QMdiSubWindow *>(collections.frameWidget());
+    ASSERT_TRUE(sub);
+    sub->mdiArea()->setActiveSubWindow(sub);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return forms::activeForm() == &collections; }, 3000));
+    EXPECT_EQ(shell::chosenKey(clients), std::nullopt);
+    EXPECT_EQ(shell::chosenKey(collectInto), std::nullopt);
+    EXPECT_EQ(column(receivables, 2), (QStringList {QStringLiteral("F-2"), QStringLiteral("F-3")}));
+    EXPECT_EQ(amountBox->text(), QStringLiteral("20"));
 }
 
 // A click on a row of every other grid whose keys act on rows highlights

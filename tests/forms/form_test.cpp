@@ -4,6 +4,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/form_testing.h"
 #include "platform/forms/msgbox.h"
+#include "platform/forms/trap.h"
 #include "platform/forms/twips.h"
 
 #include <gtest/gtest.h>
@@ -20,8 +21,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+
+#include <stdexcept>
 
 using namespace forms;
 
@@ -41,12 +45,19 @@ public:
     }
     QLineEdit *field;
     bool refuse = false;
+    bool failComingBack = false;
     int resizes = 0;
 
 protected:
     void onLoad() override { lifeLog << objectName() + QStringLiteral(" load"); }
     void onActivate() override { lifeLog << objectName() + QStringLiteral(" activate"); }
     void onDeactivate() override { lifeLog << objectName() + QStringLiteral(" leaves"); }
+    void onComeBack() override
+    {
+        if (failComingBack)
+            throw std::runtime_error("Peña: base de datos bloqueada");
+        lifeLog << objectName() + QStringLiteral(" back");
+    }
     void onQueryUnload(bool &Cancel, UnloadMode mode) override
     {
         lifeLog << objectName() + QStringLiteral(" queryunload %1").arg(mode);
@@ -368,6 +379,56 @@ TEST_F(Forms, AMessageAnsweredOverAChildWindowIsNoActivation)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
     EXPECT_TRUE(lifeLog.filter(QStringLiteral("activate")).isEmpty()) << lifeLog.join(u',').toStdString();
     EXPECT_EQ(activeForm(), &dues);
+}
+
+// Back from another program, which may have changed what any window shows:
+// every window shown reads again, the one in front first, none activated by
+// it. One hidden, disabled as it works or midway through a handler is left
+// alone, and a failure in one stays there: the others read all the same. The
+// program's first activation is no coming back.
+TEST_F(Forms, EveryWindowShownReadsAgainAsTheUserComesBack)
+{
+    FormMain &main = form<FormMain>();
+    main.showForm();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    setMdiArea(main.area);
+    FormTres &tres = form<FormTres>();
+    tres.showForm();
+    FormDues &dues = form<FormDues>();
+    dues.showForm();
+    form<FormQuatre>(); // loaded, never shown
+    ASSERT_EQ(activeForm(), &dues);
+    const auto comingBack = [] {
+        lifeLog.clear();
+        test::backFromAnotherProgram();
+        return lifeLog.join(u',').toStdString();
+    };
+
+    const QSignalSpy read(&tres, &Form::readOnComingBack);
+    EXPECT_EQ(comingBack(), "FormDues back,FormMain back,FormTres back");
+    EXPECT_EQ(read.count(), 1);
+    EXPECT_EQ(activeForm(), &dues);
+
+    tres.setEnabled(false);
+    EXPECT_EQ(comingBack(), "FormDues back,FormMain back");
+    tres.setEnabled(true);
+    guarded(&tres, [&] { EXPECT_EQ(comingBack(), "FormDues back,FormMain back"); });
+    EXPECT_EQ(read.count(), 1);
+
+    test::MsgBoxRecorder messages;
+    dues.failComingBack = true;
+    EXPECT_EQ(comingBack(), "FormMain back,FormTres back");
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_NE(messages.messages().front().text.indexOf(QStringLiteral("Peña")), -1);
+    dues.failComingBack = false;
+
+    tres.hideForm();
+    EXPECT_EQ(comingBack(), "FormDues back,FormMain back");
+
+    // Made active with no leaving before it, as the program is at its start: no coming back.
+    lifeLog.clear();
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_EQ(lifeLog.join(u',').toStdString(), "");
 }
 
 // A child window hidden or closed takes no more keys: a field of it given
