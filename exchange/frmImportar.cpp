@@ -455,13 +455,14 @@ bool frmImportar::importFile(const QString &file, const ImportChoice &choice)
         MsgBox(str(9100) + QStringLiteral("\n\n") + failure, vbCritical);
         return false;
     }
-    // A year the file brings that the company does not have, whose currency
-    // nothing tells: the user says, the calendar's answer offered first; a
-    // Cancel imports nothing.
+    // A year whose currency nothing tells (one the file brings that the
+    // company does not have, or the year a partial file was written from):
+    // the user says, the calendar's answer offered first; a Cancel imports
+    // nothing.
     for (const QString &year : questions) {
         const int likely = shell::likelyPesetas(year) ? vbDefaultButton1 : vbDefaultButton2;
         const int answer
-            = MsgBox(currencyQuestionLead(year) + QStringLiteral("\n\n") + shell::carriedCurrencyQuestion(year),
+            = MsgBox(currencyQuestionLead(plan, year) + QStringLiteral("\n\n") + shell::carriedCurrencyQuestion(year),
                 vbYesNoCancel + vbQuestion + likely);
         if (answer != vbYes && answer != vbNo)
             return false;

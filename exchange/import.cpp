@@ -36,8 +36,9 @@ using strings::str;
 
 namespace {
 
-// Before the question on a year's currency, %1 the year.
-constexpr int CurrencyQuestionLead = 1472;
+// Before the question on a year's currency, %1 the year: of an import of
+// everything, and of a partial import's file.
+constexpr int CurrencyQuestionLead = 1472, FileCurrencyQuestionLead = 1720;
 // The closing box's word on a year the file brought collections or payments of alone: %1 the year, %2 its currency.
 constexpr int BroughtCollectionsOnly = 1479;
 // What the closing box tells of the rows of other years (%1 the year, %2
@@ -194,8 +195,9 @@ public:
     {
     }
 
-    // Whether an amount of the rows read so far has cents.
+    // Whether an amount of the rows read so far has cents; whether any they store is not zero.
     bool amountsWithCents() const { return m_amountsWithCents; }
+    bool amountsNotZero() const { return m_amountsNotZero; }
 
     // One line of the file without its line end; ended: an LF came after it.
     void line(int number, QByteArrayView bytes, bool ended)
@@ -476,6 +478,9 @@ private:
                 continue;
             if (c.treasuryOnly && !m_ctx.TresoreriaActiva)
                 continue;
+            // Only an amount stored depends on the currency the file kept.
+            if (c.form == Form::Amount && !v->isNull() && v->toCurrency().raw() != 0)
+                m_amountsNotZero = true;
             row.values.emplace_back(shape.names[i], std::move(*v));
         }
         if (m_plan.faults.size() != faultsBefore || !known)
@@ -818,6 +823,7 @@ private:
     std::vector<QString> m_cleaned; // the texts of the row that cleaning changed
     QString m_line; // the line being read, decoded
     bool m_amountsWithCents = false;
+    bool m_amountsNotZero = false;
 };
 
 bool hasFile(const store::YearContext &ctx, DbFile file)
@@ -874,24 +880,6 @@ QString yearOfFolder(const QString &folder)
     const QStringList parts
         = QString(folder).replace(QLatin1Char('\\'), QLatin1Char('/')).split(u'/', Qt::SkipEmptyParts);
     return !parts.isEmpty() && shell::isYearText(parts.back()) ? parts.back() : QString();
-}
-
-// Whether the year a file was written from kept whole pesetas: not where an
-// amount of it has cents, which no peseta has; as the company keeps the year
-// where the file was written from one of its own year folders; else as the
-// calendar tells (pesetas before 2002). None where the header names no year.
-std::optional<bool> keptWholeUnits(
-    const store::YearContext &ctx, const QString &folder, const QString &year, bool amountsWithCents)
-{
-    if (year.isEmpty())
-        return std::nullopt;
-    if (amountsWithCents)
-        return false;
-    std::error_code ec;
-    if (fs::equivalent(fs::path(folder.toStdString()), ctx.companyDir / year.toStdString(), ec))
-        if (const std::optional<bool> kept = shell::YearCurrencies(ctx.companyDir).wholeUnits(year))
-            return kept;
-    return shell::likelyPesetas(year);
 }
 
 // Hands every line of the file to take, without its line end (LF, or CR LF),
@@ -983,7 +971,8 @@ ImportPlan checkFile(const store::YearContext &ctx, const fs::path &file, const 
     }
     if (!choice.everything) {
         basis->fileYear = yearOfFolder(folder);
-        basis->fileWholeUnits = keptWholeUnits(ctx, folder, basis->fileYear, checker.amountsWithCents());
+        basis->fileWithCents = checker.amountsWithCents();
+        basis->fileAmounts = checker.amountsNotZero();
     }
     plan.checked = std::move(basis);
     // Only a file that brings rows replaces any: one of nothing but a header,
@@ -1002,6 +991,12 @@ ImportPlan checkFile(const store::YearContext &ctx, const fs::path &file, const 
 std::vector<QString> currencyQuestions(const store::YearContext &ctx, const ImportPlan &plan)
 {
     std::vector<QString> out;
+    if (plan.checked && !plan.choice.everything) {
+        shell::YearCurrencies currencies(ctx);
+        if (detail::fileCurrencyMatters(*plan.checked) && !detail::fileCurrencyTold(*plan.checked, currencies))
+            out.push_back(plan.checked->fileYear);
+        return out;
+    }
     if (!plan.checked || !plan.choice.everything || customersOnly(plan.choice) || !plan.checked->hasPortfolio)
         return out;
     shell::YearCurrencies currencies(ctx);
@@ -1014,6 +1009,11 @@ std::vector<QString> currencyQuestions(const store::YearContext &ctx, const Impo
 QString currencyQuestionLead(const QString &year)
 {
     return str(CurrencyQuestionLead).arg(year);
+}
+
+QString currencyQuestionLead(const ImportPlan &plan, const QString &year)
+{
+    return plan.choice.everything ? currencyQuestionLead(year) : str(FileCurrencyQuestionLead).arg(year);
 }
 
 QString closingMessage(const ImportOutcome &outcome, int skippedLines)
@@ -1037,6 +1037,9 @@ QString closingMessage(const ImportOutcome &outcome, int skippedLines)
             + str(AmountsConverted)
                   .arg(outcome.convertedFrom, shell::currencyName(outcome.convertedFromWholeUnits),
                       shell::currencyName(!outcome.convertedFromWholeUnits));
+    if (!outcome.answeredYear.isEmpty())
+        if (const QString told = shell::currencyAnsweredText(outcome.answeredYear, outcome.answered); !told.isEmpty())
+            out += QStringLiteral("\n\n") + told;
     const auto namesOf = [](const QStringList &names) {
         QString told = names.first(std::min(names.size(), kNamesTold)).join(QStringLiteral(", "));
         if (names.size() > kNamesTold)
@@ -1158,6 +1161,20 @@ QString faultsMessage(const std::vector<Fault> &faults)
 }
 
 namespace detail {
+
+bool fileCurrencyMatters(const CheckedFile &checked)
+{
+    return !checked.fileYear.isEmpty() && checked.fileAmounts;
+}
+
+std::optional<bool> fileCurrencyTold(const CheckedFile &checked, shell::YearCurrencies &currencies)
+{
+    if (!fileCurrencyMatters(checked))
+        return std::nullopt;
+    if (const std::optional<bool> told = shell::carriedWholeUnitsTold(checked.fileYear, checked.fileWithCents))
+        return told;
+    return currencies.wholeUnits(checked.fileYear);
+}
 
 void readRowsAgain(const store::YearContext &ctx, const ImportPlan &plan, bool progressItems,
     const std::function<void(ImportRow &&row)> &take)

@@ -10,6 +10,7 @@
 #include "exchange/record_layouts.h"
 
 #include "platform/dao/value.h"
+#include "shell/companies/carried_years.h"
 #include "store/store_context.h"
 
 #include <QString>
@@ -164,9 +165,17 @@ using ImportProgress = std::function<void(const QString &item)>;
 // 2002). A year whose amounts have cents, or of 2002 or later, is in euros;
 // one the company already tells (an earlier import noted it) keeps it.
 // Earliest first. Throws what reading the company's files throws.
+//
+// A clean partial plan: the year its file was written from, where an
+// amount depends on it and neither the file (cents, a year from 2002: euros)
+// nor the company's own settings of that year tell its currency, whatever
+// folder or installation the file names (a header's "C:\...\2001\" is
+// 2001). The answer goes into inPesetas the same way.
 std::vector<QString> currencyQuestions(const store::YearContext &ctx, const ImportPlan &plan);
-// What the window says before it asks about a year (1472).
+// What the window says before it asks about a year: of an import of
+// everything (1472), of the plan's (1472 or 1720).
 QString currencyQuestionLead(const QString &year);
+QString currencyQuestionLead(const ImportPlan &plan, const QString &year);
 
 // What an import of everything did beyond its own year: the file's
 // portfolio and billing rows of other years, counted by year. Those of a
@@ -183,7 +192,9 @@ QString currencyQuestionLead(const QString &year);
 // another year), added without the balance the file gave them, which the
 // year's own record counts already; and, where the file's year kept the
 // other currency, that year and whether it kept whole pesetas: every amount
-// was converted into the open year's.
+// was converted into the open year's; and the year the user was asked about
+// where there is something to tell of the answer (another program noted
+// that year's currency first, which stands; staged rows of it went back).
 struct ImportOutcome {
     std::map<QString, int> keptOwn, broughtIn;
     std::map<QString, bool> currencies;
@@ -199,6 +210,8 @@ struct ImportOutcome {
     QStringList carriedBefore;
     QString convertedFrom;
     bool convertedFromWholeUnits = false;
+    QString answeredYear;
+    shell::CurrencyAnswered answered;
 };
 
 // Before an import of everything asks anything: it decides on every year's
@@ -246,6 +259,13 @@ void refuseBesideOtherPrograms(const store::YearContext &ctx, const ImportChoice
 // back keeps the date of the row it replaced when both are the same debt
 // (side, year, party, invoice, its date and total, a missing value matching
 // a missing one); every other row has none.
+//
+// A partial import decides the currency of its file's year in its
+// transaction, as currencyQuestions() tells it; where nothing tells it by
+// now, plan.inPesetas does, noted as shell::answerCarriedCurrency() notes
+// it where the company has its portfolio; a currency another program noted
+// meanwhile stands over the answer, and the outcome says so. Where neither
+// tells, it is refused (ImportRefused, 1721) before it writes anything.
 ImportOutcome writePlan(const store::YearContext &ctx, const ImportPlan &plan, const ImportProgress &progress);
 
 // The closing message of an import that went through, in the interface

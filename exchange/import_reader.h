@@ -6,6 +6,8 @@
 #include "exchange/every_year.h"
 #include "exchange/import.h"
 
+#include "shell/companies/year_currencies.h"
+
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -31,15 +33,24 @@ struct CheckedFile {
     // What an import of everything decides its year's rows on.
     detail::FileFacts facts;
     // The year whose folder the header names (empty where it names none),
-    // and, where the file or the company tells it, whether that year kept
-    // whole pesetas: a partial import takes the amounts in the open year's
-    // currency, converted where the file's year kept the other.
+    // whether an amount the file brings has cents, and whether any is not
+    // zero: a partial import takes the amounts in the open year's currency,
+    // converted where the file's year kept the other (fileCurrencyTold()).
     QString fileYear;
-    std::optional<bool> fileWholeUnits;
-    bool converts(const store::YearContext &ctx) const { return fileWholeUnits && *fileWholeUnits != ctx.wholeUnits; }
+    bool fileWithCents = false, fileAmounts = false;
 };
 
 namespace detail {
+
+// Whether the currency of the year a partial import's file was written
+// from decides any amount: the header names a year, and an amount is not zero.
+bool fileCurrencyMatters(const CheckedFile &checked);
+// Whether that year kept whole pesetas, as the file tells it (an amount
+// with cents, which no peseta has, or a year from 2002: euros), else as the
+// company keeps that year (its settings, its entry in the year list, or what
+// was noted of it), whatever folder or installation the file was written
+// from; none where neither tells, or where nothing depends on it.
+std::optional<bool> fileCurrencyTold(const CheckedFile &checked, shell::YearCurrencies &currencies);
 
 // The plan's file read again as the check read it, each row handed to take
 // as it comes (with its progress item when progressItems). A file that no

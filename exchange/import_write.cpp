@@ -10,6 +10,7 @@
 #include "platform/text/paths.h"
 #include "shell/common/amounts.h"
 #include "shell/companies/closes_carried.h"
+#include "shell/companies/carried_years.h"
 #include "shell/companies/company_hold.h"
 #include "shell/companies/fiscal_year.h"
 #include "shell/companies/named_party.h"
@@ -103,6 +104,10 @@ PlanFiles filesOf(const store::YearContext &ctx, const ImportPlan &plan)
         }
         if (choice.accounts)
             out.files.push_back(DbFile::Comptes);
+        // The user's answer on the file's currency is noted with the company's portfolio.
+        if (!plan.inPesetas.empty() && hasFile(ctx, DbFile::cartera)
+            && std::find(out.optional.begin(), out.optional.end(), DbFile::cartera) == out.optional.end())
+            out.optional.push_back(DbFile::cartera);
         if (plan.emptiesAccounts)
             out.emptied.push_back(DbFile::Comptes);
     }
@@ -129,9 +134,10 @@ public:
             if (chosen)
                 m_outcome.added[kind] = 0;
         m_outcome.accountsReplaced = plan.emptiesAccounts;
-        if (m_checked.converts(ctx)) {
+        if (const std::optional<bool> whole = fileCurrency(plan); whole && *whole != ctx.wholeUnits) {
+            m_converts = true;
             m_outcome.convertedFrom = m_checked.fileYear;
-            m_outcome.convertedFromWholeUnits = *m_checked.fileWholeUnits;
+            m_outcome.convertedFromWholeUnits = *whole;
         }
     }
 
@@ -251,6 +257,8 @@ private:
     static constexpr int PartyMissingByNumber = 1450;
     static constexpr int PartiesMore = 1442;
     static constexpr std::size_t kPartiesTold = 20;
+    // A partial import refused where nothing tells its file's currency, %1 the file's year.
+    static constexpr int FileCurrencyNotTold = 1721;
 
     // A row the run wrote that names a party of the open year's register.
     struct NamedParty {
@@ -270,7 +278,7 @@ private:
     // opens at is what the year before closes it at, which the carry brings.
     void takeAsAdded(ImportRow &row)
     {
-        if (m_checked.converts(m_ctx))
+        if (m_converts)
             for (auto &[name, value] : row.values)
                 if (isAmount(*row.layout, name) && !value.isNull())
                     value = dao::Value(shell::fromOtherCurrency(value.toCurrency(), m_ctx.wholeUnits));
@@ -319,6 +327,39 @@ private:
             }
         }
         return it->second;
+    }
+
+    // Whether the year a partial import's file was written from kept whole
+    // pesetas, read in the run's transaction: as the file or the company
+    // tells it now, else as the user answered, noted with the company's
+    // portfolio; a currency noted since the question stands over the answer.
+    std::optional<bool> fileCurrency(const ImportPlan &plan)
+    {
+        if (!detail::fileCurrencyMatters(m_checked))
+            return std::nullopt;
+        const QString &year = m_checked.fileYear;
+        const auto answer = plan.inPesetas.find(year);
+        shell::YearCurrencies currencies(m_ctx);
+        if (const std::optional<bool> told = detail::fileCurrencyTold(m_checked, currencies)) {
+            if (answer != plan.inPesetas.end() && answer->second != *told)
+                noteAnswered(year, {false, told, 0});
+            return told;
+        }
+        if (answer == plan.inPesetas.end())
+            throw ImportRefused(str(FileCurrencyNotTold).arg(year));
+        if (!m_dbs.has(DbFile::cartera))
+            return answer->second;
+        shell::CurrencyAnswered answered;
+        inFile(DbFile::cartera,
+            [&] { answered = shell::noteCarriedAnswer(m_dbs, m_ctx.companyDir, year, answer->second); });
+        noteAnswered(year, answered);
+        return answered.wholeUnits;
+    }
+
+    void noteAnswered(const QString &year, const shell::CurrencyAnswered &answered)
+    {
+        m_outcome.answeredYear = year;
+        m_outcome.answered = answered;
     }
 
     static bool isAmount(const Layout &layout, const QString &field)
@@ -459,6 +500,7 @@ private:
     // Each party named, by the first row that names it: one entry a party, whatever the rows.
     std::map<std::pair<shell::PartyKind, qint32>, NamedParty> m_parties;
     bool m_partial;
+    bool m_converts = false; // a partial import's amounts are converted into the open year's currency
     ImportOutcome m_outcome;
     std::map<shell::PartyKind, shell::YearParties> m_registers;
     dao::Database *m_yearBefore = nullptr; // its register, read with the run's files
@@ -577,8 +619,9 @@ ImportOutcome writePlan(const store::YearContext &ctx, const ImportPlan &plan, c
             // year contradicting another.
             if (rows)
                 rows->refuseContradictions(others, invoices ? &*invoices : nullptr);
-            backUp(ctx, f.emptied);
+            // A partial import decides its file's currency first: a refusal writes nothing.
             PlanWriter writer(ctx, dbs, plan, rows ? &*rows : nullptr);
+            backUp(ctx, f.emptied);
             if (yearBefore)
                 writer.setYearBefore(before, *yearBefore);
             writer.emptyTables(plan);

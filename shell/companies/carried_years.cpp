@@ -131,12 +131,21 @@ QString currencyUnknownText(const QString &year)
 
 CurrencyAnswered answerCarriedCurrency(const store::YearContext &ctx, const QString &year, bool wholeUnits)
 {
-    CurrencyAnswered out;
     store::YearDatabases dbs = store::YearDatabases::open(ctx, {DbFile::cartera});
-    dao::Database &db = dbs.db();
     // The writer of the portfolio: no other program notes it, nor stages a row, meanwhile.
-    dao::Transaction t(db);
-    out.wholeUnits = YearCurrencies(ctx.companyDir).wholeUnits(year);
+    dao::Transaction t(dbs.db());
+    const CurrencyAnswered out = noteCarriedAnswer(dbs, ctx.companyDir, year, wholeUnits);
+    if (out.noted)
+        t.commit();
+    return out;
+}
+
+CurrencyAnswered noteCarriedAnswer(
+    store::YearDatabases &dbs, const std::filesystem::path &companyDir, const QString &year, bool wholeUnits)
+{
+    CurrencyAnswered out;
+    dao::Database &db = dbs.db();
+    out.wholeUnits = YearCurrencies(companyDir).wholeUnits(year);
     if (out.wholeUnits)
         return out;
     store::noteCarriedCurrency(db, dbs.schema(DbFile::cartera), year, currencyText(wholeUnits));
@@ -144,7 +153,6 @@ CurrencyAnswered answerCarriedCurrency(const store::YearContext &ctx, const QStr
                    .arg(dbs.table(DbFile::cartera, u"cartera")),
         {year});
     out.unstaged = db.recordsAffected();
-    t.commit();
     out.noted = true;
     out.wholeUnits = wholeUnits;
     return out;

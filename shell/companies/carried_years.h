@@ -10,8 +10,13 @@
 
 #include <QString>
 
+#include <filesystem>
 #include <optional>
 #include <vector>
+
+namespace store {
+class YearDatabases;
+}
 
 namespace shell {
 
@@ -49,6 +54,11 @@ struct CurrencyAnswered {
     qint64 unstaged = 0;
 };
 CurrencyAnswered answerCarriedCurrency(const store::YearContext &ctx, const QString &year, bool wholeUnits);
+// The same answer noted inside a step's own transaction, begun as the writer
+// of the company's portfolio (dbs has cartera.mdb): what another step reads
+// of the year's currency afterwards is what that transaction commits.
+CurrencyAnswered noteCarriedAnswer(
+    store::YearDatabases &dbs, const std::filesystem::path &companyDir, const QString &year, bool wholeUnits);
 // What to tell of it: empty where the answer was noted and nothing went back.
 QString currencyAnsweredText(const QString &year, const CurrencyAnswered &answered);
 // What tells that another program noted the year's currency first, naming

@@ -1364,9 +1364,15 @@ TEST_F(ImportEveryYearTest, APartialImportTakesBalancesInTheYearsCurrencyOnceAnd
 
         ui.Idioma = QString::fromLatin1(c.language);
         ui.BaseIdioma = ui.Idioma == QLatin1String("cat") ? 10000 : 20000;
-        const exchange::ImportPlan plan
+        exchange::ImportPlan plan
             = exchange::checkFile(yearCtx(into), file, {false, true, true, false, QString()}, exchange::KeepRows::No);
         ASSERT_TRUE(plan.clean()) << exchange::faultsMessage(plan.faults).toStdString();
+        // A year before 2002 that the installation imported into never had is
+        // asked; the clerk answers as it was kept.
+        const std::vector<QString> asked = exchange::currencyQuestions(yearCtx(into), plan);
+        EXPECT_EQ(asked, from.toInt() < 2002 ? std::vector<QString> {from} : std::vector<QString> {});
+        for (const QString &year : asked)
+            plan.inPesetas[year] = QLatin1String(c.fromCurrency) == QLatin1String("Ptes.");
         const QString told = exchange::closingMessage(exchange::writePlan(yearCtx(into), plan, {}), plan.skippedLines);
         ui = spanish;
         EXPECT_EQ(told, QString::fromUtf8(c.told));

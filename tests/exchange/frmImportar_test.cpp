@@ -8,7 +8,9 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/form_testing.h"
 #include "platform/forms/tab_strip.h"
+#include "platform/strings/interface_settings.h"
 #include "platform/strings/strings.h"
+#include "platform/text/cp1252.h"
 #include "platform/text/paths.h"
 #include "registers/frmclients.h"
 #include "shell/common/help.h"
@@ -560,6 +562,79 @@ TEST_F(ImportOfEverythingPage, AnAnswerAnotherProgramsAnswerStoodOverIsTold)
                 + QStringLiteral("\n\n") + str(1474).arg(QStringLiteral("2001"), shell::currencyName(false))}));
     EXPECT_EQ(store::carriedCurrencies(testCompany.companyDir()),
         (std::map<QString, QString> {{QStringLiteral("2001"), QStringLiteral("Euros")}}));
+    w = &forms::form<frmImportar>(); // for the tear-down
+}
+
+// A partial file of a client with a whole balance, written on another
+// installation from its folder of a year this company never had: the
+// window asks that year's currency in the interface language before
+// anything is written, pesetas offered first. A Cancel writes nothing; the
+// answer's currency is the balance's, converted once into the open year's
+// euros, and noted with the company's portfolio.
+TEST_F(ImportOfEverythingPage, APartialFileOfAYearNothingTellsIsAskedItsCurrencyInTheInterfaceLanguage)
+{
+    const struct {
+        const char *language;
+        const char *year;
+        int answer;
+        const char *lead;
+        const char *stored, *noted;
+    } cases[] = {
+        {"esp", "2001", forms::vbNo, "El archivo se escribió desde el ejercicio 2001 y sus importes no tienen céntimos",
+            "1200", "Euros"},
+        {"cat", "1999", forms::vbYes,
+            "El fitxer es va escriure des de l'exercici 1999 i els seus imports no tenen cèntims", "7,21", "Ptes."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        strings::resetInterfaceSettings();
+        if (QLatin1String(c.language) == QLatin1String("cat"))
+            strings::interfaceSettings() = {QStringLiteral("cat"), 10000};
+        const QString year = QString::fromLatin1(c.year);
+        const QString name = QStringLiteral("Núñez ") + year;
+        // The window closes after each import that goes through.
+        w = &forms::form<frmImportar>();
+        child<forms::TabStrip>(w, "TabStrip1")->setSelectedItem(2);
+        QByteArray customer = "5CLI";
+        for (const exchange::Column &col : exchange::layout(exchange::Kind::Customers).columns) {
+            const QLatin1StringView field(col.field);
+            const QString text = field == QLatin1String("client") ? QStringLiteral("3")
+                : field == QLatin1String("nom")                   ? name
+                : field == QLatin1String("saldo")                 ? QStringLiteral("1200")
+                                                                  : QString();
+            customer += text::toCp1252(text).leftJustified(col.width, ' ');
+        }
+        chooseFile("INF 31/12/" + QByteArray(c.year) + "   23:05:09\r\nINF Otra\r\nINF C:\\Velmora\\Kestlo\\LLibres\\"
+            + "87654321\\" + c.year + "\\\r\nINF 87654321X\r\nINF V5.0\r\nCNT PAR\r\nDAT CLI\r\nDAT ---\r\nDAT ---\r\n"
+            + customer + "\r\n");
+        child<QCheckBox>(w, "OpChkClientesImporta")->click();
+        const auto balance = [&] {
+            return dao::Database::open(testCompany.yearFile("gest.mdb"))
+                .scalar(QStringLiteral("SELECT saldo FROM Clients WHERE nom = ?"), {name});
+        };
+
+        messages.clear();
+        messages.answer({forms::vbYes, forms::vbCancel});
+        child<QPushButton>(w, "btn_Importa")->click();
+        const QStringList asked = messages.texts();
+        ASSERT_EQ(asked.size(), 2) << asked.join(u'|').toStdString();
+        EXPECT_EQ(asked[1], str(1720).arg(year) + QStringLiteral("\n\n") + shell::carriedCurrencyQuestion(year));
+        EXPECT_TRUE(asked[1].startsWith(QString::fromUtf8(c.lead))) << asked[1].toStdString();
+        EXPECT_EQ(messages.messages()[1].style, forms::vbYesNoCancel + forms::vbQuestion + forms::vbDefaultButton1);
+        EXPECT_TRUE(balance().isNull());
+        EXPECT_FALSE(store::carriedCurrencies(testCompany.companyDir()).count(year));
+        EXPECT_TRUE(w->isLoaded());
+
+        messages.clear();
+        messages.answer({forms::vbYes, c.answer});
+        child<QPushButton>(w, "btn_Importa")->click();
+        const QStringList told = messages.texts();
+        ASSERT_EQ(told.size(), 3) << told.join(u'|').toStdString();
+        EXPECT_EQ(told[1], asked[1]);
+        EXPECT_TRUE(told[2].startsWith(str(6611))) << told[2].toStdString();
+        EXPECT_EQ(balance().toCurrency(), text::Currency::parse(QString::fromLatin1(c.stored)));
+        EXPECT_EQ(store::carriedCurrencies(testCompany.companyDir()).at(year), QString::fromLatin1(c.noted));
+    }
     w = &forms::form<frmImportar>(); // for the tear-down
 }
 

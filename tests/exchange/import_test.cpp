@@ -69,10 +69,11 @@ QByteArray record(Kind kind, const std::map<std::string, Text> &fields, bool tre
     return line;
 }
 
-QByteArray partialHeader()
+// folder: where the file was written, as the header's third line names it.
+QByteArray partialHeader(const char *folder = "C:\\Velmora\\Kestlo\\LLibres\\87654321\\2008\\")
 {
-    return "INF 31/12/2008   23:05:09\r\nINF Otra\r\nINF C:\\Velmora\\Kestlo\\LLibres\\87654321\\2008\\\r\n"
-           "INF 87654321X\r\nINF V5.0\r\nCNT PAR\r\nDAT CLI\r\nDAT PRO\r\nDAT PLC\r\n";
+    return QByteArray("INF 31/12/2008   23:05:09\r\nINF Otra\r\nINF ") + folder
+        + "\r\nINF 87654321X\r\nINF V5.0\r\nCNT PAR\r\nDAT CLI\r\nDAT PRO\r\nDAT PLC\r\n";
 }
 
 void writeFile(const fs::path &file, const QByteArray &bytes)
@@ -284,6 +285,147 @@ TEST_F(ImportTest, AnEmptyGroupNameStandsAsADashAndFractionsStay)
     EXPECT_EQ(rs.field(QStringLiteral("NomGrup")).toString(), QStringLiteral("-"));
     EXPECT_EQ(rs.field(QStringLiteral("Saldo")).toCurrency(), text::Currency::fromRaw(-123456));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Compres")).toLong(), 0);
+}
+
+// The currency of the year a partial file was written from: told by the
+// file (cents, a year from 2002: euros), else by the company's own settings
+// of that year whatever installation wrote the file, else asked. Nothing
+// asked where no amount depends on it. Written unanswered, the import is
+// refused naming the year, and nothing changes.
+TEST_F(ImportTest, ThePartialFilesCurrencyIsToldByTheFileElseByTheCompanyElseAsked)
+{
+    const fs::path company = testCompany.companyDir();
+    ASSERT_TRUE(shell::appendYear(company, {QStringLiteral("2000"), QStringLiteral("Ptes.")}));
+    {
+        dao::Database cartera = dao::Database::open(testCompany.companyFile("cartera.mdb"));
+        store::noteCarriedCurrency(cartera, QStringLiteral("main"), QStringLiteral("1999"), QStringLiteral("Euros"));
+    }
+    const struct {
+        const char *name;
+        const char *folder, *customer, *balance;
+        std::vector<QString> asked;
+        const char *stored; // null: refused
+    } cases[] = {
+        {"the company keeps 2000 in pesetas, the file written elsewhere", "C:\\Gestion\\Velmora\\2000\\", "Peña",
+            "1200", {}, "7,21"},
+        {"an earlier import noted 1999 in euros", "C:\\Otra\\1999\\", "Àngels", "1200", {}, "1200"},
+        {"cents: euros", "C:\\Otra\\2001\\", "Núñez", "1200,5", {}, "1200,5"},
+        {"a year from 2002", "C:\\Otra\\2003\\", "García", "1200", {}, "1200"},
+        {"no amount but zero", "C:\\Otra\\2001\\", "Muñoz", "0", {}, "0"},
+        {"no year named", "C:\\Otra\\", "Ibáñez", "1200", {}, "1200"},
+        {"nothing tells 2001", "C:\\Otra\\Kestlo\\LLibres\\87654321\\2001\\", "Peña Hermanos", "1200",
+            {QStringLiteral("2001")}, nullptr},
+    };
+    const store::YearContext ctx = testCompany.yearContext();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromUtf8(c.customer);
+        writeFile(file(),
+            partialHeader(c.folder) + record(Kind::Customers, {{"client", "1"}, {"nom", name}, {"saldo", c.balance}})
+                + "\r\n");
+        const ImportPlan plan = checkFile(ctx, file(), partial(true, false, false));
+        ASSERT_TRUE(plan.clean()) << faultsMessage(plan.faults).toStdString();
+        EXPECT_EQ(currencyQuestions(ctx, plan), c.asked);
+        const QStringList before = everything();
+        if (!c.stored) {
+            try {
+                writePlan(ctx, plan, {});
+                ADD_FAILURE() << "imported";
+            } catch (const ImportRefused &e) {
+                EXPECT_EQ(QString::fromStdString(e.what()), strings::str(1721).arg(QStringLiteral("2001")));
+            }
+            EXPECT_EQ(everything(), before);
+            continue;
+        }
+        writePlan(ctx, plan, {});
+        EXPECT_EQ(
+            open("gest.mdb").scalar(QStringLiteral("SELECT saldo FROM Clients WHERE nom = ?"), {name}).toCurrency(),
+            text::Currency::parse(QString::fromLatin1(c.stored)));
+    }
+    // What the company told was read, never noted anew.
+    EXPECT_EQ(store::carriedCurrencies(company),
+        (std::map<QString, QString> {{QStringLiteral("1999"), QStringLiteral("Euros")}}));
+}
+
+// A whole-unit file of 2001 written on another installation, into a company
+// that never had 2001: the answer decides the currency its amounts are
+// stored from, converted once, and is noted with the company's portfolio as
+// the answer on a carried year is, so the next import of it asks nothing and
+// stores the same figures.
+TEST_F(ImportTest, TheAnsweredCurrencyOfAPartialFileIsStoredConvertedOnceAndNoted)
+{
+    const struct {
+        const char *name;
+        const char *year;
+        bool pesetas;
+        const char *stored, *noted;
+    } cases[] = {
+        {"pesetas", "2001", true, "7,21", "Ptes."},
+        {"euros kept in whole units", "1999", false, "1200", "Euros"},
+    };
+    const store::YearContext ctx = testCompany.yearContext();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString year = QString::fromLatin1(c.year);
+        const QByteArray folder = QStringLiteral("C:\\Velmora\\Kestlo\\LLibres\\87654321\\%1\\").arg(year).toLatin1();
+        const auto customerFile = [&](const QString &name) {
+            writeFile(file(),
+                partialHeader(folder.constData())
+                    + record(Kind::Customers, {{"client", "1"}, {"nom", name}, {"saldo", "1200"}}) + "\r\n");
+        };
+        const auto balanceOf = [&](const QString &name) {
+            return open("gest.mdb")
+                .scalar(QStringLiteral("SELECT saldo FROM Clients WHERE nom = ?"), {name})
+                .toCurrency();
+        };
+        const text::Currency stored = text::Currency::parse(QString::fromLatin1(c.stored));
+        customerFile(QStringLiteral("Peña ") + year);
+        ImportPlan plan = checkFile(ctx, file(), partial(true, false, false));
+        ASSERT_EQ(currencyQuestions(ctx, plan), std::vector<QString> {year});
+        plan.inPesetas[year] = c.pesetas;
+        const ImportOutcome outcome = writePlan(ctx, plan, {});
+        EXPECT_EQ(balanceOf(QStringLiteral("Peña ") + year), stored);
+        QString told = strings::str(6611) + QStringLiteral("\n\n") + strings::str(1650).arg(1);
+        if (c.pesetas)
+            told += QStringLiteral("\n\n") + strings::str(1662).arg(year, strings::str(1476), strings::str(1477));
+        EXPECT_EQ(closingMessage(outcome, 0), told);
+        EXPECT_EQ(store::carriedCurrencies(testCompany.companyDir()).at(year), QString::fromLatin1(c.noted));
+
+        // The next file of that year: nothing asked, the same figure stored.
+        customerFile(QStringLiteral("Àngels ") + year);
+        const ImportPlan again = checkFile(ctx, file(), partial(true, false, false));
+        EXPECT_TRUE(currencyQuestions(ctx, again).empty());
+        writePlan(ctx, again, {});
+        EXPECT_EQ(balanceOf(QStringLiteral("Àngels ") + year), stored);
+    }
+}
+
+// The answer meets a currency another program noted for the year while the
+// question was up: the noted one stands, the amounts come in it, and the
+// closing box says so.
+TEST_F(ImportTest, APartialFilesAnswerGivesWayToACurrencyNotedMeanwhile)
+{
+    writeFile(file(),
+        partialHeader("C:\\Otra\\2001\\")
+            + record(Kind::Customers, {{"client", "1"}, {"nom", "Àngels"}, {"saldo", "1200"}}) + "\r\n");
+    const store::YearContext ctx = testCompany.yearContext();
+    ImportPlan plan = checkFile(ctx, file(), partial(true, false, false));
+    ASSERT_EQ(currencyQuestions(ctx, plan), std::vector<QString> {QStringLiteral("2001")});
+    {
+        dao::Database cartera = dao::Database::open(testCompany.companyFile("cartera.mdb"));
+        store::noteCarriedCurrency(cartera, QStringLiteral("main"), QStringLiteral("2001"), QStringLiteral("Euros"));
+    }
+    plan.inPesetas[QStringLiteral("2001")] = true;
+    const ImportOutcome outcome = writePlan(ctx, plan, {});
+    EXPECT_EQ(open("gest.mdb")
+                  .scalar(QStringLiteral("SELECT saldo FROM Clients WHERE nom = ?"), {QStringLiteral("Àngels")})
+                  .toCurrency(),
+        text::Currency::fromUnits(1200));
+    EXPECT_EQ(closingMessage(outcome, 0),
+        strings::str(6611) + QStringLiteral("\n\n") + strings::str(1650).arg(1) + QStringLiteral("\n\n")
+            + strings::str(1474).arg(QStringLiteral("2001"), strings::str(1477)));
+    EXPECT_EQ(store::carriedCurrencies(testCompany.companyDir()),
+        (std::map<QString, QString> {{QStringLiteral("2001"), QStringLiteral("Euros")}}));
 }
 
 TEST_F(ImportTest, AFaultyFileIsRefusedWholeNamingItsLineAndColumn)
