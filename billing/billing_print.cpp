@@ -49,9 +49,10 @@ bool Imprimeix_Document(report::Crystal &c, const QString &word, const DocumentO
     } catch (const report::ReportError &) {
         throw;
     } catch (const dao::Error &e) {
-        throw report::ReportError(report::ReportError::Kind::Data, e.message());
+        throw report::ReportError(report::ReportError::Kind::Data, e.message(), std::current_exception());
     } catch (const std::exception &e) {
-        throw report::ReportError(report::ReportError::Kind::Data, QString::fromLocal8Bit(e.what()));
+        throw report::ReportError(
+            report::ReportError::Kind::Data, QString::fromLocal8Bit(e.what()), std::current_exception());
     }
 }
 

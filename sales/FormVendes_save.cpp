@@ -443,7 +443,8 @@ void FormVendes::Imprimeix_Rebut(const QString &number)
         Crea_SelFras(ctx, number.toInt());
     } catch (const std::exception &e) {
         // Without its own query the report would print another invoice's receipt.
-        throw report::ReportError(report::ReportError::Kind::Table, QString::fromUtf8(e.what()));
+        throw report::ReportError(
+            report::ReportError::Kind::Table, QString::fromUtf8(e.what()), std::current_exception());
     }
     report::Crystal &control = shell::crystal();
     // What the previous report left (sort fields, selections) must not reach this one.

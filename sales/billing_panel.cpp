@@ -14,6 +14,7 @@
 #include "sales/formvendes_p.h"
 #include "shell/common/amount_box.h"
 #include "shell/common/amounts.h"
+#include "shell/common/error_text.h"
 #include "shell/common/general_windows.h"
 #include "shell/common/state.h"
 #include "shell/main_window/menus.h"
@@ -50,7 +51,7 @@ bool pesetas()
 // Shows a failure as the panel reports it; the editors and grid stay as they were.
 void showFailure(const std::exception &e)
 {
-    MsgBox(QStringLiteral("ERROR: ") + QString::fromUtf8(e.what()), vbCritical);
+    MsgBox(QStringLiteral("ERROR: ") + shell::errorText(e), vbCritical);
     shell::Missatge_Barra(QString());
 }
 

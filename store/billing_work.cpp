@@ -38,8 +38,9 @@ const std::string kNewLock = ".lock.new";
 [[noreturn]] void fail(const fs::path &file, const char *what)
 {
     const int code = errno;
-    throw dao::Error(
-        file, {}, QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(code))));
+    throw dao::Error(file, {},
+        QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(code))),
+        dao::systemCode(code));
 }
 
 bool isFile(const fs::path &p)

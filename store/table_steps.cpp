@@ -160,7 +160,7 @@ Failures completeTables(const QString &routine, const fs::path &file, Need fileN
                 if (!hasTable(db, table)) {
                     if (tableNeed == Need::Optional)
                         continue;
-                    throw dao::Error(db.file(), {}, QStringLiteral("la tabla %1 no existe").arg(table));
+                    throw dao::Error(db.file(), {}, QStringLiteral("no table %1").arg(table));
                 }
                 const Addition &add = tableLayout(table).addition(routine);
                 for (const dao::FieldDef &f : add.fields) {

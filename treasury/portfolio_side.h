@@ -21,6 +21,9 @@ struct SideInfo : store::PortfolioSide {
     // taken out of the draft list or staged meanwhile (the posting's).
     int pendingGone, pendingStaged, draftNotStaged;
     int postedGone, postedInPart, postedTakenOut, postedAdded;
+    // The refusal's line of such a draft line: %1 its invoice's number as
+    // typed, %2 its party, %3 its amount as shown, %4 what became of it.
+    int postedLine;
 };
 
 const SideInfo &sideInfo(Side side);

@@ -11,6 +11,7 @@
 #include "shell/companies/year_currencies.h"
 #include "store/movement_holders.h"
 #include "store/year_databases.h"
+#include "treasury/party_rows.h"
 #include "treasury/year_invoices.h"
 
 #include <algorithm>
@@ -70,18 +71,33 @@ InvoiceMarks prepareMarks(dao::Database &db, const QString &table, const SideInf
                        .arg(table, QLatin1String(info.invoiceParty)))};
 }
 
+// A draft line the posting found changed: whose invoice, and what became of it.
+struct ChangedLine {
+    QString Factura;
+    qint32 party = 0;
+    QString Ejercicio;
+    Currency amount;
+    QString what;
+};
+
+// The draft list as shown is not the one a round found: the rows, named once
+// the round's transaction is over (a party's name is read from its year's
+// register, which no transaction of the posting holds).
+struct ListChanged {
+    std::vector<ChangedLine> lines;
+};
+
 // What became of each row of the draft list as the window showed it (but
 // those this posting already posted), and the rows staged that it did not
-// show, as read inside the posting's transaction: a line a row, none when
-// the list is as shown.
-QStringList changedSinceShown(dao::Database &db, const QString &cartera, const SideInfo &info,
+// show, as read inside the posting's transaction: none when the list is as
+// shown.
+std::vector<ChangedLine> changedSinceShown(dao::Database &db, const QString &cartera, const SideInfo &info,
     const std::vector<StagedRow> &staged, const std::vector<PortfolioLine> &shown, const std::set<qint32> &posted,
     const store::YearContext &ctx, shell::YearCurrencies &currencies)
 {
-    QStringList out;
-    const auto line = [&](const QString &Factura, qint32 Id, Currency amount, const QString &what) {
-        out << strings::str(DraftChangedRow)
-                   .arg(Factura, QString::number(Id), shell::formatAmount(amount, ctx.wholeUnits), what);
+    std::vector<ChangedLine> out;
+    const auto line = [&](const PortfolioLine &l, const QString &what) {
+        out.push_back({l.Factura, l.party, l.Ejercicio, l.amount, what});
     };
     std::map<qint32, const StagedRow *> byId;
     for (const StagedRow &r : staged)
@@ -97,26 +113,49 @@ QStringList changedSinceShown(dao::Database &db, const QString &cartera, const S
         if (it != byId.end()) {
             const StagedRow &r = *it->second;
             if (r.Pendiente != l.Pendiente)
-                line(l.Factura, l.Id, l.amount, strings::str(info.postedInPart));
+                line(l, strings::str(info.postedInPart));
             else if (r.Temporal != l.Temporal)
-                line(l.Factura, l.Id, l.amount,
+                line(l,
                     strings::str(DraftAmountChanged)
                         .arg(shell::formatAmount(currencies.shown(r.Temporal, r.Ejercicio), ctx.wholeUnits)));
             continue;
         }
         held.bind({l.Id, QString(QLatin1String(info.In_Out))});
         if (!held.next())
-            line(l.Factura, l.Id, l.amount, strings::str(info.postedGone));
+            line(l, strings::str(info.postedGone));
         else if (held.column(0).toCurrency() != l.Pendiente)
-            line(l.Factura, l.Id, l.amount, strings::str(info.postedInPart));
+            line(l, strings::str(info.postedInPart));
         else
-            line(l.Factura, l.Id, l.amount, strings::str(info.postedTakenOut));
+            line(l, strings::str(info.postedTakenOut));
         held.reset();
     }
     for (const StagedRow &r : staged)
         if (!seen.count(r.Id))
-            line(r.Factura, r.Id, currencies.shown(r.Temporal, r.Ejercicio), strings::str(info.postedAdded));
+            out.push_back({r.Factura, r.party, r.Ejercicio, currencies.shown(r.Temporal, r.Ejercicio),
+                strings::str(info.postedAdded)});
     return out;
+}
+
+// The refusal of a list changed since it was shown: each row by its
+// invoice's number as typed (and its year, where it is not the open one),
+// its party as its year's register names it, and its amount as shown.
+DraftChanged draftChanged(const store::YearContext &ctx, const PostingRequest &request, const ListChanged &changed)
+{
+    const SideInfo &info = sideInfo(request.side);
+    shell::YearParties parties(ctx, partyKind(request.side));
+    QStringList lines;
+    for (const ChangedLine &l : changed.lines) {
+        const bool ownYear = l.Ejercicio.isEmpty() || l.Ejercicio == request.Exercici;
+        const QString year = ownYear ? request.Exercici : l.Ejercicio;
+        QString party = parties.nameOf(l.Ejercicio, l.party);
+        if (party.isEmpty())
+            party = shell::partyOfYearText(partyKind(request.side), l.party, year);
+        lines << strings::str(info.postedLine)
+                     .arg(ownYear ? l.Factura : strings::str(DraftRowOfYear).arg(l.Factura, l.Ejercicio), party,
+                         shell::formatAmount(l.amount, ctx.wholeUnits), l.what);
+    }
+    return DraftChanged(strings::str(DraftChangedHead) + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'))
+        + QStringLiteral("\n\n") + strings::str(DraftChangedFoot));
 }
 
 } // namespace
@@ -216,10 +255,10 @@ PostingResult postRound(
     }
     shell::YearCurrencies currencies(ctx);
     if (request.shown) {
-        const QStringList changed = changedSinceShown(db, cartera, info, rows, *request.shown, posted, ctx, currencies);
-        if (!changed.isEmpty())
-            throw DraftChanged(strings::str(DraftChangedHead) + QStringLiteral("\n\n") + changed.join(QLatin1Char('\n'))
-                + QStringLiteral("\n\n") + strings::str(DraftChangedFoot));
+        std::vector<ChangedLine> changed
+            = changedSinceShown(db, cartera, info, rows, *request.shown, posted, ctx, currencies);
+        if (!changed.empty())
+            throw ListChanged {std::move(changed)};
     }
     dao::Statement insert = db.prepare(QStringLiteral("INSERT INTO %1 (data, entidad, %2, %3, Ejercicio, concepto, D, "
                                                       "H, ImporteFra) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
@@ -332,6 +371,8 @@ PostingResult postDraft(const store::YearContext &ctx, const PostingRequest &req
             PostingResult round;
             try {
                 round = postRound(ctx, request, planRound(ctx, request, staged), posted);
+            } catch (const ListChanged &changed) {
+                throw draftChanged(ctx, request, changed);
             } catch (const dao::Error &e) {
                 // Another year's invoice file gone since the round attached it: that year is
                 // being deleted. The round wrote nothing; planned again, it meets the year as it is now.

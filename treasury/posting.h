@@ -59,11 +59,13 @@ class DraftChanged : public shell::SaveRefused {
 public:
     using SaveRefused::SaveRefused;
 };
-// Text numbers of its message: its head, a line a row (%1 the invoice, %2
-// its key, %3 its amount as shown, %4 what became of it: the side's
+// Text numbers of its message: its head, a line a row (the side's
+// postedLine: the invoice's number as typed, with DraftRowOfYear for a row
+// of another year than the open one, %2 the year; its party as the row's
+// year names it; its amount as shown; what became of it: the side's
 // posted... messages, or DraftAmountChanged, %1 the amount now) and its foot.
 inline constexpr int DraftChangedHead = 1620;
-inline constexpr int DraftChangedRow = 1621;
+inline constexpr int DraftRowOfYear = 1748;
 inline constexpr int DraftAmountChanged = 1628;
 inline constexpr int DraftChangedFoot = 1631;
 

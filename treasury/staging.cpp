@@ -25,9 +25,9 @@ QString sideText(Side side)
 
 // Rows of the lists: Id, data, Factura, the row's year and the line's
 // amount (two columns subtracted for the pending list, one for the draft
-// list), in the open year's currency. The pending list leaves out the rows of
-// the years out of reach.
-// A party's list reads its party number after them, for the party to keep.
+// list), in the open year's currency, then the party's number. The pending
+// list leaves out the rows of the years out of reach; a party's list keeps
+// the party's rows.
 std::vector<PortfolioLine> readLines(const store::YearContext &ctx, dao::Database &db, const QString &sql,
     const dao::Params &params, bool pending, PartyRows *party = nullptr)
 {
@@ -46,6 +46,8 @@ std::vector<PortfolioLine> readLines(const store::YearContext &ctx, dao::Databas
         line.Id = static_cast<qint32>(st.column(0).toLong());
         line.data = st.column(1).toDate();
         line.Factura = st.column(2).toString();
+        line.Ejercicio = year;
+        line.party = static_cast<qint32>(st.column(6).toLong());
         line.Pendiente = st.column(5).toCurrency();
         if (!pending)
             line.Temporal = st.column(4).toCurrency();
@@ -103,8 +105,9 @@ std::vector<PortfolioLine> draftLines(const store::YearContext &ctx, Side side)
     store::YearDatabases dbs = openCartera(ctx);
     return readLines(ctx, dbs.db(),
         QStringLiteral(
-            "SELECT Id, data, Factura, Ejercicio, Temporal, Pendiente FROM main.cartera WHERE In_Out = ? AND "
-            "Borrador = 's' ORDER BY data ASC, Id ASC"),
+            "SELECT Id, data, Factura, Ejercicio, Temporal, Pendiente, %1 FROM main.cartera WHERE In_Out = ? AND "
+            "Borrador = 's' ORDER BY data ASC, Id ASC")
+            .arg(QLatin1String(sideInfo(side).partyField)),
         {sideText(side)}, false);
 }
 

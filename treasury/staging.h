@@ -40,6 +40,10 @@ struct PortfolioLine {
     // posting of the draft list as shown finds it still holds (Temporal 0 in
     // the pending list).
     text::Currency Pendiente, Temporal;
+    // Whose invoice it is: the party's number in the register of the row's
+    // year (Ejercicio, empty for the open year's).
+    qint32 party = 0;
+    QString Ejercicio;
 };
 
 // The side's rows outside the draft list, narrowed to one party of the open

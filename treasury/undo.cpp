@@ -628,8 +628,9 @@ void lookInStep(shell::YearsInPlace &now, shell::OtherYears *others, const std::
 
 dao::Error movementKeptChanging(const store::YearContext &ctx)
 {
+    // Another program kept writing it: told as a file held past the wait.
     return dao::Error(store::dbFilePath(ctx, DbFile::tesorer), {},
-        QStringLiteral("el apunte ha cambiado en otro puesto mientras se leía"));
+        QStringLiteral("the entry kept changing elsewhere while it was read"), dao::kBusyCode);
 }
 
 } // namespace

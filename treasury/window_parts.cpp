@@ -1,6 +1,5 @@
 #include "treasury/window_parts.h"
 
-#include "platform/dao/database.h"
 #include "platform/forms/building.h"
 #include "platform/forms/date_picker.h"
 #include "platform/forms/form.h"
@@ -79,15 +78,7 @@ void tellFailure(const QWidget *window, int message, const std::exception &e)
 void tellFailure(const QWidget *window, const QString &message, const std::exception &e)
 {
     qWarning("velmora: %s: %s", qPrintable(window ? window->objectName() : QString()), e.what());
-    QString cause;
-    if (const auto *db = dynamic_cast<const dao::Error *>(&e)) {
-        const QString words = dao::causeOf(db->code()) == dao::Cause::Other ? strings::str(ChangeRefused)
-                                                                            : shell::databaseCause(db->code(), {});
-        cause = strings::str(7900).arg(text::pathText(db->file().filename()), words);
-    } else {
-        cause = shell::errorText(e);
-    }
-    forms::MsgBox(message + QStringLiteral("\n\n") + cause, forms::vbCritical);
+    forms::MsgBox(message + QStringLiteral("\n\n") + shell::errorText(e), forms::vbCritical);
 }
 
 QString lookedAtText(const QString &year)

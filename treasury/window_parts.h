@@ -51,7 +51,6 @@ inline constexpr int ReturnedBefore = 9804;
 inline constexpr int DraftNotChanged = 9805;
 inline constexpr int PortfolioUnreadable = 9806;
 inline constexpr int EntryNotDeleted = 9807;
-inline constexpr int ChangeRefused = 9808;
 inline constexpr int ReceiptNotReturned = 9809;
 inline constexpr int DraftNotPosted = 9810;
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <mutex>
 #include <random>
@@ -31,9 +32,9 @@ std::atomic<BeforeCommit> g_beforeCommit {nullptr};
 
 QString describe(const fs::path &file, const QString &statement, const QString &message)
 {
-    QString out = QStringLiteral("Error de base de datos en %1: %2").arg(pathText(file), message);
+    QString out = QStringLiteral("database error in %1: %2").arg(pathText(file), message);
     if (!statement.isEmpty())
-        out += QStringLiteral("\nSentencia: %1").arg(statement);
+        out += QStringLiteral("\nstatement: %1").arg(statement);
     return out;
 }
 
@@ -163,7 +164,7 @@ void refuseMoved(const std::vector<Taking> &takings, const QString &sql)
         if (const std::optional<fs::path> gone = movedFile(*t.c)) {
             for (const Taking &u : takings)
                 letGo(*u.c);
-            throw Error(*gone, sql, QStringLiteral("el fichero se ha borrado o sustituido desde que se abrió"),
+            throw Error(*gone, sql, QStringLiteral("the file was deleted or replaced since it was opened"),
                 SQLITE_READONLY_DBMOVED);
         }
     }
@@ -231,7 +232,7 @@ std::shared_ptr<detail::Connection> connect(const fs::path &file, int flags)
         = sqlite3_open_v2(fileUri(file).constData(), &conn->db, flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
     if (rc != SQLITE_OK) {
         if (!conn->db)
-            throw Error(file, {}, QStringLiteral("no se puede abrir"), rc);
+            throw Error(file, {}, QStringLiteral("cannot be opened"), rc);
         conn->fail({}, rc);
     }
     sqlite3_extended_result_codes(conn->db, 1);
@@ -257,8 +258,17 @@ Error::Error(fs::path file, QString statement, QString message, int code)
 {
 }
 
+Error Error::inFile(fs::path file) const
+{
+    return Error(std::move(file), m_statement, m_message, m_code);
+}
+
 Cause causeOf(int code)
 {
+    if (code == kExistsCode)
+        return Cause::Exists;
+    if (code == kUnguardedCode)
+        return Cause::Unguarded;
     if (code == SQLITE_READONLY_DBMOVED)
         return Cause::Gone;
     switch (code & 0xFF) {
@@ -282,9 +292,26 @@ Cause causeOf(int code)
     }
 }
 
+int systemCode(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return SQLITE_PERM;
+    case ENOSPC:
+        return SQLITE_FULL;
+    case ENOENT:
+    case ENOTDIR:
+        return SQLITE_CANTOPEN;
+    default:
+        return SQLITE_IOERR;
+    }
+}
+
 Error Error::missingFile(fs::path file)
 {
-    return Error(std::move(file), {}, QStringLiteral("la base de datos no existe"), SQLITE_CANTOPEN);
+    return Error(std::move(file), {}, QStringLiteral("the database does not exist"), SQLITE_CANTOPEN);
 }
 
 // ---- the connection
@@ -366,9 +393,11 @@ void Connection::fail(const QString &sql, int rc) const
 void Connection::fail(const QString &sql, int rc, QString message) const
 {
     if ((rc & 0xFF) == SQLITE_NOTADB || (rc & 0xFF) == SQLITE_CORRUPT)
-        message = QStringLiteral("el fichero no es una base de datos válida o está dañado (%1)").arg(message);
-    if (rc == SQLITE_CONSTRAINT_COMMITHOOK && !watch.refused.isEmpty())
+        message = QStringLiteral("not a valid database, or damaged (%1)").arg(message);
+    if (rc == SQLITE_CONSTRAINT_COMMITHOOK && !watch.refused.isEmpty()) {
         message = refusedWrite(*this);
+        rc = kUnguardedCode;
+    }
     // A refused value: what its field holds, so the failure can be told in a user's words.
     if (rc == SQLITE_CONSTRAINT_CHECK && db)
         if (const QString type = refusedFieldType(db, sql, message); !type.isEmpty())
@@ -386,11 +415,11 @@ sqlite3_stmt *Connection::prepareNew(const QString &sql)
     if (rc != SQLITE_OK)
         fail(sql, rc);
     if (!stmt)
-        throw Error(file, sql, QStringLiteral("la sentencia está vacía"));
+        throw Error(file, sql, QStringLiteral("the statement is empty"));
     for (; tail && *tail; ++tail)
         if (!QChar::isSpace(static_cast<unsigned char>(*tail)) && *tail != ';') {
             sqlite3_finalize(stmt);
-            throw Error(file, sql, QStringLiteral("solo se admite una sentencia a la vez"));
+            throw Error(file, sql, QStringLiteral("one statement at a time"));
         }
     statementPrepared(db, sql);
     watchStatement(*this, stmt);
@@ -569,7 +598,7 @@ void bindAll(const Connection &c, sqlite3_stmt *stmt, const Params &params, cons
     const int expected = sqlite3_bind_parameter_count(stmt);
     if (static_cast<int>(params.size()) != expected)
         throw Error(c.file, sql,
-            QStringLiteral("la sentencia espera %1 parámetros y recibe %2").arg(expected).arg(params.size()));
+            QStringLiteral("the statement takes %1 parameters and was given %2").arg(expected).arg(params.size()));
     for (int i = 0; i < expected; ++i)
         bindValue(c, stmt, i + 1, params[static_cast<std::size_t>(i)], sql);
 }
@@ -581,7 +610,7 @@ void bindAll(const Connection &c, sqlite3_stmt *stmt, const Params &params, cons
 detail::Connection &Database::Impl::c() const
 {
     if (!conn)
-        throw Error({}, {}, QStringLiteral("la base de datos está cerrada"));
+        throw Error({}, {}, QStringLiteral("the database is closed"));
     return *conn;
 }
 
@@ -615,7 +644,7 @@ Database Database::create(const fs::path &file, Durability durability)
     std::error_code ec;
     const fs::path resolved = text::resolvePath(file);
     if (fs::exists(resolved, ec))
-        throw Error(resolved, {}, QStringLiteral("la base de datos ya existe"));
+        throw Error(resolved, {}, QStringLiteral("the database exists already"), kExistsCode);
     auto impl = std::make_unique<Impl>();
     impl->conn = connect(resolved, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     if (durability == Durability::WhenSynced)
@@ -781,7 +810,7 @@ void attachOnce(Database &db, const fs::path &resolved, const QString &alias, At
     try {
         c.run(sql, {Value(QString::fromUtf8(fileUri(resolved, access)))});
     } catch (const Error &e) {
-        throw Error(resolved, e.statement(), e.message(), e.code());
+        throw e.inFile(resolved);
     }
     // Read its schema now: a file that is not a database fails here, and is let go.
     try {
@@ -795,7 +824,7 @@ void attachOnce(Database &db, const fs::path &resolved, const QString &alias, At
         } catch (const Error &) {
             // The probe's failure is the one to report.
         }
-        throw Error(resolved, {}, e.message(), e.code());
+        throw e.inFile(resolved);
     }
     c.schemas.push_back(alias.toUtf8());
     c.files.push_back(resolved);
@@ -810,7 +839,7 @@ void Database::attach(const fs::path &file, const QString &alias, AttachMode mod
     static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,63}$"));
     detail::Connection &c = m_impl->c();
     if (!plainName.match(alias).hasMatch())
-        throw Error(c.file, {}, QStringLiteral("nombre de base de datos adjunta no válido: %1").arg(alias));
+        throw Error(c.file, {}, QStringLiteral("not a name for an attached database: %1").arg(alias));
     std::error_code ec;
     const fs::path resolved = text::resolvePath(file);
     if (!fs::is_regular_file(resolved, ec))

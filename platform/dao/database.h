@@ -25,6 +25,9 @@
 namespace dao {
 
 // Every failure of the layer: which file, which statement, SQLite's message.
+// The words are the engine's, or the layer's own in the same plain English:
+// they are for the log, and a window shows them at most as a detail after
+// its own account (causeOf() tells which).
 class Error : public std::runtime_error {
 public:
     Error(std::filesystem::path file, QString statement, QString message, int code = 0);
@@ -33,7 +36,12 @@ public:
     // The engine's words; a value a field's CHECK refused ends with the
     // field's declared type: "CHECK constraint failed: FormaPago [TEXT(40)]".
     const QString &message() const { return m_message; }
-    int code() const { return m_code; } // SQLite's extended result code, 0 for the layer's own errors
+    // SQLite's extended result code, one of the layer's own codes below, or
+    // 0 for any other failure of the layer's own (a fault of the program).
+    int code() const { return m_code; }
+    // The same failure told as another file's (a step that names the file
+    // it was writing, whatever file the engine named).
+    Error inFile(std::filesystem::path file) const;
     // A database file that is not there, with the code that says so.
     static Error missingFile(std::filesystem::path file);
 
@@ -43,15 +51,26 @@ private:
     int m_code;
 };
 
-// What a result code of the engine means to a user who has to act on it;
-// Other for a code that names nothing of the kind (a refused statement, a
-// fault of the program). Gone: the file was deleted or replaced while a
-// connection had it open (SQLITE_READONLY_DBMOVED). Windows word the cause in
-// the interface language.
-enum class Cause { Other, Missing, Damaged, InUse, ReadOnly, DiskFull, DiskIO, Gone };
+// The layer's own refusals that a user may meet, with codes of their own
+// beyond the engine's (whose extended codes stay below 0x10000): a file to be
+// made that is there already, and a write into a watched table outside a
+// transaction (setWatchedTables()).
+inline constexpr int kExistsCode = 0x10001;
+inline constexpr int kUnguardedCode = 0x10002;
+
+// What a result code means to a user who has to act on it; Other for a code
+// that names nothing of the kind (a refused statement, a fault of the
+// program). Gone: the file was deleted or replaced while a connection had it
+// open (SQLITE_READONLY_DBMOVED). Windows word the cause in the interface
+// language.
+enum class Cause { Other, Missing, Damaged, InUse, ReadOnly, DiskFull, DiskIO, Gone, Exists, Unguarded };
 Cause causeOf(int code);
 // The code of a file another program held past the wait (SQLite's busy).
 inline constexpr int kBusyCode = 5;
+// The engine's code for a failure of the system on a file (an errno), for an
+// Error of the layer's around a file-system step: no permission, a full
+// disk, a missing file, else a failure to read or write.
+int systemCode(int error);
 
 using Params = std::vector<Value>;
 
@@ -300,8 +319,8 @@ BeforeCommit beforeCommit();
 // is kept: each rule names a table, the columns whose change makes a row
 // count (an insert or a delete always counts) and the columns kept of each
 // version of a row that counts, every set of values once. A write into a
-// watched table outside a transaction is refused (an Error, nothing
-// written): no step before a commit would see it.
+// watched table outside a transaction is refused (an Error of
+// kUnguardedCode, nothing written): no step before a commit would see it.
 struct WatchRule {
     QString table; // without regard to case
     std::vector<QString> moving;

@@ -99,9 +99,16 @@ IntegrityReport integrityOf(Database &db)
     return report;
 }
 
+// A copy the check found unsound is told as a damaged file, whatever the
+// engine's code when it could read it at all.
+int damageCode(const IntegrityReport &check)
+{
+    return check.code ? check.code : SQLITE_CORRUPT;
+}
+
 Error inTheWay(const fs::path &temporary)
 {
-    return Error(temporary, {}, QStringLiteral("ya existe y no es una copia temporal del programa"));
+    return Error(temporary, {}, QStringLiteral("exists already and is no temporary copy of the program's"));
 }
 
 // A free name for the damaged original beside the file: "<name>.damaged",
@@ -156,7 +163,8 @@ void replaceThrough(const fs::path &original, const fs::path &temporary, const F
         const IntegrityReport check = checkDatabase(temporary);
         if (!check.ok)
             throw Error(temporary, {},
-                QStringLiteral("la copia no es correcta: %1").arg(check.problems.join(QLatin1Char('\n'))), check.code);
+                QStringLiteral("the copy is not sound: %1").arg(check.problems.join(QLatin1Char('\n'))),
+                damageCode(check));
         syncFile(temporary);
         copyStep();
         beforeSwap();
@@ -165,7 +173,8 @@ void replaceThrough(const fs::path &original, const fs::path &temporary, const F
         fs::rename(temporary, original, ec);
         if (ec)
             throw Error(original, {},
-                QStringLiteral("no se puede sustituir por su copia: %1").arg(QString::fromStdString(ec.message())));
+                QStringLiteral("cannot be replaced by its copy: %1").arg(QString::fromStdString(ec.message())),
+                systemCode(ec.value()));
     } catch (...) {
         removeTemporary(temporary);
         throw;
@@ -250,11 +259,12 @@ void compactDatabase(const fs::path &source, const fs::path &target)
 {
     const fs::path src = text::resolvePath(source);
     if (text::pathExists(target))
-        throw Error(target, {}, QStringLiteral("el fichero de destino ya existe"));
+        throw Error(target, {}, QStringLiteral("the file to be made exists already"), kExistsCode);
     const auto refuse = [&](const IntegrityReport &check) {
         if (!check.ok)
             throw Error(target, {},
-                QStringLiteral("la copia compactada no es correcta: %1").arg(check.problems.join(QLatin1Char('\n'))));
+                QStringLiteral("the compacted copy is not sound: %1").arg(check.problems.join(QLatin1Char('\n'))),
+                damageCode(check));
     };
     try {
         // A file without free pages is copied as it stands, far quicker

@@ -317,18 +317,18 @@ struct Recordset::Impl {
     {
         const int col = find(name);
         if (col < 0)
-            fail(QStringLiteral("el campo %1 no existe").arg(name));
+            fail(QStringLiteral("no field %1").arg(name));
         return col;
     }
     void requireTable() const
     {
         if (!editable)
-            fail(QStringLiteral("el conjunto de registros es de solo lectura"));
+            fail(QStringLiteral("the recordset is read-only"));
     }
     void requireCurrent() const
     {
         if (pos < 0 || pos >= static_cast<int>(rows.size()) || justDeleted)
-            fail(QStringLiteral("no hay registro actual"));
+            fail(QStringLiteral("no current record"));
     }
     void readRows(detail::Connection &c, const QString &sql, const Params &params);
     const Value &otherField(int index) const;
@@ -368,10 +368,10 @@ Recordset Database::openRecordset(const QString &source, RecordsetType type, con
     const bool named = isPlainName(source);
     if (type == RecordsetType::Table) {
         if (!named || !params.empty())
-            throw Error(c.file, source, QStringLiteral("un conjunto de tipo tabla se abre sobre una tabla"));
+            throw Error(c.file, source, QStringLiteral("a table-type recordset opens on a table"));
         impl->table = unquoteName(source);
         if (!tableExists(impl->table))
-            throw Error(c.file, source, QStringLiteral("la tabla %1 no existe").arg(impl->table));
+            throw Error(c.file, source, QStringLiteral("no table %1").arg(impl->table));
         impl->editable = true;
         impl->conn = m_impl->conn;
         impl->readRows(c, QStringLiteral("SELECT rowid, * FROM %1 ORDER BY rowid").arg(sqlName(impl->table)), {});
@@ -412,7 +412,7 @@ void Recordset::moveFirst()
 void Recordset::moveNext()
 {
     if (eof())
-        m_impl->fail(QStringLiteral("no hay registro actual"));
+        m_impl->fail(QStringLiteral("no current record"));
     if (m_impl->justDeleted)
         m_impl->justDeleted = false; // the next row already took the deleted one's place
     else
@@ -422,7 +422,7 @@ void Recordset::moveNext()
 void Recordset::movePrevious()
 {
     if (bof())
-        m_impl->fail(QStringLiteral("no hay registro actual"));
+        m_impl->fail(QStringLiteral("no current record"));
     m_impl->justDeleted = false;
     --m_impl->pos;
 }
@@ -466,7 +466,7 @@ const Value &Recordset::field(int index) const
 const Value &Recordset::Impl::otherField(int index) const
 {
     if (index < 0 || index >= static_cast<int>(names.size()))
-        fail(QStringLiteral("el campo %1 no existe").arg(index));
+        fail(QStringLiteral("no field %1").arg(index));
     if (mode != Mode::None)
         return buffer[static_cast<std::size_t>(index)];
     requireCurrent();
@@ -493,7 +493,7 @@ void Recordset::edit()
 void Recordset::setField(const QString &name, const Value &v)
 {
     if (m_impl->mode == Impl::Mode::None)
-        m_impl->fail(QStringLiteral("falta AddNew o Edit antes de asignar %1").arg(name));
+        m_impl->fail(QStringLiteral("AddNew or Edit must come before setting %1").arg(name));
     const auto col = static_cast<std::size_t>(m_impl->column(name));
     m_impl->buffer[col] = v;
     m_impl->touched[col] = true;
@@ -503,7 +503,7 @@ void Recordset::update()
 {
     Impl &d = *m_impl;
     if (d.mode == Impl::Mode::None)
-        d.fail(QStringLiteral("falta AddNew o Edit antes de Update"));
+        d.fail(QStringLiteral("AddNew or Edit must come before Update"));
     detail::Connection &c = *d.conn;
     QStringList cols, marks;
     Params params;
@@ -540,7 +540,7 @@ void Recordset::update()
     fresh.editable = true;
     fresh.readRows(c, QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid=?").arg(sqlName(d.table)), {Value(rowid)});
     if (fresh.rows.size() != 1)
-        d.fail(QStringLiteral("el registro escrito no se encuentra"));
+        d.fail(QStringLiteral("the record written is not found"));
     d.lastModified = fresh.rows.copy(0);
     if (d.mode == Impl::Mode::Adding) {
         const bool atEnd = d.pos >= static_cast<int>(d.rows.size());
@@ -574,7 +574,7 @@ void Recordset::deleteCurrent()
 const Value &Recordset::lastModifiedField(const QString &name) const
 {
     if (m_impl->lastModified.empty())
-        m_impl->fail(QStringLiteral("no se ha escrito ningún registro"));
+        m_impl->fail(QStringLiteral("no record was written"));
     return m_impl->lastModified[static_cast<std::size_t>(m_impl->column(name))];
 }
 

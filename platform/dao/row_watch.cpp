@@ -507,7 +507,7 @@ ChangedRows changedRowsOf(Connection &c)
 
 QString refusedWrite(const Connection &c)
 {
-    return QStringLiteral("se ha rechazado una escritura en la tabla %1 fuera de una transacción: nada se ha escrito")
+    return QStringLiteral("a write into table %1 outside a transaction, refused: nothing written")
         .arg(QString::fromUtf8(c.watch.refused));
 }
 

@@ -83,14 +83,14 @@ QString columnSql(const FieldDef &f)
 void validate(const detail::Connection &c, const QString &table, const FieldDef &f)
 {
     auto refuse = [&](const QString &why) {
-        throw Error(c.file, {}, QStringLiteral("campo %1 de %2: %3").arg(f.name, table, why));
+        throw Error(c.file, {}, QStringLiteral("field %1 of %2: %3").arg(f.name, table, why));
     };
     if (f.name.isEmpty())
-        refuse(QStringLiteral("falta el nombre"));
+        refuse(QStringLiteral("no name"));
     if (f.type == FieldType::Text && (f.size < 1 || f.size > 255))
-        refuse(QStringLiteral("el tamaño de un campo de texto va de 1 a 255"));
+        refuse(QStringLiteral("a text field holds 1 to 255 characters"));
     if (f.autoIncrement && f.type != FieldType::Long)
-        refuse(QStringLiteral("solo un campo Long puede ser autonumérico"));
+        refuse(QStringLiteral("only a Long field counts by itself"));
 }
 
 Value defaultFromSql(const QString &sqlText, FieldType type)
@@ -203,7 +203,7 @@ void Database::createTable(const TableDef &def)
 {
     detail::Connection &c = m_impl->c();
     if (def.fields.empty())
-        throw Error(c.file, {}, QStringLiteral("la tabla %1 no tiene campos").arg(def.name));
+        throw Error(c.file, {}, QStringLiteral("table %1 has no fields").arg(def.name));
     QStringList cols;
     int autoCount = 0;
     for (const FieldDef &f : def.fields) {
@@ -212,7 +212,7 @@ void Database::createTable(const TableDef &def)
         cols << columnSql(f);
     }
     if (autoCount > 1)
-        throw Error(c.file, {}, QStringLiteral("la tabla %1 tiene más de un campo autonumérico").arg(def.name));
+        throw Error(c.file, {}, QStringLiteral("table %1 has more than one counting field").arg(def.name));
     // The table is written whole, with its indexes, or not at all; inside a
     // caller's transaction it is part of that one.
     std::optional<Transaction> t;
@@ -240,10 +240,10 @@ void Database::appendField(const QString &table, const FieldDef &field)
     detail::Connection &c = m_impl->c();
     validate(c, table, field);
     if (!tableExists(table))
-        throw Error(c.file, {}, QStringLiteral("la tabla %1 no existe").arg(table));
+        throw Error(c.file, {}, QStringLiteral("no table %1").arg(table));
     for (const FieldDef &f : fields(table))
         if (f.name.compare(field.name, Qt::CaseInsensitive) == 0)
-            throw Error(c.file, {}, QStringLiteral("el campo %1 ya existe en %2").arg(field.name, table));
+            throw Error(c.file, {}, QStringLiteral("field %1 exists already in %2").arg(field.name, table));
 
     if (!field.autoIncrement) {
         // Jet gives the default to new rows only: rows already there stay Null.
@@ -260,7 +260,7 @@ void Database::appendField(const QString &table, const FieldDef &field)
     std::vector<FieldDef> all = fields(table);
     for (const FieldDef &f : all)
         if (f.autoIncrement)
-            throw Error(c.file, {}, QStringLiteral("la tabla %1 ya tiene un campo autonumérico").arg(table));
+            throw Error(c.file, {}, QStringLiteral("table %1 has a counting field already").arg(table));
     const std::vector<IndexDef> idx = indexes(table);
     QStringList oldCols;
     for (const FieldDef &f : all)
@@ -300,7 +300,7 @@ std::vector<FieldDef> Database::fields(const QString &table)
     Recordset rs = openRecordset(QStringLiteral("SELECT name, type, dflt_value, pk FROM pragma_table_info(?)"),
         RecordsetType::Snapshot, {table});
     if (rs.eof())
-        throw Error(c.file, {}, QStringLiteral("la tabla %1 no existe").arg(table));
+        throw Error(c.file, {}, QStringLiteral("no table %1").arg(table));
     static const QRegularExpression sizeRe(QStringLiteral("\\((\\d+)\\)$"));
     for (; !rs.eof(); rs.moveNext()) {
         FieldDef f;

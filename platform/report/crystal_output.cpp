@@ -94,9 +94,9 @@ void Crystal::run()
     } catch (const ReportError &) {
         throw;
     } catch (const dao::Error &e) {
-        throw ReportError(ReportError::Kind::Data, QString::fromStdString(e.what()));
+        throw ReportError(ReportError::Kind::Data, QString::fromStdString(e.what()), std::current_exception());
     } catch (const std::exception &e) {
-        throw ReportError(ReportError::Kind::Output, QString::fromStdString(e.what()));
+        throw ReportError(ReportError::Kind::Output, QString::fromStdString(e.what()), std::current_exception());
     }
 }
 

@@ -77,7 +77,7 @@ DatabaseRows::DatabaseRows(const DataFiles &files, const ReportTemplate &t, cons
         for (int i = 1; i <= m_stmt->parameterCount(); ++i)
             m_stmt->bind(i, m_stmt->parameterName(i) == kWholeUnits ? dao::Value(wholeUnits ? 1 : 0) : *value++);
     } catch (const dao::Error &e) {
-        throw ReportError(Kind::Data, QString::fromStdString(e.what()));
+        throw ReportError(Kind::Data, QString::fromStdString(e.what()), std::current_exception());
     }
     m_row.resize(static_cast<std::size_t>(m_columns->size()));
 }
@@ -93,7 +93,7 @@ void DatabaseRows::open(const DataFiles &files, const ReportTemplate &t, const S
     try {
         m_db.emplace(dao::Database::open(main));
     } catch (const dao::Error &e) {
-        throw ReportError(Kind::DataFile, QString::fromStdString(e.what()));
+        throw ReportError(Kind::DataFile, QString::fromStdString(e.what()), std::current_exception());
     }
     for (const AttachedFile &a : t.attached) {
         const std::filesystem::path &file = files[static_cast<std::size_t>(a.dataFile)];
@@ -102,14 +102,15 @@ void DatabaseRows::open(const DataFiles &files, const ReportTemplate &t, const S
         } catch (const dao::Error &e) {
             throw ReportError(Kind::DataFile,
                 QStringLiteral("No se puede abrir el fichero de datos %1 (%2): %3")
-                    .arg(QString::number(a.dataFile), a.alias, QString::fromStdString(e.what())));
+                    .arg(QString::number(a.dataFile), a.alias, QString::fromStdString(e.what())),
+                std::current_exception());
         }
     }
     try {
         for (const SqlFunction &f : functions)
             m_db->createFunction(f.name, f.arguments, f.function);
     } catch (const dao::Error &e) {
-        throw ReportError(Kind::Data, QString::fromStdString(e.what()));
+        throw ReportError(Kind::Data, QString::fromStdString(e.what()), std::current_exception());
     }
 }
 
@@ -122,7 +123,8 @@ std::vector<Column> DatabaseRows::tableColumns(const ReportTemplate &t)
         for (; !rs.eof(); rs.moveNext())
             cols.push_back({rs.field(0).toString(), dao::fieldTypeFromDeclared(rs.field(1).toString())});
     } catch (const dao::Error &e) {
-        throw ReportError(Kind::Table, QStringLiteral("No se puede leer %1: %2").arg(t.source, e.message()));
+        throw ReportError(Kind::Table, QStringLiteral("No se puede leer %1: %2").arg(t.source, e.message()),
+            std::current_exception());
     }
     if (cols.empty())
         throw ReportError(Kind::Table,
@@ -156,7 +158,8 @@ std::vector<Column> DatabaseRows::selectColumns(const ReportTemplate &t)
     } catch (const dao::Error &e) {
         throw ReportError(Kind::Table,
             QStringLiteral("No se puede leer la consulta de la plantilla %1: %2")
-                .arg(pathText(t.file.filename()), e.message()));
+                .arg(pathText(t.file.filename()), e.message()),
+            std::current_exception());
     }
     return cols;
 }
@@ -170,7 +173,7 @@ bool DatabaseRows::next()
             m_row[static_cast<std::size_t>(i)] = m_stmt->column(i);
         return true;
     } catch (const dao::Error &e) {
-        throw ReportError(ReportError::Kind::Data, QString::fromStdString(e.what()));
+        throw ReportError(ReportError::Kind::Data, QString::fromStdString(e.what()), std::current_exception());
     }
 }
 

@@ -5,7 +5,9 @@
 
 #include <QString>
 
+#include <exception>
 #include <stdexcept>
+#include <utility>
 
 namespace report {
 
@@ -23,19 +25,24 @@ public:
         Setting, // a slot number out of range
     };
 
-    ReportError(Kind kind, const QString &message)
+    // cause: the failure of another layer it stands for (the data layer's,
+    // the file system's), which a window tells in its own words.
+    ReportError(Kind kind, const QString &message, std::exception_ptr cause = nullptr)
         : std::runtime_error(message.toStdString())
         , m_kind(kind)
         , m_message(message)
+        , m_cause(std::move(cause))
     {
     }
 
     Kind kind() const { return m_kind; }
     const QString &message() const { return m_message; }
+    const std::exception_ptr &cause() const { return m_cause; }
 
 private:
     Kind m_kind;
     QString m_message;
+    std::exception_ptr m_cause;
 };
 
 } // namespace report

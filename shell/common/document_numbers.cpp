@@ -57,7 +57,7 @@ qint64 nextDocumentNumber(const fs::path &companyDir, const QString &year, Docum
     try {
         const fs::path file = text::resolvePath(companyDir / "fact.mdb");
         if (!text::pathExists(file)) // opening would make an empty one
-            throw dao::Error(file, {}, QStringLiteral("la empresa no tiene base de datos de facturación"));
+            throw dao::Error::missingFile(file);
         dao::Database db = dao::Database::open(file);
         return nextFreeNumber(db, QStringLiteral("main"), documentYear(year), kind);
     } catch (const std::exception &e) {

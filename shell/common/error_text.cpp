@@ -1,7 +1,9 @@
 #include "shell/common/error_text.h"
 
 #include "platform/dao/database.h"
+#include "platform/report/report_error.h"
 #include "platform/strings/strings.h"
+#include "platform/text/currency.h"
 #include "platform/text/item_file.h"
 #include "platform/text/paths.h"
 
@@ -38,6 +40,19 @@ QString refusedValue(const QString &words)
     if (t.hasMatch())
         return str(t.captured(1).isEmpty() ? 9832 : 9835).arg(m.captured(1), t.captured(2));
     return str(9833).arg(m.captured(1));
+}
+
+// Text numbers: a file another program kept past the wait (%1 its name), a
+// write the data layer refused outside a transaction, an amount refused.
+constexpr int FileBusy = 1740;
+constexpr int Unguarded = 1741;
+constexpr int AmountRefused = 1745;
+
+// Our account, and the words it stands on (the engine's, the layer's own)
+// after it, where there are any.
+QString withDetail(const QString &ours, const QString &words)
+{
+    return words.isEmpty() ? ours : ours + QStringLiteral(" (") + words + QLatin1Char(')');
 }
 
 // A file-system failure: our words for what a user can act on, else the
@@ -106,12 +121,16 @@ QString databaseCause(int code, const QString &words)
         return str(7907);
     case dao::Cause::Gone:
         return str(9866);
+    case dao::Cause::Exists:
+        return str(1561);
+    case dao::Cause::Unguarded:
+        return str(Unguarded);
     case dao::Cause::Other:
         break;
     }
     if (code == SQLITE_CONSTRAINT_CHECK)
         return refusedValue(words);
-    return words;
+    return withDetail(str(9834), words);
 }
 
 QString fileErrorText(const std::filesystem::path &path, const std::error_code &ec)
@@ -119,24 +138,41 @@ QString fileErrorText(const std::filesystem::path &path, const std::error_code &
     return str(7908).arg(fileNameText(path), systemCause(ec));
 }
 
+QString causeText(const std::exception &e)
+{
+    if (const auto *db = dynamic_cast<const dao::Error *>(&e))
+        return databaseCause(db->code(), db->message());
+    if (const auto *file = dynamic_cast<const text::ItemFileError *>(&e))
+        return itemFileCause(*file);
+    if (const auto *fsError = dynamic_cast<const std::filesystem::filesystem_error *>(&e))
+        return systemCause(fsError->code());
+    if (const auto *print = dynamic_cast<const report::ReportError *>(&e); print && print->cause())
+        return causeText(print->cause());
+    if (dynamic_cast<const text::CurrencyError *>(&e))
+        return str(AmountRefused);
+    return QString::fromUtf8(e.what());
+}
+
 QString errorText(const std::exception &e)
 {
     // The whole account (paths, the statement, the engine's words) is for the
     // log; the user reads what went wrong in a bookkeeper's words.
     qWarning("velmora: %s", e.what());
+    if (const auto *told = dynamic_cast<const ToldFailure *>(&e); told && told->cause()) {
+        try {
+            std::rethrow_exception(told->cause());
+        } catch (const std::exception &cause) {
+            qWarning("velmora: %s", cause.what());
+        } catch (...) {
+        }
+        return QString::fromUtf8(e.what());
+    }
     if (const auto *db = dynamic_cast<const dao::Error *>(&e)) {
-        // Another program kept the year's files longer than a save waits:
-        // nothing was written, and trying again is all there is to do.
+        // Another program kept the file longer than a step waits: nothing
+        // was written, and trying again is all there is to do.
         if (dao::causeOf(db->code()) == dao::Cause::InUse)
-            return str(9860);
-        const int code = db->code();
-        // The layer's own failures (code 0) are worded already; a statement
-        // the engine refused for any other reason than a value is no business
-        // of the user's.
-        const QString cause = code != 0 && code != SQLITE_CONSTRAINT_CHECK && dao::causeOf(code) == dao::Cause::Other
-            ? str(9834)
-            : databaseCause(code, db->message());
-        return str(7900).arg(fileNameText(db->file()), cause);
+            return str(FileBusy).arg(fileNameText(db->file()));
+        return str(7900).arg(fileNameText(db->file()), databaseCause(db->code(), db->message()));
     }
     if (const auto *file = dynamic_cast<const text::ItemFileError *>(&e)) {
         if (file->kind() == text::ItemFileError::Kind::Other)
@@ -145,6 +181,11 @@ QString errorText(const std::exception &e)
     }
     if (const auto *fsError = dynamic_cast<const std::filesystem::filesystem_error *>(&e))
         return fileErrorText(fsError->path1(), fsError->code());
+    // A print that failed on the data or the disk: that failure, as it is told anywhere.
+    if (const auto *print = dynamic_cast<const report::ReportError *>(&e); print && print->cause())
+        return errorText(print->cause());
+    if (dynamic_cast<const text::CurrencyError *>(&e))
+        return str(AmountRefused);
     return QString::fromUtf8(e.what());
 }
 
@@ -159,6 +200,25 @@ QString errorText(const std::exception_ptr &error)
     } catch (...) {
         return {};
     }
+}
+
+QString causeText(const std::exception_ptr &error)
+{
+    if (!error)
+        return {};
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return causeText(e);
+    } catch (...) {
+        return {};
+    }
+}
+
+ToldFailure::ToldFailure(const QString &told, std::exception_ptr cause)
+    : std::runtime_error(told.toStdString())
+    , m_cause(std::move(cause))
+{
 }
 
 QString failuresText(const store::Failures &failures)

@@ -1,6 +1,7 @@
 #include "shell/companies/fiscal_year_create.h"
 
 #include "shell/common/amounts.h"
+#include "shell/common/error_text.h"
 #include "shell/common/state.h"
 #include "shell/companies/fiscal_year.h"
 #include "shell/companies/fiscal_year_delete.h"
@@ -77,25 +78,49 @@ template <class Step> void step(Failures &failures, const char *routine, Step &&
     }
 }
 
-// A failure of a step that writes the new year's file: told as that file's,
-// in the year's folder, whatever file the engine named (the previous year's,
-// which a carry-over copies, or the folder the year is made in).
+// A failure of a step that makes the new year's folder, or writes a file of
+// it: told as that folder's or file's (whatever file the engine named: the
+// previous year's, which a carry-over copies, or the folder the year is made
+// in), in the interface language, with what went wrong there. A file another
+// program kept past the wait is told as that file, with how to go on.
 Failure newYearFailure(const QString &year, const fs::path &file, const std::exception_ptr &error)
 {
     const QString routine = strings::str(NewYearFailure).arg(year);
+    QString cause;
     try {
         std::rethrow_exception(error);
     } catch (const dao::Error &e) {
-        const dao::Error told(file, e.statement(), e.message(), e.code());
-        return {routine, QString::fromUtf8(told.what()), std::make_exception_ptr(told)};
-    } catch (const fs::filesystem_error &e) {
-        const fs::filesystem_error told("write", file, e.code());
-        return {routine, QString::fromUtf8(told.what()), std::make_exception_ptr(told)};
+        if (dao::causeOf(e.code()) == dao::Cause::InUse)
+            return {routine, QString::fromUtf8(e.what()), error};
+        cause = causeText(e);
     } catch (const std::exception &e) {
-        return {routine, QString::fromUtf8(e.what()), error};
+        cause = causeText(e);
     } catch (...) {
         return {routine, QString(), error};
     }
+    // The year's folder has the year's name, which no file of it has.
+    const bool folder = text::pathText(file.filename()) == year;
+    const QString told = folder ? strings::str(YearFolderNotMade).arg(year, text::pathText(file.parent_path()), cause)
+                                : strings::str(YearFileNotWritten).arg(text::pathText(file.filename()), year, cause);
+    return {routine, told, std::make_exception_ptr(ToldFailure(told, error))};
+}
+
+// The new year's folder or file a failure of a step on the folder it is
+// made in names (fresh itself, or a file there), where it names one.
+std::optional<fs::path> madeAside(const fs::path &fresh, const fs::path &yearDir, const std::exception &e)
+{
+    fs::path named;
+    if (const auto *db = dynamic_cast<const dao::Error *>(&e))
+        named = db->file();
+    else if (const auto *fsError = dynamic_cast<const fs::filesystem_error *>(&e))
+        named = fsError->path1();
+    if (named.empty())
+        return std::nullopt;
+    if (named == fresh)
+        return yearDir;
+    if (named.parent_path() == fresh)
+        return yearDir / named.filename();
+    return std::nullopt;
 }
 
 // The file of the new year's folder a failure names (the file the engine
@@ -441,7 +466,7 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
     }
     if (firstRefusedRate(year)) {
         // The year opening would read it as 0%.
-        out.creation.push_back({QStringLiteral("Alta_Exercici"), QStringLiteral("tipo de IVA no válido")});
+        out.creation.push_back({QStringLiteral("Alta_Exercici"), strings::str(6997)});
         return out;
     }
     const fs::path &yearDir = *folder;
@@ -531,6 +556,7 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
                 return out;
         }
         out.refused = CreatedYear::Refused::FolderExists;
+        out.lookedAt = yearDir;
         return out;
     }
 
@@ -720,7 +746,10 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
             fs::remove(settings, ec);
         return giveUp();
     } catch (const std::exception &e) {
-        out.creation.push_back(failure(strings::str(NewYearFailure).arg(year.year), e));
+        // What was made aside, or its place, is named as the year's folder or file.
+        const std::optional<fs::path> made = madeAside(fresh, yearDir, e);
+        out.creation.push_back(made ? newYearFailure(year.year, *made, std::current_exception())
+                                    : failure(strings::str(NewYearFailure).arg(year.year), e));
         if (settingsWritten)
             fs::remove(settings, ec);
         return giveUp();

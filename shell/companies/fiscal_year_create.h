@@ -52,7 +52,7 @@ TemplateFiles programTemplates();
 
 // Text numbers of a creation refused because the year exists, %1 the year.
 inline constexpr int YearAlreadyListed = 9882;
-inline constexpr int YearFolderExists = 9883;
+inline constexpr int YearFolderExists = 1744; // %2 where the folder is
 inline constexpr int YearOpenWhileCreated = 9884;
 // Text numbers of a creation refused because of the year before it: %1 the
 // year, %2 the year before, %3 (missing) where its folder was looked for.
@@ -60,6 +60,11 @@ inline constexpr int PreviousYearMissing = 9920;
 inline constexpr int PreviousYearCutShort = 9921;
 // The line of a failure of the new year's file, %1 the year (its cause follows).
 inline constexpr int NewYearFailure = 9925;
+// Such a cause: the year's folder not made (%1 the year, %2 the company
+// folder, %3 what went wrong), a file of it not written (%1 the file, %2 the
+// year, %3 what went wrong).
+inline constexpr int YearFolderNotMade = 1742;
+inline constexpr int YearFileNotWritten = 1743;
 // A creation that found another program's file in the folder it made the
 // year in, and gave up: %1 the year, %2 the file.
 inline constexpr int YearWrittenByAnother = 1560;
@@ -72,7 +77,7 @@ struct CreatedYear {
     enum class Refused {
         No,
         Listed, // the company's year list names it
-        FolderExists, // its folder is in the company folder, listed or not
+        FolderExists, // its folder is in the company folder, listed or not (lookedAt)
         OpenElsewhere, // its folder is there and another program has the year open
         PreviousMissing, // the year before is listed, its folder missing or without its files (previous, lookedAt)
         PreviousCutShort, // the year before is listed, its deletion or creation cut short (previous)

@@ -4,6 +4,7 @@
 #include "platform/strings/strings.h"
 #include "platform/text/paths.h"
 #include "shell/common/amounts.h"
+#include "shell/common/error_text.h"
 #include "shell/companies/carried_years.h"
 #include "shell/companies/fiscal_year.h"
 #include "shell/companies/other_years.h"
@@ -177,11 +178,12 @@ CarryBlocked::CarryBlocked(const QString &year, const std::filesystem::path &loo
     // A file another program held past the wait is told as such.
     : SaveRefused(dao::causeOf(e.code()) == dao::Cause::InUse
             ? strings::str(CarryHeldTooLong).arg(year, text::pathText(lookedAt))
-            : strings::str(CarryUnreadRegister).arg(year, text::pathText(lookedAt), e.message()))
+            : strings::str(CarryUnreadRegister)
+                  .arg(year, text::pathText(lookedAt), databaseCause(e.code(), e.message())))
     , m_year(year)
     , m_lookedAt(lookedAt)
     , m_away(false)
-    , m_detail(e.message())
+    , m_detail(databaseCause(e.code(), e.message()))
     , m_cause(dao::causeOf(e.code()))
 {
 }

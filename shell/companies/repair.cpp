@@ -135,8 +135,10 @@ void stopAt(MaintenanceRun &run, const fs::path &file)
     } catch (const dao::Error &e) {
         run.error = e.message();
         run.errorCode = e.code();
+        run.cause = causeText(e);
     } catch (const std::exception &e) {
         run.error = QString::fromLocal8Bit(e.what());
+        run.cause = causeText(e);
     }
 }
 
@@ -259,8 +261,9 @@ MaintenanceMessage repairMessage(const MaintenanceRun &run)
         return {inTheWayText(run)};
     if (!run.ok) {
         // A file the engine reads but cannot rebuild is damaged; what the engine found follows.
-        const QString why
-            = run.errorCode ? databaseCause(run.errorCode, run.error) : str(7903) + QLatin1Char('\n') + run.error;
+        const QString why = !run.cause.isEmpty() ? run.cause
+            : run.errorCode                      ? databaseCause(run.errorCode, run.error)
+                                                 : str(7903) + QLatin1Char('\n') + run.error;
         return {str(130) + QStringLiteral("ERROR: ") + failedFileText(run, why), true};
     }
     QString done = str(6611);
@@ -281,7 +284,8 @@ MaintenanceMessage compactionMessage(const MaintenanceRun &run)
         return {refusalText(CompactionCompanyOpen, run)};
     if (!run.inTheWay.empty())
         return {inTheWayText(run)};
-    QString text = str(124) + QStringLiteral("ERROR = ") + failedFileText(run, databaseCause(run.errorCode, run.error));
+    QString text = str(124) + QStringLiteral("ERROR = ")
+        + failedFileText(run, run.cause.isEmpty() ? databaseCause(run.errorCode, run.error) : run.cause);
     if (run.errorCode)
         text += QString::number(run.errorCode);
     return {text};

@@ -61,6 +61,9 @@ struct MaintenanceRun {
     std::filesystem::path inTheWay;
     QString error; // what went wrong there, in the engine's words
     int errorCode = 0; // the database engine's code, 0 when it gave none (a repair: the file is damaged)
+    // What went wrong there in the interface language, where a failure was
+    // thrown (causeText()); empty for a file a repair found it cannot rebuild.
+    QString cause;
 };
 
 // Both hold the company while they run (refused, nothing touched, while

@@ -401,10 +401,12 @@ void FormMenu::Alta_Exercici()
         MsgBox(str(YearMarkNotOurs)
                    .arg(text::pathText(created.mark.filename()), year.year, text::pathText(app().company.companyDir())),
             vbCritical);
+    } else if (created.refused == CreatedYear::Refused::FolderExists) {
+        // A folder of the year's name that is no year of the list: where it is, and how to go on.
+        forms::beep();
+        MsgBox(str(128) + str(YearFolderExists).arg(year.year, text::pathText(created.lookedAt)), vbCritical);
     } else if (created.refused != CreatedYear::Refused::No) {
-        const int why = created.refused == CreatedYear::Refused::Listed ? YearAlreadyListed
-            : created.refused == CreatedYear::Refused::OpenElsewhere    ? YearOpenWhileCreated
-                                                                        : YearFolderExists;
+        const int why = created.refused == CreatedYear::Refused::Listed ? YearAlreadyListed : YearOpenWhileCreated;
         forms::beep();
         MsgBox(str(128) + str(why).arg(year.year), vbCritical);
     } else if (!created.creation.empty()) {

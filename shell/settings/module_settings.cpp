@@ -147,7 +147,7 @@ void storeDocumentNumbers(const fs::path &companyDir, const QString &year, const
     const dao::FolderLock company(companyDir);
     const fs::path file = inCompany(companyDir, "fact.mdb");
     if (!text::pathExists(file))
-        throw dao::Error(file, {}, QStringLiteral("la empresa no tiene base de datos de facturación"));
+        throw dao::Error::missingFile(file);
     dao::Database db = dao::Database::open(file);
     const dao::Value ejercicio = documentYear(year);
     dao::Transaction t(db);

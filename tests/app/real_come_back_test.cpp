@@ -268,8 +268,8 @@ TEST_P(RealComeBack, TheTreasuryWindowsShowWhatTheOtherCopyCollectedPaidAndUndid
     ASSERT_TRUE(boxes.answered(1));
     EXPECT_EQ(boxes.texts,
         QStringList {strings::str(treasury::DraftChangedHead) + QStringLiteral("\n\n")
-            + strings::str(treasury::DraftChangedRow)
-                  .arg(QStringLiteral("F-2"), QString::number(second), QStringLiteral("20,00"),
+            + strings::str(treasury::sideInfo(treasury::Side::Receivables).postedLine)
+                  .arg(QStringLiteral("F-2"), QString::fromUtf8("García e Hijos"), QStringLiteral("20,00"),
                       strings::str(treasury::sideInfo(treasury::Side::Receivables).postedInPart))
             + QStringLiteral("\n\n") + strings::str(treasury::DraftChangedFoot)});
     EXPECT_TRUE(column(draft).isEmpty());

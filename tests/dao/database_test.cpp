@@ -59,7 +59,7 @@ TEST_F(DaoTest, CorruptFileIsReportedClearlyAndLeftUntouched)
         FAIL() << "opened a corrupt file";
     } catch (const Error &e) {
         EXPECT_EQ(e.file(), p);
-        EXPECT_TRUE(e.message().contains(QStringLiteral("no es una base de datos"))) << e.what();
+        EXPECT_EQ(causeOf(e.code()), Cause::Damaged) << e.what();
         EXPECT_NE(std::string(e.what()).find("gest.mdb"), std::string::npos);
     }
     EXPECT_EQ(bytesOf(p), before);

@@ -46,8 +46,10 @@ TEST_F(RowWatchTest, AWriteIntoAWatchedTableOutsideATransactionIsRefusedAndNothi
             w.write();
             ADD_FAILURE() << "written outside a transaction";
         } catch (const dao::Error &e) {
+            // A refusal of the layer's own, which a window words; the log names the table.
+            EXPECT_EQ(e.code(), dao::kUnguardedCode);
+            EXPECT_EQ(dao::causeOf(e.code()), dao::Cause::Unguarded);
             EXPECT_TRUE(e.message().contains(QStringLiteral("FrasOut")));
-            EXPECT_TRUE(e.message().contains(QStringLiteral("fuera de una transacción")));
         }
         EXPECT_EQ(kept(QStringLiteral("SELECT group_concat(Ordre || ':' || Total) FROM FrasOut")),
             QStringLiteral("1:1000000,2:1000000,3:1000000"));

@@ -354,9 +354,14 @@ TEST_F(FiscalYearWindow, AYearThatExistsOnTheDiskIsRefusedWhateverTheWindowListe
         messages.answer(vbYes);
         save(w, year);
         ASSERT_EQ(messages.messages().size(), 2u) << year;
-        const int why
-            = QLatin1String(year) == QLatin1String("2009") ? shell::YearAlreadyListed : shell::YearFolderExists;
-        EXPECT_EQ(messages.messages()[1].text, str(128) + str(why).arg(QLatin1String(year)));
+        // A folder that is no listed year: where it is, and how to go on.
+        const QString expected = QLatin1String(year) == QLatin1String("2009")
+            ? str(128) + str(shell::YearAlreadyListed).arg(QLatin1String(year))
+            : QString::fromUtf8("El ejercicio ya existe. La carpeta del ejercicio 2010 ya existe en la carpeta de la "
+                                "empresa (%1). No se ha creado nada ni se ha cambiado esa carpeta: para crear el "
+                                "ejercicio, mueva esa carpeta a otro lugar o cámbiele el nombre y vuelva a crearlo.")
+                  .arg(text::pathText(text::resolvePath(yearDir("2010"))));
+        EXPECT_EQ(messages.messages()[1].text, expected);
         EXPECT_EQ(messages.messages()[1].style, vbCritical);
     }
     EXPECT_EQ(snapshot(base), before);

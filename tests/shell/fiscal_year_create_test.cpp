@@ -16,6 +16,7 @@
 #include "tests/support/test_rows.h"
 
 #include <functional>
+#include <string_view>
 
 using namespace yearstest;
 using shell::NewYear;
@@ -379,6 +380,103 @@ TEST_F(CreateYear, AFailedCreationLeavesNothingAndCanBeMadeAgain)
     EXPECT_EQ(count(yearFile("2009", "Comptes.mdb"), QStringLiteral("Compres")),
         count(templateComptes(), QStringLiteral("Compres")));
     EXPECT_EQ(shell::yearState(yearDir("2009")), shell::YearState::Whole);
+}
+
+// What a creation could not write is named as the year's: its folder, in the
+// company folder, or a file of it, with what went wrong there, in the
+// interface language; nothing of the year is left.
+TEST_F(CreateYear, WhatACreationCouldNotWriteIsNamedAsTheYears)
+{
+    ASSERT_TRUE(create("2008").listed);
+    const QString company = text::pathText(text::resolvePath(yearDir("2009")).parent_path());
+    struct Case {
+        const char *language;
+        QString file, folder;
+    };
+    const Case cases[] {
+        {"esp",
+            QString::fromUtf8(
+                "Ejercicio 2009: no se ha podido escribir el fichero gest.mdb de la carpeta del ejercicio "
+                "2009: no es una base de datos válida o está dañada"),
+            QString::fromUtf8("Ejercicio 2009: no se ha podido crear la carpeta del ejercicio 2009 en la carpeta de la "
+                              "empresa (%1): no existe o no se puede abrir")
+                .arg(company)},
+        {"cat",
+            QString::fromUtf8("Exercici 2009: no s'ha pogut escriure el fitxer gest.mdb de la carpeta de l'exercici "
+                              "2009: no és una base de dades vàlida o està danyada"),
+            QString::fromUtf8("Exercici 2009: no s'ha pogut crear la carpeta de l'exercici 2009 a la carpeta de "
+                              "l'empresa (%1): no existeix o no es pot obrir")
+                .arg(company)},
+    };
+    const std::string registers = bytesOf(yearFile("2008", "gest.mdb"));
+    static fs::path aside, away;
+    aside = shell::creationAside(companyDir, QStringLiteral("2009"));
+    away = base / "taken away";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        strings::interfaceSettings()
+            = {QLatin1String(c.language), std::string_view(c.language) == "cat" ? 10000 : 20000};
+
+        // The registers the year is carried from cannot be copied into it.
+        writeBytes(yearFile("2008", "gest.mdb"), "not a database");
+        const shell::CreatedYear uncopied = create("2009");
+        EXPECT_FALSE(uncopied.listed);
+        const QStringList told = shell::failuresText(uncopied.creation).split(QLatin1Char('\n'));
+        EXPECT_TRUE(told.contains(c.file)) << told.join(QLatin1Char('\n')).toStdString();
+        writeBytes(yearFile("2008", "gest.mdb"), registers);
+
+        // The folder it is made in gone before it is put in place.
+        shell::setCreationHook([](shell::CreationStep step) {
+            if (step == shell::CreationStep::Syncing)
+                fs::rename(aside, away);
+        });
+        const shell::CreatedYear unplaced = create("2009");
+        shell::setCreationHook(nullptr);
+        fs::remove_all(away);
+        EXPECT_FALSE(unplaced.listed);
+        EXPECT_EQ(shell::failuresText(unplaced.creation), c.folder);
+        EXPECT_FALSE(fs::exists(yearDir("2009")));
+        EXPECT_EQ(listedYears(), QStringList {QStringLiteral("2008")});
+    }
+    strings::resetInterfaceSettings();
+}
+
+// The company's record held by another program past the wait: the creation
+// says which file another program is using and how to go on, in the
+// interface language, never the engine's words or statement; nothing is made.
+TEST_F(CreateYear, ACreationThatMetTheCompanysRecordHeldSaysHowToGoOn)
+{
+    ASSERT_TRUE(create("2008").listed);
+    setUpTreasury("2008");
+    const auto before = snapshot(base);
+    struct Case {
+        const char *language;
+        QString told;
+    };
+    const Case cases[] {
+        {"esp",
+            QString::fromUtf8("Ejercicio 2010: Otro programa está usando cartera.mdb y no lo ha dejado libre a tiempo. "
+                              "No se ha grabado nada: vuelva a intentarlo dentro de un momento.")},
+        {"cat",
+            QString::fromUtf8("Exercici 2010: Un altre programa està fent servir cartera.mdb i no l'ha deixat lliure a "
+                              "temps. No s'ha desat res: torni-ho a provar d'aquí a un moment.")},
+    };
+    const int wait = dao::busyTimeout();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        strings::interfaceSettings()
+            = {QLatin1String(c.language), std::string_view(c.language) == "cat" ? 10000 : 20000};
+        dao::Database other = dao::Database::open(companyDir / "cartera.mdb");
+        other.execute(QStringLiteral("BEGIN IMMEDIATE"));
+        dao::setBusyTimeout(20);
+        const shell::CreatedYear made = create("2010"); // after a gap: nothing carried
+        dao::setBusyTimeout(wait);
+        other.execute(QStringLiteral("ROLLBACK"));
+        EXPECT_FALSE(made.listed);
+        EXPECT_EQ(shell::failuresText(made.creation), c.told);
+        EXPECT_EQ(snapshot(base), before);
+    }
+    strings::resetInterfaceSettings();
 }
 
 TEST_F(CreateYear, AnEmptyTemplateTableStopsNoOther)

@@ -1,17 +1,25 @@
 #include "shell/common/general_windows.h"
 
+#include "platform/dao/database.h"
 #include "platform/forms/busy.h"
 #include "platform/forms/form.h"
 #include "platform/forms/form_testing.h"
 #include "platform/forms/msgbox.h"
 #include "platform/forms/status_panels.h"
+#include "platform/forms/trap.h"
+#include "platform/report/report_error.h"
+#include "platform/strings/interface_settings.h"
 #include "platform/strings/strings.h"
 #include "shell/common/state.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
 
 using namespace shell;
 using text::Currency;
@@ -153,6 +161,48 @@ TEST_F(General, PrintsWithoutAPrinterAreToldTogetherOnceTheirRoadIsOver)
     Missatge_Barra(QStringLiteral("Procesando..."));
     EXPECT_EQ(status(), QStringLiteral("Procesando..."));
     Missatge_Barra(QString());
+}
+
+// A window's handler that fails ends in the trap, which tells the failure
+// in the interface language: a data-layer failure in our words, the engine's
+// only after them and the statement never; a print that failed on its data as
+// that failure.
+TEST_F(General, TheTrapTellsAFailureInTheInterfaceLanguage)
+{
+    forms::test::ensureApplication();
+    forms::test::MsgBoxRecorder messages;
+    QTemporaryDir dir;
+    const std::filesystem::path gest = std::filesystem::path(dir.path().toStdString()) / "gest.mdb";
+    dao::Database::create(gest);
+    const std::filesystem::path missing = std::filesystem::path(dir.path().toStdString()) / "cartera.mdb";
+    struct Case {
+        const char *what;
+        std::function<void()> handler;
+        const char *words;
+    };
+    const Case cases[] {
+        {"a refused statement", [&] { dao::Database::open(gest).execute(QStringLiteral("DELETE FROM Nowhere")); },
+            "Error de base de dades a gest.mdb: la base de dades no ha acceptat l'operació (no such table: Nowhere)"},
+        {"a print without its data",
+            [&] {
+                try {
+                    dao::Database::open(missing);
+                } catch (const dao::Error &e) {
+                    throw report::ReportError(
+                        report::ReportError::Kind::DataFile, QString::fromUtf8(e.what()), std::current_exception());
+                }
+            },
+            "Error de base de dades a cartera.mdb: no existeix o no es pot obrir"},
+    };
+    strings::interfaceSettings() = {QStringLiteral("cat"), 10000};
+    for (const Case &c : cases) {
+        messages.clear();
+        EXPECT_FALSE(forms::guarded(nullptr, c.handler)) << c.what;
+        EXPECT_EQ(
+            messages.texts(), QStringList {strings::str(9100) + QStringLiteral("\n\n") + QString::fromUtf8(c.words)})
+            << c.what;
+    }
+    strings::resetInterfaceSettings();
 }
 
 TEST_F(General, LanguageBase)

@@ -335,7 +335,8 @@ TEST_F(PortfolioWindowTest, APostingCutShortSaysWhatWasPostedAndWhatStaysStaged)
                                     .arg(QStringLiteral("1998, 1999, 2000, 2001, 2002, 2003, 2004, 2005, 2008"))
         + u' ' + strings::str(treasury::DraftLeftStaged, 2).arg(2).arg(QStringLiteral("2006, 2007"))))
         << told.toStdString();
-    EXPECT_TRUE(told.endsWith(strings::str(9808))) << told.toStdString();
+    // What the engine said only after our account; never the statement.
+    EXPECT_TRUE(told.endsWith(strings::str(9834) + QStringLiteral(" (refused)"))) << told.toStdString();
     EXPECT_FALSE(told.contains(QStringLiteral("UPDATE"), Qt::CaseInsensitive));
     EXPECT_EQ(gridOf(w, "DbGrid2")->rowCount(), 3); // the header and the two rows left
     EXPECT_EQ(status(), QString());
@@ -362,6 +363,7 @@ TEST_F(PortfolioWindowTest, ARowStagedThatAnotherProgramCollectedIsRefusedNamed)
         testsupport::CompanyOptions options = companyOptions();
         options.language = QLatin1String(c.language);
         testCompany.build(options);
+        testsupport::keepCustomer(yearDir(), 1, QString::fromUtf8("Núñez y Peña"));
         const qint32 collected = receivable("100", "0", QStringLiteral("F-1"));
         const qint32 kept = receivable("40", "0", QStringLiteral("F-2"));
         treasury::stageRow(ctx(), collected, Currency());
@@ -379,8 +381,8 @@ TEST_F(PortfolioWindowTest, ARowStagedThatAnotherProgramCollectedIsRefusedNamed)
         EXPECT_TRUE(became.contains(QString::fromUtf8(c.says))) << became.toStdString();
         EXPECT_EQ(messages.texts(),
             QStringList {strings::str(treasury::DraftChangedHead) + QStringLiteral("\n\n")
-                + strings::str(treasury::DraftChangedRow)
-                      .arg(QStringLiteral("F-1"), QString::number(collected), QStringLiteral("100,00"), became)
+                + strings::str(treasury::sideInfo(Side::Receivables).postedLine)
+                      .arg(QStringLiteral("F-1"), QString::fromUtf8("Núñez y Peña"), QStringLiteral("100,00"), became)
                 + QStringLiteral("\n\n") + strings::str(treasury::DraftChangedFoot)});
         ASSERT_FALSE(messages.messages().empty());
         EXPECT_EQ(messages.messages().front().style, forms::vbExclamation);

@@ -7,6 +7,7 @@
 #include "treasury_fixture.h"
 
 #include <functional>
+#include <string_view>
 
 namespace {
 
@@ -302,6 +303,8 @@ TEST_F(PostingTest, TheListAsShownIsPostedOrNothingNamingWhatChanged)
             },
             1629, "s|100|0", "", true},
     };
+    testsupport::keepCustomer(yearDir(), 1, QStringLiteral("Cliente"));
+    testsupport::keepSupplier(yearDir(), 1, QStringLiteral("Proveedor"));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const bool collecting = c.side == Side::Receivables;
@@ -324,11 +327,11 @@ TEST_F(PostingTest, TheListAsShownIsPostedOrNothingNamingWhatChanged)
         QString became = strings::str(c.became);
         if (*c.amountNow)
             became = became.arg(QLatin1String(c.amountNow));
-        const QString named = c.namesOther
-            ? strings::str(treasury::DraftChangedRow)
-                  .arg(QStringLiteral("F-9"), QString::number(otherRow), QStringLiteral("75,50"), became)
-            : strings::str(treasury::DraftChangedRow)
-                  .arg(line.Factura, QString::number(row), line.amount.formatAmount(), became);
+        const QString party = collecting ? QStringLiteral("Cliente") : QStringLiteral("Proveedor");
+        const QString named = c.namesOther ? strings::str(treasury::sideInfo(c.side).postedLine)
+                                                 .arg(QStringLiteral("F-9"), party, QStringLiteral("75,50"), became)
+                                           : strings::str(treasury::sideInfo(c.side).postedLine)
+                                                 .arg(line.Factura, party, line.amount.formatAmount(), became);
         EXPECT_EQ(refusal,
             strings::str(treasury::DraftChangedHead) + QStringLiteral("\n\n") + named + QStringLiteral("\n\n")
                 + strings::str(treasury::DraftChangedFoot));
@@ -379,6 +382,94 @@ TEST(PostingTexts, APostingCutShortCountsEachPartInItsNumber)
         EXPECT_EQ(strings::str(treasury::DraftPartlyPosted, c.posted).arg(c.posted).arg(QStringLiteral("2008")) + u' '
                 + strings::str(treasury::DraftLeftStaged, c.left).arg(c.left).arg(QStringLiteral("2007")),
             QString::fromUtf8(c.told));
+    }
+    strings::resetInterfaceSettings();
+}
+
+// A year kept in pesetas, as the lists show its amounts.
+class PesetasPostingTest : public PostingTest {
+protected:
+    testsupport::CompanyOptions companyOptions() const override
+    {
+        testsupport::CompanyOptions o = PostingTest::companyOptions();
+        o.year = QStringLiteral("2001");
+        o.newYear.currency = QStringLiteral("Ptes.");
+        return o;
+    }
+};
+
+// A refused posting names each line by its invoice's number as typed (with
+// its year, where it is not the open one), its party as that year's register
+// names it and its amount as the lists show it, in the interface language:
+// never the portfolio's own key alone.
+TEST_F(PesetasPostingTest, ARefusedLineNamesItsInvoiceAndParty)
+{
+    testsupport::keepCustomer(yearDir(), 1, QString::fromUtf8("Núñez y Peña"));
+    // An invoice of the year before, its supplier in that year's register only.
+    listYear(QStringLiteral("2000"), QStringLiteral("Ptes."));
+    const std::filesystem::path before = testCompany.companyDir() / "2000";
+    testsupport::keepSupplier(before, 7, QString::fromUtf8("Àngels Ribas"));
+    struct Case {
+        const char *language;
+        QString collected, takenOut;
+    };
+    const Case cases[] {
+        {"esp",
+            QString::fromUtf8(
+                "- Recibo de la factura nº 2, de Núñez y Peña (75.000): otro puesto ha cobrado una parte"),
+            QString::fromUtf8(
+                "- Factura recibida nº B-7 del ejercicio 2000, de Àngels Ribas (40.000): otro puesto la ha "
+                "sacado de la lista borrador")},
+        {"cat",
+            QString::fromUtf8(
+                "- Rebut de la factura núm. 2, de Núñez y Peña (75.000): un altre lloc n'ha cobrat una part"),
+            QString::fromUtf8(
+                "- Factura rebuda núm. B-7 de l'exercici 2000, de Àngels Ribas (40.000): un altre lloc l'ha "
+                "treta de la llista esborrany")},
+    };
+    const auto refusalOf = [&](Side side) {
+        PostingRequest shown {side, 1, Date(2001, 6, 15), QStringLiteral("2001")};
+        shown.shown = treasury::draftLines(ctx(), side);
+        return shown;
+    };
+    const auto refused = [&](const PostingRequest &shown) {
+        try {
+            treasury::postDraft(ctx(), shown);
+        } catch (const treasury::DraftChanged &e) {
+            return e.message().split(QLatin1Char('\n'));
+        }
+        return QStringList();
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        const bool catalan = std::string_view(c.language) == "cat";
+        strings::interfaceSettings() = {QLatin1String(c.language), catalan ? 10000 : 20000};
+
+        // 75.000 of invoice 2 staged; another program posts them meanwhile.
+        const qint32 sale = receivable("100000", "0", QStringLiteral("2"));
+        treasury::stageRow(ctx(), sale, amount("75000"));
+        const PostingRequest collecting = refusalOf(Side::Receivables);
+        treasury::postDraft(ctx(), {Side::Receivables, 1, Date(2001, 6, 14), QStringLiteral("2001")});
+        EXPECT_TRUE(refused(collecting).contains(c.collected))
+            << refused(collecting).join(QLatin1Char('\n')).toStdString();
+
+        // Invoice B-7 of 2000 staged; another program takes it out of the draft list.
+        testsupport::ReceivedInvoice inv;
+        inv.data = Date(2000, 11, 2);
+        inv.Proveidor = 7;
+        inv.TOTAL = amount("40000");
+        testsupport::PortfolioRow row;
+        row.data = inv.data;
+        row.proveedor = 7;
+        row.In_Out = QStringLiteral("In");
+        row.Factura = QStringLiteral("B-7");
+        row.Total = amount("40000");
+        row.FrasIn = testsupport::addReceivedInvoice(before, inv);
+        const qint32 purchase = testsupport::addPortfolioRow(before, row);
+        treasury::stageRow(ctx(), purchase, Currency());
+        const PostingRequest paying = refusalOf(Side::Payables);
+        ASSERT_TRUE(treasury::unstageRow(ctx(), purchase));
+        EXPECT_TRUE(refused(paying).contains(c.takenOut)) << refused(paying).join(QLatin1Char('\n')).toStdString();
     }
     strings::resetInterfaceSettings();
 }
