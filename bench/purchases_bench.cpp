@@ -183,6 +183,7 @@ BENCHMARK(bareSaveInto100000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    text::keepFreedMemory();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     forms::test::ensureApplication();
