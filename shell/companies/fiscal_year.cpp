@@ -19,6 +19,7 @@
 #include <system_error>
 #include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,22 +93,52 @@ bool treasuryOn(const fs::path &companyDir)
 // The year's treasury, as the program names it.
 constexpr const char *kTreasuryFile = "tesorer.mdb";
 
-// Whether the folder year of the company holds every one of files, each
-// looked for on the disk under the name the program writes, then under
-// another spelling (of the file or of the folders above it). A folder that
-// holds one of them is a folder.
+// Whether the folder year of the company holds every one of files, under
+// the name the program writes or another spelling: one file alone looked
+// up by its name, several read from the folder's names in one pass of the
+// system's listing (a name that is a link counts where it leads somewhere).
 bool folderHolds(const fs::path &companyDir, const std::string &year, const std::vector<const char *> &files)
 {
     std::string path = companyDir.native();
-    path.append(1, '/').append(year).append(1, '/');
-    const std::size_t folder = path.size();
-    for (const char *file : files) {
-        path.resize(folder);
-        path.append(file);
-        if (::faccessat(AT_FDCWD, path.c_str(), F_OK, 0) != 0 && !text::pathExists(companyDir / year / file))
+    path.append(1, '/').append(year);
+    if (files.size() == 1) {
+        path.append(1, '/').append(files.front());
+        return ::faccessat(AT_FDCWD, path.c_str(), F_OK, 0) == 0 || text::pathExists(companyDir / year / files.front());
+    }
+    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        // The folder under another spelling of its path.
+        const fs::path resolved = text::resolvePath(fs::path(path));
+        if (resolved.native() != path)
+            fd = ::open(resolved.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
             return false;
     }
-    return true;
+    std::vector<bool> found(files.size(), false);
+    std::size_t left = files.size();
+    alignas(dirent64) char names[8192];
+    while (left > 0) {
+        const ssize_t n = ::getdents64(fd, names, sizeof names);
+        if (n <= 0)
+            break;
+        for (ssize_t at = 0; at < n && left > 0;) {
+            const auto *entry = reinterpret_cast<const dirent64 *>(names + at);
+            at += entry->d_reclen;
+            for (std::size_t i = 0; i < files.size(); ++i) {
+                if (found[i] || !text::sameNameNoCase(entry->d_name, files[i]))
+                    continue;
+                struct stat st { };
+                if ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
+                    && ::fstatat(fd, entry->d_name, &st, 0) != 0)
+                    break; // a link to nothing: another spelling may still be there
+                found[i] = true;
+                --left;
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    return left == 0;
 }
 
 } // namespace
@@ -350,18 +381,27 @@ bool YearsInPlace::operator()(const QString &year, YearReads reads)
 {
     Seen &seen = m_seen[year];
     const std::string name = year.toStdString();
-    // Whole, it holds its treasury; without its treasury (the switch on), it is not whole.
+    // Whole, it holds its treasury; without its treasury (the switch on), it
+    // is not whole. A company without a treasury reads each year whole.
     const auto treasury = [&] {
         if (!seen.treasury)
             seen.treasury = seen.whole.value_or(false) || folderHolds(m_companyDir, name, {kTreasuryFile})
-                || (!treasuryOn() && yearInPlace(m_companyDir, year, {}));
+                || (!treasuryOn() && folderHolds(m_companyDir, name, store::wholeYearFiles(false)));
         return *seen.treasury;
     };
     if (reads == YearReads::Treasury)
         return treasury();
-    if (!seen.whole)
-        seen.whole = (!seen.treasury || *seen.treasury) && folderHolds(m_companyDir, name, store::wholeYearFiles(false))
-            && treasury();
+    if (!seen.whole) {
+        // Every file with its treasury in one pass of the folder's names; a
+        // folder without its treasury is whole only with the switch off.
+        if (seen.treasury == false)
+            seen.whole = false;
+        else if (folderHolds(m_companyDir, name, store::wholeYearFiles(true)))
+            seen.whole = seen.treasury = true;
+        else
+            seen.whole = !treasuryOn()
+                && (seen.treasury.value_or(false) || folderHolds(m_companyDir, name, store::wholeYearFiles(false)));
+    }
     return *seen.whole;
 }
 

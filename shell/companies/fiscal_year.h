@@ -70,7 +70,7 @@ bool yearInPlace(const std::filesystem::path &companyDir, const QString &year, c
 // a step looks only for what it reads.
 enum class YearReads {
     Whole, // the year itself (its invoices, its register, its rows): every file yearFiles() names
-    Treasury, // what every year collected or paid: its treasury, where the company keeps one (tesorer.cfg)
+    Treasury, // what every year collected or paid: its treasury where the company keeps one (tesorer.cfg), else Whole
 };
 
 // yearInPlace() of a company's years, each looked at once, and the year
