@@ -70,9 +70,12 @@ inline double minTimeToRun(double seconds)
 }
 
 // benchmark::Initialize; in the short pass each benchmark runs one
-// iteration, once, whatever the command line asks.
+// iteration, once, whatever the command line asks. Every entry comes here:
+// freed memory is kept as the program keeps it, also where the entry did
+// not ask for it first thing.
 inline void initialize(int *argc, char **argv)
 {
+    text::keepFreedMemory();
     std::vector<char *> args(argv, argv + *argc);
     static std::string once = "--benchmark_min_time=0", single = "--benchmark_repetitions=1";
     if (smallestPass()) {

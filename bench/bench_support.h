@@ -72,6 +72,7 @@ inline void addClients(testsupport::TestCompany &company, int count)
 // application still stands).
 inline int runWithWindows(int argc, char **argv, const std::function<void()> &done = {})
 {
+    text::keepFreedMemory();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     initialize(&argc, argv);

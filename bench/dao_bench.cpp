@@ -17,10 +17,6 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -402,14 +398,11 @@ bool hasFlag(int argc, char **argv, std::string_view flag)
 
 int main(int argc, char **argv)
 {
-#ifdef __GLIBC__
-    // glibc moves its mmap threshold to the size of the last large block freed,
-    // so a side's time would hang on which benchmark ran before it (the raw read
-    // into program types took from 40 to 320 ms by order alone). Fix it where a
-    // long-running program settles: at its 32 MiB ceiling, trimming at twice that.
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
-#endif
+    // Freed memory kept as the program keeps it: glibc would otherwise move
+    // its mmap threshold to the size of the last large block freed, and a
+    // side's time would hang on which benchmark ran before it (the raw read
+    // into program types took from 40 to 320 ms by order alone).
+    text::keepFreedMemory();
     // Repeated and interleaved unless asked otherwise: on a shared machine the
     // load changes during a run, and interleaving spreads that over every side.
     std::vector<char *> args(argv, argv + argc);

@@ -46,6 +46,21 @@
 // copy and the previous copy's link removed) and a few thousand
 // instructions (the record's stamps and marks of it, checked).
 //
+// Once every look at a year read its folder afresh, each year's five files
+// looked for one by one twice in an undo (before and inside its
+// transaction), processor time at 60 years beside 1 year, pinned, three runs
+// in turns with that build, load 15 to 26: an invoice's deletion 2.86, 3.03
+// and 3.29 times, an undo 2.82 to 3.21, a return 2.33 to 2.78, the opening
+// 1.20 to 1.34. Each step now looks on the disk for the files it reads of a
+// year alone (one look-up a year, its treasury, for a step reading every
+// year's collections and for the opening), and an undo or a return looks at
+// every year once, inside its transaction: the deletion 2.37 to 2.55 times
+// (median 2.46), the undo 1.94 to 2.15, the return 1.74 to 1.84, the
+// opening 1.23 to 1.31 (the wall times on so loaded a machine say little).
+// Several files of a year read from its folder's names in one pass, load
+// 10, in turns: the deletion 2.19 times (the build before 2.78), the undo
+// 1.81 (2.70), the return 1.69 (2.40), the opening 1.24 (1.30).
+//
 // A new sale at 60 years, beside its bare inserts: 1.6 to 1.7 times (2.6 on
 // a loaded machine), against 3.2 to 3.5 while each new number opened and
 // closed every other year's treasury for its header (ten system calls a

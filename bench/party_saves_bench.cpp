@@ -228,6 +228,7 @@ void run(benchmark::State &state, int seconds, bool treasury)
 
 int main(int argc, char **argv)
 {
+    text::keepFreedMemory();
     QCoreApplication app(argc, argv);
     // Sizes are the seconds the three programs run: one run each, its figures its counters.
     for (const int seconds : benchsupport::sizesToRun({1, 20}))

@@ -1,7 +1,11 @@
 // Activating the received-invoice window over large registers: 20,000
 // suppliers and 2,000 accounts in the chosen group, with the bank list.
 // Beside it, the same rows read through one snapshot each: the activation
-// should stay within four times of them. And saving a new invoice into a
+// should stay within four times of them. With freed memory kept as the
+// program keeps it, processor time pinned to one core, medians of five, two
+// runs on a loaded machine: 1.7 and 2.6 times (13.6 and 13.1 ms), against
+// 5.1 and 4.3 times (41.5 and 34.2 ms) while this entry handed freed memory
+// back to the system. And saving a new invoice into a
 // year of 100,000 invoices beside the same save into a year of ten: the
 // large year should stay within twice the small one; each save beside its
 // bare statements (the next number and the row, in one transaction) on
@@ -183,6 +187,7 @@ BENCHMARK(bareSaveInto100000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    text::keepFreedMemory();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     forms::test::ensureApplication();

@@ -18,6 +18,13 @@
 // portfolio's two indexes of a side's numbers and parties kept up, and the
 // portfolio's columns read once for its connection; the record's question
 // whether a year waits to be reckoned rides on the read of the row.
+// Later, fifteen runs each, three turns, load 10: the removal 0.46 to 0.47
+// ms against 0.38 to 0.39 (1.22 to 1.24 times); 0.47 (1.23 to 1.25) while
+// the look at its year read the treasury switch and looked for each of the
+// year's files by its path. Under callgrind the look at the year is now
+// 12,000 instructions a removal (41,000 in the build before the watch, its
+// stamps kept) and four system calls; the commit and its note take 116,000
+// (19,000).
 //
 // Run pinned to one core: taskset -c 3 build/bench/short_steps_bench
 #include "bench/bare_sqlite.h"

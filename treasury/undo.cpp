@@ -598,7 +598,9 @@ void refuseOthersAway(shell::YearsInPlace &look, const QString &Exercici)
 // (only to learn which files to attach: read, or read again where the step
 // begins again); with the other years read, refused as an undo first while
 // its invoice's year, then another listed year, is away, on the step's look
-// before its transaction. None when the movement is gone.
+// before its transaction: the other years as the look that opened their
+// files found them, none looked at again (the look inside the transaction
+// decides). None when the movement is gone.
 std::unique_ptr<MovementStep> planStep(const store::YearContext &ctx, qint32 id, const QString &Exercici,
     shell::OtherYears *others, std::optional<TreasuryMovement> &read, const std::vector<DbFile> &optional = {})
 {
@@ -611,19 +613,24 @@ std::unique_ptr<MovementStep> planStep(const store::YearContext &ctx, qint32 id,
     auto step = std::make_unique<MovementStep>(ctx, keys, Exercici, optional);
     if (others) {
         refuseYearsAway(others->look(), keys);
-        refuseOthersAway(others->look(), Exercici);
+        if (!others->awayAsMade().empty())
+            refuseOthersAway(others->look(), Exercici);
     }
     return step;
 }
 
-// The step's look at the years inside its transaction: the undo's own
-// questions (its invoice's year away, listed, let go) and the years the
-// other years' files stand for are all answered on it.
-void lookInStep(shell::YearsInPlace &now, shell::OtherYears *others, const std::vector<InvoiceKey> &keys)
+// The step's look at the years inside its transaction, which decides: the
+// undo's own questions (its invoice's year away, listed, let go), the other
+// listed years away and the years the other years' files stand for are all
+// answered on it, each year looked at once.
+void lookInStep(
+    shell::YearsInPlace &now, shell::OtherYears *others, const std::vector<InvoiceKey> &keys, const QString &Exercici)
 {
     if (others)
         others->lookInStep(now);
     refuseYearsAway(now, keys);
+    if (others)
+        refuseOthersAway(now, Exercici);
 }
 
 dao::Error movementKeptChanging(const store::YearContext &ctx)
@@ -759,8 +766,9 @@ DeletionResult deleteMovement(const store::YearContext &ctx, const MovementDelet
     const bool back = request.receivableBack || request.payableBack;
     // The deletion of a collection or payment reads what every year did, as
     // every other step on an invoice's collections does.
-    // One look at the years before the transaction, one inside it: every
-    // question on the years (away, listed, let go) is answered on them.
+    // Before the transaction the years it touches are looked at (away,
+    // listed, let go); inside it every year it reads, once, and that look
+    // decides.
     shell::YearsInPlace look(ctx.companyDir);
     std::optional<TreasuryMovement> first = readMovement(ctx, request.id);
     const bool settles = first && !keysOf(*first, Exercici).empty();
@@ -784,7 +792,7 @@ DeletionResult deleteMovement(const store::YearContext &ctx, const MovementDelet
             if (!step.reaches(named))
                 continue;
             shell::YearsInPlace now(ctx.companyDir);
-            lookInStep(now, others, named);
+            lookInStep(now, others, named, Exercici);
             // An invoice of a year let go: nothing of it is written, the list
             // and the note read while this holds the portfolio.
             const QString letGo = letGoIn(dbs, now, m, Exercici);
@@ -888,8 +896,9 @@ ReturnOutcome returnMovement(const store::YearContext &ctx, qint32 id, const tex
 {
     // The invoice's flags afterwards rest on what every year did, read as
     // the deletion reads it; of a year let go nothing is written.
-    // One look at the years before the transaction, one inside it: every
-    // question on the years (away, listed, let go) is answered on them.
+    // Before the transaction the years it touches are looked at (away,
+    // listed, let go); inside it every year it reads, once, and that look
+    // decides.
     shell::YearsInPlace look(ctx.companyDir);
     std::optional<TreasuryMovement> first = readMovement(ctx, id);
     const bool counts = first && !keysOf(*first, Exercici).empty() && letGoOf(look, *first, Exercici).isEmpty();
@@ -917,7 +926,7 @@ ReturnOutcome returnMovement(const store::YearContext &ctx, qint32 id, const tex
             if (!step.reaches(keys))
                 continue;
             shell::YearsInPlace now(ctx.companyDir);
-            lookInStep(now, others, keys);
+            lookInStep(now, others, keys, Exercici);
             // An invoice of a year let go: the counter-movement alone.
             const QString letGo = letGoIn(dbs, now, m, Exercici);
             if (letGoAsked)

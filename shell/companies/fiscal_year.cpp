@@ -19,6 +19,7 @@
 #include <system_error>
 #include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,20 +76,76 @@ KeptByContent<bool> &seenSwitches()
     return s;
 }
 
-} // namespace
-
-std::vector<const char *> yearFiles(const fs::path &companyDir)
+bool treasuryOn(const fs::path &companyDir)
 {
     // The name the program writes; any other spelling is read afresh every time.
     try {
         const std::string file = companyDir.native() + "/tesorer.cfg";
-        return store::wholeYearFiles(readKept(
+        return readKept(
             seenSwitches(), file, [&](const QByteArray &bytes) { return switchOf(bytes, file); },
-            [&] { return readSwitchFile(text::resolvePath(companyDir / "tesorer.cfg")).value_or(false); }));
+            [&] { return readSwitchFile(text::resolvePath(companyDir / "tesorer.cfg")).value_or(false); });
     } catch (const text::ItemFileError &) {
         // A switch that cannot be read opens no company: nothing decides on it.
-        return store::wholeYearFiles(false);
+        return false;
     }
+}
+
+// The year's treasury, as the program names it.
+constexpr const char *kTreasuryFile = "tesorer.mdb";
+
+// Whether the folder year of the company holds every one of files, under
+// the name the program writes or another spelling: one file alone looked
+// up by its name, several read from the folder's names in one pass of the
+// system's listing (a name that is a link counts where it leads somewhere).
+bool folderHolds(const fs::path &companyDir, const std::string &year, const std::vector<const char *> &files)
+{
+    std::string path = companyDir.native();
+    path.append(1, '/').append(year);
+    if (files.size() == 1) {
+        path.append(1, '/').append(files.front());
+        return ::faccessat(AT_FDCWD, path.c_str(), F_OK, 0) == 0 || text::pathExists(companyDir / year / files.front());
+    }
+    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        // The folder under another spelling of its path.
+        const fs::path resolved = text::resolvePath(fs::path(path));
+        if (resolved.native() != path)
+            fd = ::open(resolved.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+    }
+    std::vector<bool> found(files.size(), false);
+    std::size_t left = files.size();
+    alignas(dirent64) char names[8192];
+    while (left > 0) {
+        const ssize_t n = ::getdents64(fd, names, sizeof names);
+        if (n <= 0)
+            break;
+        for (ssize_t at = 0; at < n && left > 0;) {
+            const auto *entry = reinterpret_cast<const dirent64 *>(names + at);
+            at += entry->d_reclen;
+            for (std::size_t i = 0; i < files.size(); ++i) {
+                if (found[i] || !text::sameNameNoCase(entry->d_name, files[i]))
+                    continue;
+                struct stat st { };
+                if ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
+                    && ::fstatat(fd, entry->d_name, &st, 0) != 0)
+                    break; // a link to nothing: another spelling may still be there
+                found[i] = true;
+                --left;
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    return left == 0;
+}
+
+} // namespace
+
+std::vector<const char *> yearFiles(const fs::path &companyDir)
+{
+    return store::wholeYearFiles(treasuryOn(companyDir));
 }
 
 YearState yearState(const fs::path &yearDir)
@@ -294,13 +351,11 @@ bool isListed(const fs::path &companyDir, const QString &year)
 
 bool yearInPlace(const fs::path &companyDir, const QString &year, const std::vector<const char *> &needed)
 {
+    if (!needed.empty())
+        return folderHolds(companyDir, year.toStdString(), needed);
     // The name as the program makes it first; another spelling of it is looked for only when that is not there.
     const std::string dir = companyDir.native() + '/' + year.toStdString();
-    YearState state = yearState(fs::path(dir), needed);
-    if (state == YearState::Missing)
-        if (const fs::path resolved = text::resolvePath(fs::path(dir)); resolved.native() != dir)
-            state = yearState(resolved, needed);
-    return state == YearState::Whole;
+    return isFolder(fs::path(dir)) || isFolder(text::resolvePath(fs::path(dir)));
 }
 
 YearAbsence absenceOf(const fs::path &companyDir, const QString &year)
@@ -319,13 +374,42 @@ YearsInPlace::YearsInPlace(fs::path companyDir)
 
 bool YearsInPlace::operator()(const QString &year)
 {
-    if (const auto seen = m_seen.find(year); seen != m_seen.end())
-        return seen->second;
-    if (!m_needed)
-        m_needed = yearFiles(m_companyDir);
-    const bool inPlace = yearInPlace(m_companyDir, year, *m_needed);
-    m_seen.emplace(year, inPlace);
-    return inPlace;
+    return (*this)(year, YearReads::Whole);
+}
+
+bool YearsInPlace::operator()(const QString &year, YearReads reads)
+{
+    Seen &seen = m_seen[year];
+    const std::string name = year.toStdString();
+    // Whole, it holds its treasury; without its treasury (the switch on), it
+    // is not whole. A company without a treasury reads each year whole.
+    const auto treasury = [&] {
+        if (!seen.treasury)
+            seen.treasury = seen.whole.value_or(false) || folderHolds(m_companyDir, name, {kTreasuryFile})
+                || (!treasuryOn() && folderHolds(m_companyDir, name, store::wholeYearFiles(false)));
+        return *seen.treasury;
+    };
+    if (reads == YearReads::Treasury)
+        return treasury();
+    if (!seen.whole) {
+        // Every file with its treasury in one pass of the folder's names; a
+        // folder without its treasury is whole only with the switch off.
+        if (seen.treasury == false)
+            seen.whole = false;
+        else if (folderHolds(m_companyDir, name, store::wholeYearFiles(true)))
+            seen.whole = seen.treasury = true;
+        else
+            seen.whole = !treasuryOn()
+                && (seen.treasury.value_or(false) || folderHolds(m_companyDir, name, store::wholeYearFiles(false)));
+    }
+    return *seen.whole;
+}
+
+bool YearsInPlace::treasuryOn()
+{
+    if (!m_treasury)
+        m_treasury = shell::treasuryOn(m_companyDir);
+    return *m_treasury;
 }
 
 const std::optional<std::vector<QString>> &YearsInPlace::listed()
@@ -382,14 +466,15 @@ bool YearsAway::operator()(const QString &year)
     return away;
 }
 
-YearsLook lookAtYears(
-    const fs::path &companyDir, const QString &except, const std::optional<std::vector<QString>> &among)
+YearsLook lookAtYears(const fs::path &companyDir, const QString &except,
+    const std::optional<std::vector<QString>> &among, YearReads reads)
 {
     YearsInPlace look(companyDir);
-    return lookAtYears(look, except, among);
+    return lookAtYears(look, except, among, reads);
 }
 
-YearsLook lookAtYears(YearsInPlace &inPlace, const QString &except, const std::optional<std::vector<QString>> &among)
+YearsLook lookAtYears(
+    YearsInPlace &inPlace, const QString &except, const std::optional<std::vector<QString>> &among, YearReads reads)
 {
     const fs::path &companyDir = inPlace.companyDir();
     YearsLook out;
@@ -399,7 +484,7 @@ YearsLook lookAtYears(YearsInPlace &inPlace, const QString &except, const std::o
     for (const QString &year : years) {
         if (year == except || (among && std::find(among->begin(), among->end(), year) == among->end()))
             continue;
-        if (inPlace(year))
+        if (inPlace(year, reads))
             out.inPlace.push_back(year);
         else if (listRead && absenceOf(companyDir, year) == YearAbsence::FolderMissing)
             out.away.push_back(year);
@@ -421,15 +506,15 @@ namespace {
 
 // The years away as one look finds them, less those back in place since.
 std::vector<QString> missingAmong(const fs::path &companyDir, const QString &except,
-    const std::optional<std::vector<QString>> &among, YearsInPlace *look = nullptr)
+    const std::optional<std::vector<QString>> &among, YearReads reads, YearsInPlace *look = nullptr)
 {
     YearsInPlace own(companyDir);
-    std::vector<QString> out = lookAtYears(look ? *look : own, except, among).away;
+    std::vector<QString> out = lookAtYears(look ? *look : own, except, among, reads).away;
     out.erase(std::unique(out.begin(), out.end()), out.end());
     if (out.empty())
         return out;
-    const std::vector<const char *> needed = yearFiles(companyDir);
-    std::erase_if(out, [&](const QString &year) { return yearInPlace(companyDir, year, needed); });
+    YearsInPlace now(companyDir);
+    std::erase_if(out, [&](const QString &year) { return now(year, reads); });
     return out;
 }
 
@@ -437,12 +522,12 @@ std::vector<QString> missingAmong(const fs::path &companyDir, const QString &exc
 
 std::vector<QString> yearsMissing(const fs::path &companyDir, const QString &except)
 {
-    return missingAmong(companyDir, except, std::nullopt);
+    return missingAmong(companyDir, except, std::nullopt, YearReads::Whole);
 }
 
 std::vector<QString> yearsMissing(const fs::path &companyDir, const QString &except, const std::vector<QString> &among)
 {
-    return missingAmong(companyDir, except, among);
+    return missingAmong(companyDir, except, among, YearReads::Whole);
 }
 
 fs::path lookedAtFor(const fs::path &companyDir, const QString &year)
@@ -459,7 +544,7 @@ std::vector<AwayYear> awayYears(const fs::path &companyDir, const QString &excep
 std::vector<AwayYear> awayYears(YearsInPlace &look, const QString &except)
 {
     std::vector<AwayYear> out;
-    for (const QString &year : missingAmong(look.companyDir(), except, std::nullopt, &look))
+    for (const QString &year : missingAmong(look.companyDir(), except, std::nullopt, YearReads::Treasury, &look))
         out.push_back({year, lookedAtFor(look.companyDir(), year)});
     return out;
 }
@@ -473,7 +558,7 @@ std::optional<QString> refusalForYearsAway(const fs::path &companyDir, const QSt
 std::optional<QString> refusalForYearsAway(YearsInPlace &look, const QString &except)
 {
     const fs::path &companyDir = look.companyDir();
-    const std::vector<QString> missing = missingAmong(companyDir, except, std::nullopt, &look);
+    const std::vector<QString> missing = missingAmong(companyDir, except, std::nullopt, YearReads::Treasury, &look);
     if (missing.empty())
         return std::nullopt;
     return strings::str(YearAwayForStep).arg(missing.front(), text::pathText(lookedAtFor(companyDir, missing.front())));

@@ -61,19 +61,30 @@ enum class YearState {
 YearState yearState(const std::filesystem::path &yearDir);
 YearState yearState(const std::filesystem::path &yearDir, const std::vector<const char *> &needed);
 // Whether the year's folder is where the list says (the year's name in the
-// company folder), whole with the files needed (yearFiles()). Asked at every step for every year: what the last
-// look found is taken again while the folder stands as it was then
-// (text::FileStamp), one look at the disk a year.
+// company folder), whole with the files needed (yearFiles()): each file
+// looked for on the disk, nothing taken from an earlier look.
 bool yearInPlace(const std::filesystem::path &companyDir, const QString &year, const std::vector<const char *> &needed);
+
+// What a step reads of the years it looks at, and so what a year's folder
+// must hold to be in place for it. Each file is looked for at every look:
+// a step looks only for what it reads.
+enum class YearReads {
+    Whole, // the year itself (its invoices, its register, its rows): every file yearFiles() names
+    Treasury, // what every year collected or paid: its treasury where the company keeps one (tesorer.cfg), else Whole
+};
 
 // yearInPlace() of a company's years, each looked at once, and the year
 // list read once: a step that decides several things on the years (an
 // opening's backup and its word on the years away; an undo's years away,
-// listed and let go) decides them all on one look.
+// listed and let go) decides them all on one look. The treasury switch is
+// read only where a year lacks its treasury: a folder holding it is in
+// place whatever the switch says.
 class YearsInPlace {
 public:
     explicit YearsInPlace(std::filesystem::path companyDir);
+    // Whole.
     bool operator()(const QString &year);
+    bool operator()(const QString &year, YearReads reads);
     const std::filesystem::path &companyDir() const { return m_companyDir; }
     // The years the list names (listedYears()) as this look read it;
     // nullopt where it cannot be read.
@@ -82,10 +93,17 @@ public:
     bool isListed(const QString &year);
 
 private:
+    // The company's treasury switch, read once a look where it decides.
+    bool treasuryOn();
+
     std::filesystem::path m_companyDir;
-    std::optional<std::vector<const char *>> m_needed;
-    // Each year once: a company of many years is looked at year by year, again and again.
-    std::map<QString, bool> m_seen;
+    std::optional<bool> m_treasury;
+    // Each year once for each kind of read: a company of many years is
+    // looked at year by year, again and again.
+    struct Seen {
+        std::optional<bool> whole, treasury;
+    };
+    std::map<QString, Seen> m_seen;
     bool m_listRead = false;
     std::optional<std::vector<QString>> m_listed;
 };
@@ -189,19 +207,19 @@ std::vector<QString> yearsMissing(
     const std::filesystem::path &companyDir, const QString &except, const std::vector<QString> &among);
 
 // One look at the company's listed years but `except` (those of `among`
-// alone, where given), earliest first: the years in place (yearInPlace()),
-// and those away (yearsMissing()). What a step reads of the other years and
-// its word on the years away come from one such look. A list that cannot be
-// read names every year folder on the disk, none of them away.
+// alone, where given), earliest first: the years in place for what the step
+// reads of them (YearsInPlace), and those away (yearsMissing()). What a step
+// reads of the other years and its word on the years away come from one
+// such look. A list that cannot be read names every year folder on the
+// disk, none of them away.
 struct YearsLook {
     std::vector<QString> inPlace, away;
 };
 YearsLook lookAtYears(const std::filesystem::path &companyDir, const QString &except,
-    const std::optional<std::vector<QString>> &among = std::nullopt);
-class YearsInPlace;
+    const std::optional<std::vector<QString>> &among = std::nullopt, YearReads reads = YearReads::Whole);
 // The same on a look a step took already.
-YearsLook lookAtYears(
-    YearsInPlace &look, const QString &except, const std::optional<std::vector<QString>> &among = std::nullopt);
+YearsLook lookAtYears(YearsInPlace &look, const QString &except,
+    const std::optional<std::vector<QString>> &among = std::nullopt, YearReads reads = YearReads::Whole);
 
 // A listed year away as the user is told it: the year, and where its folder
 // was looked for.
@@ -211,14 +229,18 @@ struct AwayYear {
     friend bool operator==(const AwayYear &, const AwayYear &) = default;
 };
 std::filesystem::path lookedAtFor(const std::filesystem::path &companyDir, const QString &year);
+// The listed years but `except` that the steps reading every year's
+// collections and payments wait for (YearReads::Treasury): the opening's
+// word on the years away.
 std::vector<AwayYear> awayYears(const std::filesystem::path &companyDir, const QString &except = {});
 // The same, on the look a step took already.
 std::vector<AwayYear> awayYears(YearsInPlace &look, const QString &except);
 
-// The refusal of a step that reads what every year holds while a listed year
-// but `except` is away, in the interface language, naming the first such
-// year and where its folder was looked for: told before any question, as
-// the step itself refuses (OtherYears::connections()). nullopt when none is.
+// The refusal of a step that reads what every year collected or paid while
+// a listed year but `except` is away for it (YearReads::Treasury), in the
+// interface language, naming the first such year and where its folder was
+// looked for: told before any question, as the step itself refuses
+// (OtherYears::connections()). nullopt when none is.
 std::optional<QString> refusalForYearsAway(const std::filesystem::path &companyDir, const QString &except);
 // The same on the look a step took already.
 std::optional<QString> refusalForYearsAway(YearsInPlace &look, const QString &except);

@@ -116,7 +116,7 @@ Listing listFiles(const fs::path &from, YearsInPlace *company = nullptr)
         if (!entry.isFile() || isWorkFile(entry.name) || isStepMark(entry.name) || entry.name == dao::kPlaceFile)
             continue;
         const QString year = settingsYear(entry.name);
-        if (company && !year.isEmpty() && !(*company)(year))
+        if (company && !year.isEmpty() && !(*company)(year, YearReads::Treasury))
             continue; // a year being made or deleted, or away
         // A year's settings file is the program's text: no header to look at.
         const bool database = year.isEmpty() && dao::isDatabaseFile(text::joined(from, entry.name));

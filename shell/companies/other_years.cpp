@@ -230,8 +230,8 @@ OtherYears::OtherYears(
     }
     // One look at the years this reads: the listed ones (a folder the list
     // does not name is none of the company's) but Exercici, those the record
-    // names where it names them, each in place or away.
-    YearsLook years = lookAtYears(*m_look, Exercici, named);
+    // names where it names them, each in place (with its treasury) or away.
+    YearsLook years = lookAtYears(*m_look, Exercici, named, YearReads::Treasury);
     m_away = std::move(years.away);
     std::vector<std::pair<QString, fs::path>> inFolders;
     std::vector<QString> withoutFile;
@@ -357,7 +357,7 @@ void OtherYears::checkLook(YearsInPlace &look)
     if (m_unread)
         throw Changed();
     const Files &f = *m_files;
-    YearsLook now = lookAtYears(look, f.exercici, f.named);
+    YearsLook now = lookAtYears(look, f.exercici, f.named, YearReads::Treasury);
     m_awayInStep = std::move(now.away);
     if (m_refusesAway && !m_awayInStep.empty())
         throw awayForStep(f.companyDir, m_awayInStep.front());
@@ -371,7 +371,7 @@ void OtherYears::checkLook(YearsInPlace &look)
 
 void OtherYears::refuseAfterAttempts()
 {
-    const YearsLook now = lookAtYears(m_files->companyDir, m_files->exercici, m_files->named);
+    const YearsLook now = lookAtYears(m_files->companyDir, m_files->exercici, m_files->named, YearReads::Treasury);
     if (!now.away.empty())
         throw awayForStep(m_files->companyDir, now.away.front());
     throw SaveRefused(strings::str(YearsKeptChanging));
@@ -648,7 +648,7 @@ store::Failures recordMovementHolders(const store::YearContext &ctx, const std::
         // The open year is in place, whatever the look found before the
         // upgrade made its files.
         const QString open = ctx.year();
-        YearsLook look = lookAtYears(inPlace, open);
+        YearsLook look = lookAtYears(inPlace, open, std::nullopt, YearReads::Treasury);
         // Made whole only from every listed year: a later opening makes it.
         if (whole && !look.away.empty())
             return {};

@@ -94,6 +94,10 @@ public:
     // The years this would read that are away, as the step's look inside its
     // transaction finds them: what they hold is not within reach.
     const std::vector<QString> &awayInStep();
+    // The same as the look this was made on found them, before the step's
+    // transaction: none where it took the files kept from an earlier step,
+    // without a look of its own.
+    const std::vector<QString> &awayAsMade() const { return m_away; }
     // The look this was made on (the one given, or its own), for the step's
     // other questions before its transaction.
     YearsInPlace &look();

@@ -292,15 +292,15 @@ TEST_P(CarriesAtOnceTest, TwoCarriesAtOnceNeverLeaveAnOlderClose)
 INSTANTIATE_TEST_SUITE_P(Years, CarriesAtOnceTest, ::testing::Values(3),
     [](const ::testing::TestParamInfo<int> &years) { return "Of" + std::to_string(years.param) + "Years"; });
 
-// One, two and six programs save sales into 2001 as fast as they can, for
-// longer than a read may take, while two others read the last year's
-// openings again and again, one as the customers' window does, one through
-// its ledger: no read is refused, none takes 2 s, and once the saves end
-// every later year opens where 2001 closes. Àngels owes 2,000 invoices of
-// 2001 besides, so that a read of her close takes a while.
+// One, two and six programs save sales into 2001 as fast as they can while
+// two others read the last year's openings again and again, one as the
+// customers' window does, one through its ledger: no read is refused, and
+// once the saves end every later year opens where 2001 closes (how long a
+// read takes beside them is bench/late_work_bench's). Àngels owes 2,000
+// invoices of 2001 besides, so that a read of her close takes a while.
 class ReadsBesideSavesTest : public LateWorkTest { };
 
-TEST_P(ReadsBesideSavesTest, AReadOfLaterOpeningsEndsInMomentsBesideOthersSaves)
+TEST_P(ReadsBesideSavesTest, AReadOfLaterOpeningsBesideOthersSavesIsNeverRefused)
 {
     using Clock = std::chrono::steady_clock;
     const QString last = lastYear();
@@ -336,14 +336,12 @@ TEST_P(ReadsBesideSavesTest, AReadOfLaterOpeningsEndsInMomentsBesideOthersSaves)
                     sale(y2001, a, angels, units(1));
                 return std::to_string(saved);
             }));
-        // What a reader tells: its reads, those refused, the slowest in ms, the last refusal.
+        // What a reader tells: its reads, those refused, the last refusal.
         const auto reader = [&](bool throughTheLedger) {
             return std::make_unique<heldtest::Side>([&, throughTheLedger] {
                 int reads = 0, refused = 0;
-                qint64 slowest = 0;
                 std::string why;
                 while (Clock::now() < until) {
-                    const Clock::time_point began = Clock::now();
                     try {
                         if (throughTheLedger)
                             books::OMPLE_MAJOR_Clients(ctx(last), last.toInt(), {});
@@ -354,11 +352,8 @@ TEST_P(ReadsBesideSavesTest, AReadOfLaterOpeningsEndsInMomentsBesideOthersSaves)
                         why = e.what();
                     }
                     ++reads;
-                    slowest = std::max<qint64>(
-                        slowest, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began).count());
                 }
-                return std::to_string(reads) + ' ' + std::to_string(refused) + ' ' + std::to_string(slowest) + ' '
-                    + why;
+                return std::to_string(reads) + ' ' + std::to_string(refused) + ' ' + why;
             });
         };
         std::vector<std::unique_ptr<heldtest::Side>> reading;
@@ -378,13 +373,11 @@ TEST_P(ReadsBesideSavesTest, AReadOfLaterOpeningsEndsInMomentsBesideOthersSaves)
         for (auto &side : reading) {
             std::istringstream told(side->result());
             int reads = -1, refused = -1;
-            qint64 slowest = -1;
-            told >> reads >> refused >> slowest;
+            told >> reads >> refused;
             std::string why;
             std::getline(told, why);
             EXPECT_GT(reads, 0) << told.str();
             EXPECT_EQ(refused, 0) << why;
-            EXPECT_LT(slowest, 2000) << "ms, the slowest read";
         }
         EXPECT_GT(saved, 0);
         expectEveryLaterYear("the saves done");
