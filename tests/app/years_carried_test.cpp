@@ -525,6 +525,49 @@ TEST_P(LateWorkTest, AnotherProgramsLateWorkReachesAYearOpenHere)
     expectEveryLaterYear("after the other program's work");
 }
 
+// Another tool rewrites the company's year list in place (cut, then written
+// again) while a sale commits into 2002: read empty, cut after its first
+// line (2001 alone) or inside its second. The sale is noted all the same:
+// every later year opens right once the list is whole again, and a read
+// while it is cut carries it too.
+TEST_P(LateWorkTest, ASaleWhileTheYearListIsCutReachesEveryLaterYear)
+{
+    expectEveryLaterYear("the years as made");
+    const fs::path list = companyDir() / "exercici.LST";
+    const QByteArray whole = text::smallFileBytes(list, 4096, true).value_or(QByteArray());
+    const qsizetype firstLine = whole.indexOf("\r\n") + 2;
+    ASSERT_GT(firstLine, 1);
+    ASSERT_GT(whole.size(), firstLine + 4);
+    const auto writeInPlace = [&](const QByteArray &bytes) {
+        QFile f(QString::fromStdString(list.string()));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    };
+    const struct {
+        const char *what;
+        QByteArray cut;
+    } cuts[] = {
+        {"read empty", QByteArray()},
+        {"cut after a line", whole.left(firstLine)},
+        {"cut inside a line", whole.left(firstLine + 3)},
+    };
+    qint64 total = 41597;
+    for (const auto &c : cuts) {
+        SCOPED_TRACE(c.what);
+        writeInPlace(c.cut);
+        EXPECT_GT(sale(y2002, b, jose, units(++total)), 0);
+        clerk.add(y2002, true, b, units(total));
+        writeInPlace(whole);
+        expectEveryLaterYear("the list whole again");
+
+        writeInPlace(c.cut);
+        EXPECT_GT(sale(y2002, b, jose, units(++total)), 0);
+        clerk.add(y2002, true, b, units(total));
+        expectEveryLaterYear("read while the list is cut");
+        writeInPlace(whole);
+    }
+}
+
 // The notes of closes still to carry into a later year.
 qint64 notesBefore(const fs::path &cartera, const QString &year)
 {
