@@ -281,7 +281,7 @@ std::vector<QString> listedYears(const fs::path &companyDir)
     // place may be read in the middle, the list empty or cut short.
     if (!namesAYearInPlace(companyDir, years)) {
         const fs::path list = text::resolvePath(companyDir / "exercici.LST");
-        throw text::ItemFileError(list, strings::str(YearListNamesNoYear).arg(text::pathText(list)));
+        throw text::ItemFileError(list, strings::str(YearListNamesNoYear));
     }
     return years;
 }

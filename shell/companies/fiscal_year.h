@@ -40,7 +40,7 @@ std::vector<QString> yearsOnDisk(const std::filesystem::path &companyDir);
 // text::ItemFileError when the list cannot be read, and when it names none
 // of the years whose folders are in the company folder (read empty, or cut
 // short, as another program writes it in place): no answer, which every
-// step takes as a list it cannot read (YearListNamesNoYear, %1 the list).
+// step takes as a list it cannot read (YearListNamesNoYear, after the list's path).
 inline constexpr int YearListNamesNoYear = 1800;
 std::vector<QString> listedYears(const std::filesystem::path &companyDir);
 // Whether the list names the year; a list that cannot be read names it, so
