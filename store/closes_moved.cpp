@@ -4,12 +4,14 @@
 #include "store/movement_holders.h"
 #include "store/portfolio_sides.h"
 
+#include "platform/text/folder_entries.h"
 #include "platform/text/paths.h"
 
 #include <algorithm>
 #include <map>
 #include <set>
 #include <stdexcept>
+#include <system_error>
 #include <tuple>
 
 namespace store {
@@ -107,16 +109,32 @@ namespace {
 
 YearsListed g_yearsListed = nullptr;
 
-// Whether the company lists the year (listed, its list, where it could be
-// read): only a listed year has a year after it to carry into, and a note
-// of another would stay.
+// Whether a year's note is kept: the company lists it (listed, its list,
+// where it could be read), or its folder is there. Only a year of the
+// company's has a year after it to carry into, and a note of another would
+// stay; but a list read as another program writes it in place may name
+// fewer years than it holds, and no commit notes less for that.
 bool listedIn(const std::optional<std::vector<QString>> &listed, const fs::path &companyDir, const QString &year)
 {
     if (!yearFolderName(year))
         return false;
-    if (listed)
-        return std::find(listed->begin(), listed->end(), year) != listed->end();
-    return fs::is_directory(companyDir / year.toStdString());
+    if (listed && std::find(listed->begin(), listed->end(), year) != listed->end())
+        return true;
+    std::error_code ec;
+    return fs::is_directory(companyDir / year.toStdString(), ec);
+}
+
+// The years listed (where the list could be read) and those whose folders
+// are there.
+std::vector<QString> yearsHeld(const std::optional<std::vector<QString>> &listed, const fs::path &companyDir)
+{
+    std::vector<QString> out = listed.value_or(std::vector<QString> {});
+    std::error_code ec;
+    for (const text::FolderEntry &entry : text::folderEntries(companyDir, ec))
+        if (const QString name = QString::fromStdString(entry.name);
+            entry.isFolder() && yearFolderName(name) && std::find(out.begin(), out.end(), name) == out.end())
+            out.push_back(name);
+    return out;
 }
 
 // The same for the company whose record schema is.
@@ -516,8 +534,8 @@ void noteWrittenCloses(dao::Database &db)
         // The company's list read once for every note of the commit.
         const std::optional<std::vector<QString>> listed
             = g_yearsListed ? g_yearsListed(companyDir) : std::optional<std::vector<QString>>();
-        if (notes.everyYear && listed)
-            for (const QString &y : *listed)
+        if (notes.everyYear)
+            for (const QString &y : yearsHeld(listed, companyDir))
                 for (const InvoiceSide side : kSides)
                     notes.notes.emplace(y, side, 0);
         for (const auto &[y, side, party] : notes.notes) {

@@ -43,7 +43,8 @@ bool closesMovedKept(dao::Database &db, const QString &schema);
 void createClosesMoved(dao::Database &db, const QString &schema);
 
 // Notes that year's closes on side may have moved: every party's (party 0),
-// or that one party's of its register. Nothing where schema keeps no notes.
+// or that one party's of its register. Nothing where schema keeps no notes,
+// nor for a year neither listed nor in its folder.
 void noteClosesMoved(dao::Database &db, const QString &schema, InvoiceSide side, const QString &year, qint64 party = 0);
 // The same on both sides.
 void noteClosesMoved(dao::Database &db, const QString &schema, const QString &year);
@@ -104,12 +105,15 @@ void closesCarried(dao::Database &db, const QString &schema, const std::vector<M
 // Before a commit on db: what the transaction changed of a year's invoices,
 // treasury, register or of the portfolio is noted, in the record of its
 // company where db writes that company's cartera.mdb and it keeps the notes,
-// for every year the company lists whose close it may move: an invoice, a
-// portfolio row or a movement its party's in its year (a movement of another
-// year's invoice, the year it settles too, and every party of its own); a
-// party's opening its own; who a party is (its number, name or NIF) every
-// party of its year, of the year before (carried into its parties) and of
-// the years holding movements of its invoices (named by its parties).
+// for every year of the company's whose close it may move (listed, or its
+// folder there: a list read as another program writes it in place may name
+// fewer years than the company has, and no commit notes less for it): an
+// invoice, a portfolio row or a movement its party's in its year (a
+// movement of another year's invoice, the year it settles too, and every
+// party of its own); a party's opening its own; who a party is (its number,
+// name or NIF) every party of its year, of the year before (carried into
+// its parties) and of the years holding movements of its invoices (named by
+// its parties).
 void noteWrittenCloses(dao::Database &db);
 // What the connections keep of the rows a transaction changes, for
 // noteWrittenCloses(): a row's year, side and party, where its file, year,

@@ -36,9 +36,16 @@ struct RowWatch {
         QByteArray schema;
         int table = 0; // its place among the watched tables
         int columns = 0;
+        // The file's schema version before its columns were read: another
+        // connection that rebuilds the table (same columns, another order)
+        // moves it.
+        int version = 0;
         std::vector<std::vector<int>> moving, kept; // by rule of the table; -1 where the table has no such column
     };
     std::vector<Layout> layouts;
+    // The statement that reads a file's schema version, by schema, kept for
+    // the next transaction's look.
+    std::vector<std::pair<QByteArray, sqlite3_stmt *>> versionReads;
     // The (schema, watched table) whose layout is to be read before the next statement runs.
     std::vector<std::pair<QByteArray, int>> wanted;
     // What the open transaction changed, by file and rule: each set of kept values once, as bytes.
@@ -174,7 +181,13 @@ private:
     sqlite3_stmt *m_was;
 };
 // A file attached or detached under that name: its layouts are read again.
+// Called before the file is detached: what the watch keeps prepared on it goes.
 void forgetWatchedLayouts(Connection &c, const QByteArray &schema);
+// A write transaction just took its files: the layouts of a file whose
+// schema another connection changed since they were read are read again.
+void checkWatchedLayouts(Connection &c);
+// The connection closes: what the watch keeps prepared goes.
+void endWatch(Connection &c);
 // What the open transaction changed, as Database::changedRows() gives it.
 ChangedRows changedRowsOf(Connection &c);
 // The text of a write into a watched table refused outside a transaction.

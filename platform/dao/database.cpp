@@ -219,6 +219,11 @@ void beginTogether(const std::vector<Taking> &takings, const QString &sql)
     // it got them on a file nobody will read again (a fiscal year deleted
     // meanwhile). It ends here, before it reads or writes.
     refuseMoved(takings, sql);
+    // Nobody changes a written file's tables while it holds them: what the
+    // watch knows of them is checked once, here.
+    for (const Taking &t : takings)
+        if (t.writer)
+            detail::checkWatchedLayouts(*t.c);
 }
 
 std::shared_ptr<detail::Connection> connect(const fs::path &file, int flags)
@@ -346,6 +351,7 @@ Connection::~Connection()
 {
     for (auto &[sql, stmt] : cache)
         sqlite3_finalize(stmt);
+    endWatch(*this);
     if (db)
         sqlite3_close_v2(db);
 }
@@ -859,8 +865,8 @@ void Database::detach(const QString &alias)
     c.cache.clear();
     c.lastSql.clear();
     c.lastStmt = nullptr;
-    c.exec(QStringLiteral("DETACH DATABASE %1").arg(sqlName(alias)));
     detail::forgetWatchedLayouts(c, alias.toUtf8());
+    c.exec(QStringLiteral("DETACH DATABASE %1").arg(sqlName(alias)));
     if (const auto at = std::find(c.schemas.begin(), c.schemas.end(), alias.toUtf8()); at != c.schemas.end()) {
         if (const auto i = static_cast<std::size_t>(at - c.schemas.begin()); i < c.files.size())
             c.files.erase(c.files.begin() + static_cast<std::ptrdiff_t>(i));

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <strings.h>
 
@@ -370,14 +371,44 @@ void watchRows(Connection &c)
     sqlite3_rollback_hook(c.db, onRollback, &c);
 }
 
+namespace {
+
+// The file's schema version as it stands, nullopt where it cannot be read.
+std::optional<int> schemaVersion(Connection &c, const QByteArray &schema)
+{
+    RowWatch &w = c.watch;
+    auto at
+        = std::find_if(w.versionReads.begin(), w.versionReads.end(), [&](const auto &r) { return r.first == schema; });
+    if (at == w.versionReads.end()) {
+        const QByteArray sql = "PRAGMA \"" + schema + "\".schema_version";
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(c.db, sql.constData(), static_cast<int>(sql.size()), &st, nullptr) != SQLITE_OK || !st) {
+            sqlite3_finalize(st);
+            return std::nullopt;
+        }
+        at = w.versionReads.insert(w.versionReads.end(), {schema, st});
+    }
+    std::optional<int> version;
+    if (sqlite3_step(at->second) == SQLITE_ROW)
+        version = sqlite3_column_int(at->second, 0);
+    sqlite3_reset(at->second);
+    return version;
+}
+
+} // namespace
+
 void readWatchedLayouts(Connection &c)
 {
     RowWatch &w = c.watch;
     std::vector<std::pair<QByteArray, int>> wanted = std::exchange(w.wanted, {});
     for (const auto &[schema, table] : wanted) {
         const WatchedTable &t = g_tables[static_cast<std::size_t>(table)];
+        // The version first: a change made between the two reads is seen at
+        // the next transaction's look, never taken for the one read.
+        const int version = schemaVersion(c, schema).value_or(-1);
         // The columns in the table's order, as the table's own description
-        // lists them (no statement over the table compiled for it).
+        // lists them (no statement over the table compiled for it; the
+        // engine reads a schema another connection changed afresh for it).
         const QByteArray sql = "PRAGMA \"" + schema + "\".table_info(\"" + t.name + "\")";
         sqlite3_stmt *st = nullptr;
         std::vector<QString> columns;
@@ -394,6 +425,7 @@ void readWatchedLayouts(Connection &c)
         l.schema = schema;
         l.table = table;
         l.columns = static_cast<int>(columns.size());
+        l.version = version;
         for (const int r : t.rules) {
             const WatchRule &rule = g_rules[static_cast<std::size_t>(r)];
             l.moving.push_back(placesOf(rule.moving, columns));
@@ -401,6 +433,31 @@ void readWatchedLayouts(Connection &c)
         }
         w.layouts.push_back(std::move(l));
     }
+}
+
+void checkWatchedLayouts(Connection &c)
+{
+    RowWatch &w = c.watch;
+    if (w.layouts.empty())
+        return;
+    std::vector<QByteArray> schemas;
+    for (const RowWatch::Layout &l : w.layouts)
+        if (std::find(schemas.begin(), schemas.end(), l.schema) == schemas.end())
+            schemas.push_back(l.schema);
+    for (const QByteArray &schema : schemas) {
+        const std::optional<int> now = schemaVersion(c, schema);
+        // Read again before the first statement that writes the table, or
+        // as its rows are sorted out where one already prepared ran first.
+        w.layouts.erase(std::remove_if(w.layouts.begin(), w.layouts.end(),
+                            [&](const RowWatch::Layout &l) { return l.schema == schema && l.version != now; }),
+            w.layouts.end());
+    }
+}
+
+void endWatch(Connection &c)
+{
+    for (const auto &[schema, st] : std::exchange(c.watch.versionReads, {}))
+        sqlite3_finalize(st);
 }
 
 void watchStatement(Connection &c, sqlite3_stmt *stmt)
@@ -432,6 +489,13 @@ void forgetWatchedLayouts(Connection &c, const QByteArray &schema)
     w.layouts.erase(std::remove_if(w.layouts.begin(), w.layouts.end(),
                         [&](const RowWatch::Layout &l) { return l.schema == schema; }),
         w.layouts.end());
+    for (auto at = w.versionReads.begin(); at != w.versionReads.end();)
+        if (at->first == schema) {
+            sqlite3_finalize(at->second);
+            at = w.versionReads.erase(at);
+        } else {
+            ++at;
+        }
 }
 
 namespace {

@@ -479,8 +479,9 @@ LedgerCloses closesOf(const fs::path &companyDir, const QString &from, PartyKind
         LedgerCloses closes = ledgerCloses(store::YearContext::forYear(dir), kind, only, alsoRead);
         if (!closes.unread.empty()) {
             YearsInPlace look(companyDir);
+            // A year the company may hold is read, or the carry stops.
             for (const QString &year : closes.unread)
-                if (look.isListed(year))
+                if (look.isListed(year) || look.holds(year))
                     throw CarryBlocked(year, lookedAtFor(companyDir, year), !look(year));
         }
         return closes;
@@ -795,7 +796,7 @@ QStringList carryClosesUpTo(const fs::path &companyDir, const QString &upTo)
     YearsInPlace look(companyDir);
     for (QString from = *first; from < upTo; from = nextYear(from)) {
         for (int tries = 0;; ++tries) {
-            if (!look.isListed(from) || !look.isListed(nextYear(from)))
+            if (!look.holds(from) || !look.holds(nextYear(from)))
                 break;
             for (const QString &year : {from, nextYear(from)})
                 if (!look(year))
@@ -865,12 +866,11 @@ CarriedInto carryIntoNewYear(const fs::path &companyDir, const QString &from, co
 std::vector<QString> establishCarries(const fs::path &companyDir, const std::optional<QString> &from)
 {
     YearsInPlace look(companyDir);
-    const std::vector<QString> years
-        = from ? std::vector<QString> {*from} : look.listed().value_or(std::vector<QString> {});
+    const std::vector<QString> years = from ? std::vector<QString> {*from} : look.held();
     std::vector<QString> left;
     for (const QString &year : years) {
         const QString next = nextYear(year);
-        if (!look.isListed(next))
+        if (!look.holds(next))
             continue;
         if (!look(year) || !look(next)) {
             left.push_back(year);
@@ -914,7 +914,7 @@ void establishPending(const fs::path &companyDir, const fs::path &cartera)
     YearsInPlace look(companyDir);
     for (const QString &year : years) {
         const QString next = nextYear(year);
-        if (!look.isListed(year) || !look.isListed(next) || !look(year) || !look(next))
+        if (!look.holds(year) || !look.holds(next) || !look(year) || !look(next))
             continue;
         try {
             establishPair(companyDir, year, next);

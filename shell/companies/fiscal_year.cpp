@@ -316,15 +316,31 @@ std::vector<QString> yearsOf(const std::vector<YearEntry> &entries)
     return out;
 }
 
+// Whether a list names a year of the company's folder: one whose folder is
+// there, or any where no year's folder is (every year away).
+bool namesAYearInPlace(const fs::path &companyDir, const std::vector<QString> &years)
+{
+    return std::any_of(years.begin(), years.end(), [&](const QString &year) {
+        return isFolder(companyDir / year.toStdString());
+    }) || yearsOnDisk(companyDir).empty();
+}
+
 } // namespace
 
 std::vector<QString> listedYears(const fs::path &companyDir)
 {
     // The name the program writes; any other spelling is read afresh every time.
     const std::string file = companyDir.native() + "/exercici.LST";
-    return readKept(
+    std::vector<QString> years = readKept(
         seenLists(), file, [&](const QByteArray &bytes) { return yearsOf(yearListOf(bytes, file)); },
         [&] { return yearsOf(readYearList(companyDir)); });
+    // The program writes the list whole; another program that writes it in
+    // place may be read in the middle, the list empty or cut short.
+    if (!namesAYearInPlace(companyDir, years)) {
+        const fs::path list = text::resolvePath(companyDir / "exercici.LST");
+        throw text::ItemFileError(list, strings::str(YearListNamesNoYear));
+    }
+    return years;
 }
 
 namespace {
@@ -429,6 +445,31 @@ bool YearsInPlace::isListed(const QString &year)
 {
     const std::optional<std::vector<QString>> &years = listed();
     return !years || std::find(years->begin(), years->end(), year) != years->end();
+}
+
+bool YearsInPlace::holds(const QString &year)
+{
+    if (!isYearText(year))
+        return false;
+    if (const std::optional<std::vector<QString>> &years = listed();
+        years && std::find(years->begin(), years->end(), year) != years->end())
+        return true;
+    if (!m_onDisk)
+        m_onDisk = yearsOnDisk(m_companyDir);
+    return std::binary_search(m_onDisk->begin(), m_onDisk->end(), year);
+}
+
+std::vector<QString> YearsInPlace::held()
+{
+    if (!m_onDisk)
+        m_onDisk = yearsOnDisk(m_companyDir);
+    std::vector<QString> out = *m_onDisk;
+    if (const std::optional<std::vector<QString>> &years = listed())
+        for (const QString &year : *years)
+            if (!std::binary_search(m_onDisk->begin(), m_onDisk->end(), year))
+                out.push_back(year);
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 YearsAway::YearsAway(fs::path companyDir)

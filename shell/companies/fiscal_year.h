@@ -37,7 +37,11 @@ std::vector<QString> yearsOnDisk(const std::filesystem::path &companyDir);
 // The years the company's list names, each once, in the list's order: the
 // company's years for every step that reads other years (a folder on disk
 // that the list does not name is no year of the company's). Throws
-// text::ItemFileError when the list cannot be read.
+// text::ItemFileError when the list cannot be read, and when it names none
+// of the years whose folders are in the company folder (read empty, or cut
+// short, as another program writes it in place): no answer, which every
+// step takes as a list it cannot read (YearListNamesNoYear, after the list's path).
+inline constexpr int YearListNamesNoYear = 1800;
 std::vector<QString> listedYears(const std::filesystem::path &companyDir);
 // Whether the list names the year; a list that cannot be read names it, so
 // that nothing is told gone that may not be.
@@ -91,6 +95,13 @@ public:
     const std::optional<std::vector<QString>> &listed();
     // isListed() on this look: a list that cannot be read names every year.
     bool isListed(const QString &year);
+    // Whether the year is the company's where a step must not take it for
+    // none (a later year to carry into, a year whose rows it must read): the
+    // list names it, or its folder is there. A list another program is
+    // writing in place may be read cut short.
+    bool holds(const QString &year);
+    // Every year it holds so, earliest first.
+    std::vector<QString> held();
 
 private:
     // The company's treasury switch, read once a look where it decides.
@@ -106,6 +117,7 @@ private:
     std::map<QString, Seen> m_seen;
     bool m_listRead = false;
     std::optional<std::vector<QString>> m_listed;
+    std::optional<std::vector<QString>> m_onDisk;
 };
 
 // Where a deletion moves the year's folder before it removes its files: a

@@ -104,12 +104,12 @@ std::set<Invoice> collectedElsewhere(
     const store::PortfolioSide &s = store::portfolioSide(side);
     const QString openYear = year.year();
     YearsInPlace look(year.companyDir);
-    const std::vector<QString> holders = recorded ? *recorded : look.listed().value_or(std::vector<QString> {});
+    const std::vector<QString> holders = recorded ? *recorded : look.held();
     std::set<Invoice> out;
     for (const QString &holder : holders) {
         if (holder == openYear || !isYearText(holder))
             continue;
-        if (!look.isListed(holder))
+        if (!look.isListed(holder) && !look.holds(holder))
             continue;
         if (!look(holder))
             throw CarryBlocked(holder, lookedAtFor(year.companyDir, holder), true);

@@ -12,12 +12,14 @@
 #include "exchange/record_layouts.h"
 #include "platform/strings/interface_settings.h"
 #include "platform/strings/strings.h"
+#include "platform/text/item_file.h"
 #include "platform/text/paths.h"
 #include "purchases/disbursements.h"
 #include "purchases/purchase_save.h"
 #include "queries/invoice_deletion.h"
 #include "shell/common/amounts.h"
 #include "shell/companies/closes_carried.h"
+#include "shell/companies/fiscal_year.h"
 #include "shell/companies/year_currencies.h"
 #include "shell/settings/settings_files.h"
 #include "tests/support/test_rows.h"
@@ -215,6 +217,106 @@ TEST_P(LateWorkTest, AnotherProgramsLateWorkReachesAYearOpenHere)
     clerk.add(y2001, true, a, -units(40000));
     clerk.add(y2001, false, s, -units(7000));
     expectEveryLaterYear("after the other program's work");
+}
+
+// Another tool rewrites the company's year list in place (cut, then written
+// again) while a sale commits into 2002: read empty, cut after its first
+// line (2001 alone) or inside its second. The sale is noted all the same:
+// every later year opens right once the list is whole again, and a read
+// while it is cut carries it too.
+TEST_P(LateWorkTest, ASaleWhileTheYearListIsCutReachesEveryLaterYear)
+{
+    expectEveryLaterYear("the years as made");
+    const fs::path list = companyDir() / "exercici.LST";
+    const QByteArray whole = text::smallFileBytes(list, 4096, true).value_or(QByteArray());
+    const qsizetype firstLine = whole.indexOf("\r\n") + 2;
+    ASSERT_GT(firstLine, 1);
+    ASSERT_GT(whole.size(), firstLine + 4);
+    const auto writeInPlace = [&](const QByteArray &bytes) {
+        QFile f(QString::fromStdString(list.string()));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    };
+    const struct {
+        const char *what;
+        QByteArray cut;
+    } cuts[] = {
+        {"read empty", QByteArray()},
+        {"cut after a line", whole.left(firstLine)},
+        {"cut inside a line", whole.left(firstLine + 3)},
+    };
+    qint64 total = 41597;
+    for (const auto &c : cuts) {
+        SCOPED_TRACE(c.what);
+        writeInPlace(c.cut);
+        EXPECT_GT(sale(y2002, b, jose, units(++total)), 0);
+        clerk.add(y2002, true, b, units(total));
+        writeInPlace(whole);
+        expectEveryLaterYear("the list whole again");
+
+        writeInPlace(c.cut);
+        EXPECT_GT(sale(y2002, b, jose, units(++total)), 0);
+        clerk.add(y2002, true, b, units(total));
+        expectEveryLaterYear("read while the list is cut");
+        writeInPlace(whole);
+    }
+}
+
+// What the year list answers: the years it names where it names one whose
+// folder is there, or where no year's folder is (every year away); nothing
+// where it names none of those there (read empty, or cut short to a year
+// gone, as another program rewrites it in place): a step refuses naming the
+// list, or reads the folders, and a year whose folder is there is the
+// company's whatever the list says.
+TEST_F(YearsCarriedTest, AYearListNamingNoneOfTheYearsThereIsNoAnswer)
+{
+    const QString y2001 = QStringLiteral("2001"), y2002 = QStringLiteral("2002");
+    makeYear(y2002);
+    const fs::path list = companyDir() / "exercici.LST", aside = companyDir() / "en-otro-disco";
+    const QByteArray whole = text::smallFileBytes(list, 4096, true).value_or(QByteArray());
+    const qsizetype firstLine = whole.indexOf("\r\n") + 2;
+    ASSERT_GT(firstLine, 1);
+    using Years = std::vector<QString>;
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        bool away; // every year's folder elsewhere
+        std::optional<Years> years;
+    } cases[] = {
+        {"whole", whole, false, Years {y2001, y2002}},
+        {"cut to its last line", whole.mid(firstLine), false, Years {y2002}},
+        {"read empty", QByteArray(), false, std::nullopt},
+        {"naming a year gone", whole.left(firstLine).replace("2001", "2009"), false, std::nullopt},
+        {"every year away", whole, true, Years {y2001, y2002}},
+        {"read empty, every year away", QByteArray(), true, Years {}},
+    };
+    fs::create_directories(aside);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            QFile f(QString::fromStdString(list.string()));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(f.write(c.bytes), c.bytes.size());
+        }
+        if (c.away)
+            for (const QString &y : {y2001, y2002})
+                fs::rename(yearDir(y), aside / y.toStdString());
+        try {
+            const Years years = shell::listedYears(companyDir());
+            EXPECT_EQ(std::optional<Years>(years), c.years);
+        } catch (const text::ItemFileError &e) {
+            EXPECT_FALSE(c.years) << e.what();
+            EXPECT_EQ(e.file(), text::resolvePath(list));
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(strings::str(shell::YearListNamesNoYear)));
+        }
+        shell::YearsInPlace look(companyDir());
+        const bool listed = c.years && std::find(c.years->begin(), c.years->end(), y2002) != c.years->end();
+        EXPECT_EQ(look.holds(y2002), !c.away || listed);
+        EXPECT_EQ(look.holds(QStringLiteral("2009")), false);
+        if (c.away)
+            for (const QString &y : {y2001, y2002})
+                fs::rename(aside / y.toStdString(), yearDir(y));
+    }
 }
 
 // The notes of closes still to carry into a later year.

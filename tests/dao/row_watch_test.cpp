@@ -111,4 +111,74 @@ TEST_F(RowWatchTest, ATransactionKeepsOnlyTheKeptColumnsOfRowsWhoseDecidingColum
     t.commit();
 }
 
+// Another connection (another tool on the company's files) rebuilds the
+// table in place, the same columns in another order each time, before each
+// change: where the watching connection had NomClient and Total stand other
+// columns now. What a statement kept from before, one prepared afresh and a
+// deletion change is seen by the columns as they stand.
+TEST_F(RowWatchTest, ATableRebuiltInPlaceByAnotherConnectionIsWatchedByItsColumnsAsTheyStand)
+{
+    dao::Database db = dao::Database::open(file("FrasOUT.mdb"));
+    const auto parties = [&] {
+        std::vector<QString> out;
+        for (const auto &r : db.changedRows().rules) {
+            EXPECT_FALSE(r.overflowed);
+            for (const auto &v : r.values)
+                out.push_back(v.at(0).toString());
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const auto rebuild = [&](const QStringList &order) {
+        dao::Database other = dao::Database::open(file("FrasOUT.mdb"));
+        QStringList declared;
+        for (const QString &name : order) {
+            const dao::Value type
+                = other.scalar(QStringLiteral("SELECT type FROM pragma_table_info('FrasOut') WHERE name = ?"), {name});
+            declared << name + u' ' + type.toString();
+        }
+        dao::Transaction t(other);
+        other.execute(QStringLiteral("CREATE TABLE Nueva (%1)").arg(declared.join(u", ")));
+        other.execute(QStringLiteral("INSERT INTO Nueva (%1) SELECT %1 FROM FrasOut").arg(order.join(u", ")));
+        other.execute(QStringLiteral("DROP TABLE FrasOut"));
+        other.execute(QStringLiteral("ALTER TABLE Nueva RENAME TO FrasOut"));
+        t.commit();
+        ASSERT_EQ(other.columnNames(QStringLiteral("main"), QStringLiteral("FrasOut")),
+            std::vector<QString>(order.begin(), order.end()));
+    };
+    const QString setTotal = QStringLiteral("UPDATE FrasOut SET Total = ? WHERE Ordre = ?");
+    {
+        dao::Transaction t(db);
+        db.execute(setTotal, {text::Currency::fromUnits(7), 1});
+        EXPECT_EQ(parties(), std::vector<QString> {QStringLiteral("Ana")});
+        t.commit();
+    }
+    const QStringList turned
+        = QStringLiteral("Ordre NumFra Notes Data Base Taxa Cobrat Tipus Compte Total NomClient").split(u' '),
+        third = QStringLiteral("Ordre NomClient NumFra Data Total Base Cobrat Tipus Taxa Notes Compte").split(u' ');
+    const struct {
+        const char *what;
+        QStringList order;
+        QString sql;
+        dao::Params params;
+        std::vector<QString> parties;
+    } cases[] = {
+        {"the statement kept from before", turned, setTotal, {text::Currency::fromUnits(9), 1},
+            {QStringLiteral("Ana")}},
+        {"a statement prepared afresh", third, QStringLiteral("UPDATE FrasOut SET NomClient = 'Eva' WHERE Ordre = 3"),
+            {}, {QStringLiteral("Eva"), QStringLiteral("Luis")}},
+        {"a deletion", turned, QStringLiteral("DELETE FROM FrasOut WHERE Ordre = 2"), {}, {QStringLiteral("Ana")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        rebuild(c.order);
+        dao::Transaction t(db);
+        db.execute(c.sql, c.params);
+        EXPECT_EQ(parties(), c.parties);
+        t.commit();
+    }
+    EXPECT_EQ(kept(QStringLiteral("SELECT group_concat(Ordre || ':' || NomClient || ':' || Total) FROM FrasOut")),
+        QStringLiteral("1:Ana:90000,3:Eva:1000000"));
+}
+
 } // namespace
