@@ -1,6 +1,7 @@
 #include "shell/companies/fiscal_year_open.h"
 
 #include "shell/companies/carried_years.h"
+#include "shell/companies/closes_carried.h"
 #include "shell/companies/fiscal_year.h"
 #include "shell/companies/fiscal_year_create.h"
 #include "shell/companies/other_years.h"
@@ -471,6 +472,17 @@ OpenedYear openFiscalYear(const QString &year, int weekday)
         } catch (const std::exception &e) {
             out.upgrade.push_back(
                 {QStringLiteral("Saldos_Llevados"), QString::fromUtf8(e.what()), std::current_exception()});
+        }
+    }
+    // The year opens at what the years before close now.
+    if (treasury) {
+        try {
+            out.carried = carryClosesUpTo(companyDir, year);
+        } catch (const CarryBlocked &e) {
+            out.carryLags = e.lagText();
+        } catch (const std::exception &e) {
+            out.upgrade.push_back(
+                {QStringLiteral("carryClosesUpTo"), QString::fromUtf8(e.what()), std::current_exception()});
         }
     }
     out.away = awayYears(look, year);

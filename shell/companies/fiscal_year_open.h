@@ -10,6 +10,7 @@
 #include "store/store_context.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <filesystem>
 #include <optional>
@@ -89,6 +90,11 @@ struct OpenedYear {
     // without noting their currency (carriedCurrenciesUnknown()), for the
     // user to say, earliest first.
     std::vector<QString> currenciesUnknown;
+    // Opened: what bringing the year's openings up to what the years before
+    // close told (carryClosesUpTo()), or, where a year it needs could not be
+    // read, that the openings may lag and why.
+    QStringList carried;
+    QString carryLags;
 };
 
 // The one message of an opening that names the years away, where each was
@@ -104,8 +110,9 @@ QString awayAtOpeningText(const std::vector<AwayYear> &away);
 // super-journals no program uses removed), backup (on today's weekday unless
 // one is given), the open-year state with DirExercici the year folder, the
 // upgrade run, the check of the years' treasuries read again against
-// what the company holds of their years, and the look for the years an
-// import brought whose currency nothing tells.
+// what the company holds of their years, the year's openings brought up to
+// what the years before close, and the look for the years an import brought
+// whose currency nothing tells.
 OpenedYear openFiscalYear(const QString &year);
 OpenedYear openFiscalYear(const QString &year, int weekday);
 

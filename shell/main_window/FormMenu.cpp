@@ -510,6 +510,11 @@ void FormMenu::Obre_Exercici()
     // So are the other years away, and what waits for them.
     if (!opened.away.empty())
         MsgBox(awayAtOpeningText(opened.away), vbExclamation);
+    // And what the openings carried from the years before told, or why they may lag.
+    if (!opened.carried.isEmpty())
+        MsgBox(opened.carried.join(QStringLiteral("\n\n")), vbInformation);
+    if (!opened.carryLags.isEmpty())
+        MsgBox(opened.carryLags, vbExclamation);
     // And a year folder put in place by hand, with what the company holds of it.
     if (const QString putBack = putBackText(opened.putBack); !putBack.isEmpty()) {
         MsgBox(putBack, vbExclamation);

@@ -14,6 +14,7 @@
 #include "platform/text/cp1252.h"
 #include "shell/common/amounts.h"
 #include "shell/companies/closes_carried.h"
+#include "shell/companies/fiscal_year_open.h"
 
 #include <QFile>
 
@@ -381,6 +382,27 @@ TEST_P(PartiesNewToAYearTest, ANamesakeNobodyCanTellApartStaysToldAndIsCountedOn
     shell::carryClosesUpTo(companyDir(), y2004);
     EXPECT_EQ(openingsByName(y2003, true).at(joan), units(260));
     EXPECT_EQ(openingsByName(y2004, true).at(joan), units(260));
+}
+
+// A party new to 2001, reached by the opening of the last year, then by the
+// creation of the year after it: every year has it at 2001's close.
+TEST_P(PartiesNewToAYearTest, AnOpeningOrACreationReachesTheLaterYearsToo)
+{
+    const QString nuria = QStringLiteral("Núria Solé");
+    party(y2001, PartyKind::Customer, nuria, QStringLiteral("46123456K"), units(10000));
+    const shell::OpenedYear opened = shell::openFiscalYear(lastYear(), 1);
+    ASSERT_EQ(opened.outcome, shell::YearOpening::Opened);
+    EXPECT_TRUE(opened.carried.join(u'\n').contains(nuria)) << opened.carried.join(u'\n').toStdString();
+    expectOpensAt(nuria, true, cents(6010), y2001);
+
+    const QString next = QString::number(lastYear().toInt() + 1);
+    party(y2001, PartyKind::Customer, QStringLiteral("Pau Casals"), QString(), units(5000));
+    makeYear(next);
+    for (int y = 2002; y <= next.toInt(); ++y) {
+        const std::map<QString, Currency> opens = openingsByName(QString::number(y), true);
+        EXPECT_EQ(opens.at(nuria), cents(6010)) << y;
+        EXPECT_EQ(opens.at(QStringLiteral("Pau Casals")), cents(3005)) << y;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Years, PartiesNewToAYearTest, ::testing::Values(3, 4),
