@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -36,29 +37,20 @@ protected:
     std::map<QString, Currency> openingsByName(const QString &year, bool clients) const
     {
         std::map<QString, Currency> out;
-        dao::Database gest = dao::Database::open(yearDir(year) / "gest.mdb");
-        for (dao::Statement st = gest.prepare(QStringLiteral("SELECT nom, coalesce(saldo, 0) FROM %1")
-                                                  .arg(QLatin1String(clients ? "Clients" : "Proveidors")));
-             st.next();)
-            out[st.column(0).toString()] += st.column(1).toCurrency();
+        for (const auto &[number, row] : registerOf(year, clients))
+            out[row.nom] += row.saldo;
         return out;
     }
     qint64 timesIn(const QString &year, bool clients, const QString &name) const
     {
-        return count(yearDir(year) / "gest.mdb",
-            QStringLiteral("SELECT count(*) FROM %1 WHERE nom = ?")
-                .arg(QLatin1String(clients ? "Clients" : "Proveidors")),
-            {name});
+        const std::map<qint64, RegisterRow> rows = registerOf(year, clients);
+        return std::count_if(rows.begin(), rows.end(), [&](const auto &r) { return r.second.nom == name; });
     }
     std::map<qint64, QString> namesOf(const QString &year, bool clients) const
     {
         std::map<qint64, QString> out;
-        dao::Database gest = dao::Database::open(yearDir(year) / "gest.mdb");
-        for (dao::Statement st = gest.prepare(QStringLiteral("SELECT %1, nom FROM %2")
-                                                  .arg(QLatin1String(clients ? "client" : "proveidor"),
-                                                      QLatin1String(clients ? "Clients" : "Proveidors")));
-             st.next();)
-            out[st.column(0).toLong()] = st.column(1).toString();
+        for (const auto &[number, row] : registerOf(year, clients))
+            out[number] = row.nom;
         return out;
     }
 

@@ -189,6 +189,25 @@ protected:
     }
     static void clickButton(QWidget *button) { testsupport::clickAt(button, button->rect().center()); }
 
+    // García owes F-1 and F-2, Peña F-3; Muñoz is owed C-1 and C-2.
+    struct Debts {
+        qint32 garcia, pena, munoz;
+        qint32 first, second, penas, firstPayable, secondPayable;
+    };
+    Debts debts()
+    {
+        Debts d {};
+        d.garcia = testsupport::addCustomer(company.yearDir(), {.nom = QStringLiteral("García e Hijos")});
+        d.pena = testsupport::addCustomer(company.yearDir(), {.nom = QStringLiteral("Peña Hermanos")});
+        d.munoz = testsupport::addSupplier(company.yearDir(), {.nom = QStringLiteral("Muñoz")});
+        d.first = receivable(d.garcia, "F-1", 1, 100);
+        d.second = receivable(d.garcia, "F-2", 2, 50);
+        d.penas = receivable(d.pena, "F-3", 3, 70);
+        d.firstPayable = payable(d.munoz, "C-1", 4, 80);
+        d.secondPayable = payable(d.munoz, "C-2", 5, 30);
+        return d;
+    }
+
     qint32 movementOf(const char *side, qint32 invoice) const
     {
         return static_cast<qint32>(
@@ -207,14 +226,7 @@ TEST_P(RealComeBack, TheTreasuryWindowsShowWhatTheOtherCopyCollectedPaidAndUndid
     VELMORA_ON_REAL_DISPLAY();
     buildProgram(options());
     const store::YearContext y = company.yearContext();
-    const qint32 garcia = testsupport::addCustomer(company.yearDir(), {.nom = QStringLiteral("García e Hijos")});
-    const qint32 pena = testsupport::addCustomer(company.yearDir(), {.nom = QStringLiteral("Peña Hermanos")});
-    const qint32 munoz = testsupport::addSupplier(company.yearDir(), {.nom = QStringLiteral("Muñoz")});
-    const qint32 first = receivable(garcia, "F-1", 1, 100);
-    const qint32 second = receivable(garcia, "F-2", 2, 50);
-    const qint32 penas = receivable(pena, "F-3", 3, 70);
-    const qint32 firstPayable = payable(munoz, "C-1", 4, 80);
-    const qint32 secondPayable = payable(munoz, "C-2", 5, 30);
+    const auto [garcia, pena, munoz, first, second, penas, firstPayable, secondPayable] = debts();
     const auto post = [y](treasury::Side side, int day) {
         return treasury::postDraft(y, {side, 1, Date(2008, 5, day), QStringLiteral("2008")}).posted;
     };
@@ -340,15 +352,8 @@ TEST_P(RealComeBack, EveryTreasuryWindowBesideTheOneInFrontReadsAgainOnComingBac
     VELMORA_ON_REAL_DISPLAY();
     buildProgram(options());
     const store::YearContext y = company.yearContext();
-    const qint32 garcia = testsupport::addCustomer(company.yearDir(), {.nom = QStringLiteral("García e Hijos")});
-    const qint32 pena = testsupport::addCustomer(company.yearDir(), {.nom = QStringLiteral("Peña Hermanos")});
-    const qint32 munoz = testsupport::addSupplier(company.yearDir(), {.nom = QStringLiteral("Muñoz")});
+    const auto [garcia, pena, munoz, first, second, penas, firstPayable, secondPayable] = debts();
     const qint32 angels = testsupport::addSupplier(company.yearDir(), {.nom = QStringLiteral("Àngels Puig")});
-    const qint32 first = receivable(garcia, "F-1", 1, 100);
-    const qint32 second = receivable(garcia, "F-2", 2, 50);
-    const qint32 penas = receivable(pena, "F-3", 3, 70);
-    const qint32 firstPayable = payable(munoz, "C-1", 4, 80);
-    const qint32 secondPayable = payable(munoz, "C-2", 5, 30);
     const qint32 angelsPaid = payable(angels, "C-3", 6, 40);
     payable(angels, "C-4", 7, 25);
     const auto settle = [y](qint32 row, treasury::Side side, int day) {

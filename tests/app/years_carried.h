@@ -134,16 +134,29 @@ protected:
         return o;
     }
 
-    // Each party's opening balance in the year's register, as the ledger reads it.
-    std::map<qint64, Currency> openings(const QString &year, bool clients) const
+    // The year's register: each party by its number, with its name and its
+    // opening balance as the ledger reads it.
+    struct RegisterRow {
+        QString nom;
+        Currency saldo;
+    };
+    std::map<qint64, RegisterRow> registerOf(const QString &year, bool clients) const
     {
-        std::map<qint64, Currency> out;
+        std::map<qint64, RegisterRow> out;
         dao::Database gest = dao::Database::open(yearDir(year) / "gest.mdb");
-        for (dao::Statement st = gest.prepare(QStringLiteral("SELECT %1, coalesce(saldo, 0) FROM %2")
+        for (dao::Statement st = gest.prepare(QStringLiteral("SELECT %1, nom, coalesce(saldo, 0) FROM %2")
                                                   .arg(QLatin1String(clients ? "client" : "proveidor"),
                                                       QLatin1String(clients ? "Clients" : "Proveidors")));
              st.next();)
-            out[st.column(0).toLong()] = st.column(1).toCurrency();
+            out[st.column(0).toLong()] = {st.column(1).toString(), st.column(2).toCurrency()};
+        return out;
+    }
+    // Each party's opening balance in the year's register.
+    std::map<qint64, Currency> openings(const QString &year, bool clients) const
+    {
+        std::map<qint64, Currency> out;
+        for (const auto &[number, row] : registerOf(year, clients))
+            out[number] = row.saldo;
         return out;
     }
     // The ledger of the year rebuilt: each party's last running balance,
