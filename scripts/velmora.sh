@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 what=${1:-}
 case "$what" in run|test) ;; *) echo "usage: $0 run|test" >&2; exit 2;; esac
 
-packages=(cmake g++ make qt6-base-dev libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
+packages=(cmake g++ make qt6-base-dev libx11-dev libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
           fonts-liberation2 qt6-translations-l10n ccache xvfb xauth xdotool openbox x11-utils)
 missing=()
 for p in "${packages[@]}"; do

@@ -14,8 +14,10 @@
 #include "platform/forms/msgbox.h"
 #include "platform/strings/strings.h"
 #include "purchases/purchase_save.h"
+#include "registers/parties.h"
 #include "shell/common/state.h"
 #include "shell/main_window/menus.h"
+#include "store/closes_moved.h"
 #include "tests/support/real_display.h"
 #include "tests/support/test_rows.h"
 #include "treasury/posting.h"
@@ -181,6 +183,79 @@ TEST_P(RealCurrent, AClickOnTheHalfVisibleLastRowIsTheInvoiceHighlightedShownAnd
     ASSERT_TRUE(boxes.answered(1));
     EXPECT_EQ(boxes.texts, QStringList {strings::str(815) + QStringLiteral("\r\r(%1) %2").arg(number, client)});
     EXPECT_EQ(storedRows("FrasOUT.mdb", "FrasOut"), 20);
+}
+
+// Two clients of 2025 named alike (no NIF tells them apart) that another
+// program types in late, with the openings they brought, while 2026's
+// customers window is open: 2026 cannot tell which is whom, so the clerk
+// types her in. Her name typed key by key and left, the window names what
+// 2025 closes it at, in full beside her opening and clear of every field,
+// and puts it in her opening; what is saved is all 2026 opens her at, once.
+TEST_P(RealCurrent, AClientTypedIntoALaterYearIsShownWhatTheYearBeforeClosesHerAt)
+{
+    VELMORA_ON_REAL_DISPLAY();
+    testsupport::CompanyOptions o = options();
+    o.year = QStringLiteral("2025");
+    buildProgram(o);
+    const std::filesystem::path y2025 = company.yearDir();
+    company.openAnotherYear(QStringLiteral("2026"));
+    openListedYear(1);
+    ASSERT_EQ(shell::app().year.Exercici, QStringLiteral("2026"));
+    forms::Form &w = openWindow(shell::Obre_Clients, "frmclients");
+
+    for (const auto &[nom, saldo] : {std::pair {"Núria Peña", "1000"}, {"NURIA PEÑA", "234,56"}}) {
+        testsupport::Customer c;
+        c.nom = QString::fromUtf8(nom);
+        c.saldo = Currency::parse(QString::fromUtf8(saldo));
+        testsupport::addCustomer(y2025, c);
+    }
+    {
+        dao::Database cartera = dao::Database::open(company.companyFile("cartera.mdb"));
+        store::noteClosesMoved(cartera, QStringLiteral("main"), store::InvoiceSide::Issued, QStringLiteral("2025"));
+    }
+
+    auto *nom = child<QLineEdit>(&w, "txtnom");
+    auto *saldo = child<QLineEdit>(&w, "txtsaldo");
+    auto *shown = child<QLabel>(&w, "lblCierreAnterior");
+    BoxAnswerer boxes({forms::vbOK, forms::vbOK});
+    testsupport::pressKey(QStringLiteral("ctrl+a"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == nom; }, 3000))
+        << boxes.texts.join(QStringLiteral("|")).toStdString();
+    testsupport::typeKeys(QStringLiteral("Núria Peña"));
+    testsupport::pressKey(QStringLiteral("Tab"));
+    // Leaving her name carries 2025's closes first, telling the namesakes.
+    ASSERT_TRUE(boxes.answered(1)) << nom->text().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown->isVisible(); }, 10000))
+        << nom->text().toStdString() << " | " << boxes.texts.join(QStringLiteral("|")).toStdString();
+    EXPECT_EQ(nom->text(), QStringLiteral("Núria Peña"));
+    EXPECT_EQ(shown->text(),
+        strings::str(registers::CarriedOpeningShown).arg(QStringLiteral("2025"), QStringLiteral("1.234,56")));
+    EXPECT_EQ(saldo->text(), QStringLiteral("1.234,56"));
+    // Read whole where it stands, overlapping no field of the window.
+    EXPECT_GE(shown->width(), shown->sizeHint().width());
+    const QRect at(shown->mapTo(&w, QPoint(0, 0)), shown->size());
+    EXPECT_TRUE(w.rect().contains(at));
+    for (QLineEdit *field : w.findChildren<QLineEdit *>()) {
+        if (field->isVisible()) {
+            EXPECT_FALSE(QRect(field->mapTo(&w, QPoint(0, 0)), field->size()).intersects(at))
+                << field->objectName().toStdString();
+        }
+    }
+
+    testsupport::pressKey(QStringLiteral("KP_Add"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !nom->isEnabled(); }, 3000));
+    dao::Database gest = dao::Database::open(company.companyDir() / "2026" / "gest.mdb");
+    EXPECT_EQ(gest.scalar(QStringLiteral("SELECT count(*) FROM Clients WHERE nom = ?"), {QStringLiteral("Núria Peña")})
+                  .toLong(),
+        1);
+    EXPECT_EQ(gest.scalar(QStringLiteral("SELECT saldo FROM Clients WHERE nom = ?"), {QStringLiteral("Núria Peña")})
+                  .toCurrency(),
+        Currency::parse(QStringLiteral("1234,56")));
+    // Before she was typed, the window told what 2026 could not give anyone, by name.
+    ASSERT_TRUE(boxes.answered(2));
+    EXPECT_TRUE(
+        boxes.texts[0].contains(QStringLiteral("Núria Peña")) && boxes.texts[0].contains(QStringLiteral("NURIA PEÑA")))
+        << boxes.texts[0].toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, RealCurrent, testing::Values("esp", "cat"),

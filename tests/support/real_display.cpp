@@ -9,6 +9,10 @@
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
+
+#include <X11/Xlib.h>
+
 namespace testsupport {
 
 namespace {
@@ -106,8 +110,57 @@ void pressKey(const QString &name)
     xdotool({QStringLiteral("key"), name});
 }
 
+namespace {
+
+// A character the keyboard map lacks (ú, ñ on the server's US map) is put
+// on a free key before xdotool types it. Left to xdotool, the key is mapped
+// just for the press and taken back after it, and the program may read the
+// map only once it was taken back: the character is lost.
+void mapMissingKeys(const QString &text)
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return;
+    int first = 0;
+    int last = 0;
+    XDisplayKeycodes(display, &first, &last);
+    const int keys = last - first + 1;
+    int perKey = 0;
+    KeySym *map = XGetKeyboardMapping(display, static_cast<KeyCode>(first), keys, &perKey);
+    const auto mapped = [&](KeySym sym) { return std::find(map, map + keys * perKey, sym) != map + keys * perKey; };
+    const auto freeKey = [&] {
+        for (int k = keys - 1; k >= 0; --k)
+            if (std::all_of(map + k * perKey, map + (k + 1) * perKey, [](KeySym s) { return s == NoSymbol; }))
+                return k;
+        return -1;
+    };
+    bool changed = false;
+    for (const char32_t c : text.toUcs4()) {
+        if (c < 0x80)
+            continue;
+        // Latin-1 keysyms are the code points; the rest are Unicode keysyms.
+        const KeySym sym = c < 0x100 ? KeySym(c) : KeySym(0x1000000 + c);
+        const int k = mapped(sym) ? -1 : freeKey();
+        if (k < 0)
+            continue;
+        std::fill(map + k * perKey, map + (k + 1) * perKey, NoSymbol);
+        map[k * perKey] = sym;
+        map[k * perKey + std::min(1, perKey - 1)] = sym;
+        XChangeKeyboardMapping(display, first + k, perKey, map + k * perKey, 1);
+        changed = true;
+    }
+    XFree(map);
+    XSync(display, False);
+    XCloseDisplay(display);
+    if (changed)
+        QTest::qWait(200); // the program takes the new map
+}
+
+} // namespace
+
 void typeKeys(const QString &text)
 {
+    mapMissingKeys(text);
     if (!text.isEmpty())
         xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
 }
