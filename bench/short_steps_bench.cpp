@@ -25,6 +25,11 @@
 // 12,000 instructions a removal (41,000 in the build before the watch, its
 // stamps kept) and four system calls; the commit and its note take 116,000
 // (19,000).
+// The portfolio no longer keeps an index of a side's year and number beside
+// the one of its year, side, number and party (which answers the same): a
+// removal journals 10 pages where it did 12 (9 before the watch). Ten turns
+// of fifteen runs, pinned, the machine's own load varying: the removal 1.16
+// times (1,000) and 1.15 (10,000), medians of each turn's ratio.
 //
 // Run pinned to one core: taskset -c 3 build/bench/short_steps_bench
 #include "bench/bare_sqlite.h"

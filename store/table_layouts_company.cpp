@@ -35,10 +35,12 @@ std::vector<dao::IndexDef> invoiceIndexes()
 }
 
 // The portfolio's: a year's rows of a side read with their number and party
-// from the index alone (a year's closes read them all).
+// from the index alone (a year's closes read them all), which also gives a
+// side's highest number of a year; an index of the year and number alone
+// would only be one more page written by each row's change.
 std::vector<dao::IndexDef> portfolioIndexes()
 {
-    std::vector<dao::IndexDef> out = invoiceIndexes();
+    std::vector<dao::IndexDef> out = indexes({"FrasOut", "FrasIn"});
     for (const auto &[number, party] : {std::pair {"FrasOut", "cliente"}, std::pair {"FrasIn", "proveedor"}})
         out.push_back({QStringLiteral("EjercicioIn_Out") + name(number) + name(party), name("Ejercicio"),
             name("In_Out"), {name(number), name(party)}});
