@@ -208,6 +208,31 @@ protected:
         return d;
     }
 
+    // The collections window on García's receivables, the cash account
+    // chosen, his F-2 clicked and 20 typed in the amount to collect.
+    struct Collections {
+        forms::Form *form;
+        forms::ComboBox *clients, *accounts;
+        FlexGrid *pending;
+        QLineEdit *amount;
+    };
+    Collections collectionsAtWork(const Debts &d)
+    {
+        Collections c {};
+        c.form = &openWindow(shell::Obre_CarteraCobrar, "FormCarteraCobrar");
+        c.clients = child<forms::ComboBox>(c.form, "CmbClients");
+        c.accounts = child<forms::ComboBox>(c.form, "cmbEntitats");
+        c.clients->setCurrentIndex(shell::indexOfKey(c.clients, d.garcia));
+        c.accounts->setCurrentIndex(shell::indexOfKey(c.accounts, 1));
+        c.pending = child<FlexGrid>(c.form, "DbGrid1");
+        EXPECT_EQ(column(c.pending), (QStringList {QString::number(d.first), QString::number(d.second)}));
+        clickRow(c.pending, 2);
+        c.amount = child<QLineEdit>(c.form, "txtCobrar");
+        testsupport::clickAt(c.amount, c.amount->rect().center());
+        testsupport::typeKeys(QStringLiteral("20"));
+        return c;
+    }
+
     qint32 movementOf(const char *side, qint32 invoice) const
     {
         return static_cast<qint32>(
@@ -226,7 +251,8 @@ TEST_P(RealComeBack, TheTreasuryWindowsShowWhatTheOtherCopyCollectedPaidAndUndid
     VELMORA_ON_REAL_DISPLAY();
     buildProgram(options());
     const store::YearContext y = company.yearContext();
-    const auto [garcia, pena, munoz, first, second, penas, firstPayable, secondPayable] = debts();
+    const Debts d = debts();
+    const auto [garcia, pena, munoz, first, second, penas, firstPayable, secondPayable] = d;
     const auto post = [y](treasury::Side side, int day) {
         return treasury::postDraft(y, {side, 1, Date(2008, 5, day), QStringLiteral("2008")}).posted;
     };
@@ -242,19 +268,10 @@ TEST_P(RealComeBack, TheTreasuryWindowsShowWhatTheOtherCopyCollectedPaidAndUndid
     startOtherProgram();
 
     // Collections: García's receivables, his second one clicked, an amount typed.
-    forms::Form &collections = openWindow(shell::Obre_CarteraCobrar, "FormCarteraCobrar");
-    auto *clients = child<forms::ComboBox>(&collections, "CmbClients");
-    auto *accounts = child<forms::ComboBox>(&collections, "cmbEntitats");
-    clients->setCurrentIndex(shell::indexOfKey(clients, garcia));
-    accounts->setCurrentIndex(shell::indexOfKey(accounts, 1));
-    auto *pending = child<FlexGrid>(&collections, "DbGrid1");
+    const auto [collectionsForm, clients, accounts, pending, amountBox] = collectionsAtWork(d);
+    forms::Form &collections = *collectionsForm;
     auto *draft = child<FlexGrid>(&collections, "DbGrid2");
-    ASSERT_EQ(column(pending), (QStringList {QString::number(first), QString::number(second)}));
-    clickRow(pending, 2);
     EXPECT_EQ(highlighted(pending), QString::number(second));
-    auto *amountBox = child<QLineEdit>(&collections, "txtCobrar");
-    testsupport::clickAt(amountBox, amountBox->rect().center());
-    testsupport::typeKeys(QStringLiteral("20"));
 
     leave();
     settles(first, treasury::Side::Receivables, 2);
@@ -352,7 +369,8 @@ TEST_P(RealComeBack, EveryTreasuryWindowBesideTheOneInFrontReadsAgainOnComingBac
     VELMORA_ON_REAL_DISPLAY();
     buildProgram(options());
     const store::YearContext y = company.yearContext();
-    const auto [garcia, pena, munoz, first, second, penas, firstPayable, secondPayable] = debts();
+    const Debts d = debts();
+    const auto [garcia, pena, munoz, first, second, penas, firstPayable, secondPayable] = d;
     const qint32 angels = testsupport::addSupplier(company.yearDir(), {.nom = QStringLiteral("Àngels Puig")});
     const qint32 angelsPaid = payable(angels, "C-3", 6, 40);
     payable(angels, "C-4", 7, 25);
@@ -370,17 +388,8 @@ TEST_P(RealComeBack, EveryTreasuryWindowBesideTheOneInFrontReadsAgainOnComingBac
     startOtherProgram();
 
     // Collections: García's receivables, his F-2 clicked, the cash account chosen, 20 typed.
-    forms::Form &collections = openWindow(shell::Obre_CarteraCobrar, "FormCarteraCobrar");
-    auto *clients = child<forms::ComboBox>(&collections, "CmbClients");
-    auto *collectInto = child<forms::ComboBox>(&collections, "cmbEntitats");
-    clients->setCurrentIndex(shell::indexOfKey(clients, garcia));
-    collectInto->setCurrentIndex(shell::indexOfKey(collectInto, 1));
-    auto *receivables = child<FlexGrid>(&collections, "DbGrid1");
-    ASSERT_EQ(column(receivables), (QStringList {QString::number(first), QString::number(second)}));
-    clickRow(receivables, 2);
-    auto *amountBox = child<QLineEdit>(&collections, "txtCobrar");
-    testsupport::clickAt(amountBox, amountBox->rect().center());
-    testsupport::typeKeys(QStringLiteral("20"));
+    const auto [collectionsForm, clients, collectInto, receivables, amountBox] = collectionsAtWork(d);
+    forms::Form &collections = *collectionsForm;
 
     // Payments: Muñoz's payables, his C-2 clicked, the cash account chosen.
     forms::Form &payments = openWindow(shell::Obre_CarteraPagar, "FormCarteraPagar");
