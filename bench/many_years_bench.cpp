@@ -59,7 +59,9 @@
 // opening 1.23 to 1.31 (the wall times on so loaded a machine say little).
 // Several files of a year read from its folder's names in one pass, load
 // 10, in turns: the deletion 2.19 times (the build before 2.78), the undo
-// 1.81 (2.70), the return 1.69 (2.40), the opening 1.24 (1.30).
+// 1.81 (2.70), the return 1.69 (2.40), the opening 1.24 (1.30). On a quieter
+// machine (load 1 to 4), pinned: the deletion 1.77 times, the undo 1.56, the
+// return 1.36; the opening 1.14 to 1.19 in seven runs.
 //
 // A new sale at 60 years, beside its bare inserts: 1.6 to 1.7 times (2.6 on
 // a loaded machine), against 3.2 to 3.5 while each new number opened and
