@@ -55,6 +55,21 @@ QString withDetail(const QString &ours, const QString &words)
     return words.isEmpty() ? ours : ours + QStringLiteral(" (") + words + QLatin1Char(')');
 }
 
+// What text tells of a stored failure; nothing for none, or for one that is
+// no std::exception.
+template <class Text> QString textOf(const std::exception_ptr &error, Text text)
+{
+    if (!error)
+        return {};
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return text(e);
+    } catch (...) {
+        return {};
+    }
+}
+
 // A file-system failure: our words for what a user can act on, else the
 // system's number in our words (its own follow the machine's language, not
 // the interface's).
@@ -184,35 +199,18 @@ QString errorText(const std::exception &e)
     // A print that failed on the data or the disk: that failure, as it is told anywhere.
     if (const auto *print = dynamic_cast<const report::ReportError *>(&e); print && print->cause())
         return errorText(print->cause());
-    if (dynamic_cast<const text::CurrencyError *>(&e))
-        return str(AmountRefused);
-    return QString::fromUtf8(e.what());
+    // Naming no file: its cause alone.
+    return causeText(e);
 }
 
 QString errorText(const std::exception_ptr &error)
 {
-    if (!error)
-        return {};
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return errorText(e);
-    } catch (...) {
-        return {};
-    }
+    return textOf(error, [](const std::exception &e) { return errorText(e); });
 }
 
 QString causeText(const std::exception_ptr &error)
 {
-    if (!error)
-        return {};
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return causeText(e);
-    } catch (...) {
-        return {};
-    }
+    return textOf(error, [](const std::exception &e) { return causeText(e); });
 }
 
 ToldFailure::ToldFailure(const QString &told, std::exception_ptr cause)

@@ -178,25 +178,20 @@ public:
     const QString &toSchema() const { return m_to; }
 
 private:
-    QStringList columnsOf(const QString &schema) const
-    {
-        QStringList out;
-        dao::Statement st
-            = m_db.prepare(QStringLiteral("PRAGMA %1.table_info(%2)").arg(dao::sqlName(schema), registerTable(m_kind)));
-        while (st.next())
-            out << st.column(1).toString();
-        return out;
-    }
     // The columns both registers keep, but the number and the opening balance.
     QStringList common() const
     {
-        const QStringList to = columnsOf(m_to);
+        const std::vector<QString> to = m_db.columnNames(m_to, registerTable(m_kind));
+        const auto kept = [&](const QString &c) {
+            return std::any_of(
+                to.begin(), to.end(), [&](const QString &t) { return t.compare(c, Qt::CaseInsensitive) == 0; });
+        };
         QStringList out;
-        for (const QString &c : columnsOf(m_from)) {
+        for (const QString &c : m_db.columnNames(m_from, registerTable(m_kind))) {
             if (c.compare(registerKey(m_kind), Qt::CaseInsensitive) == 0
                 || c.compare(QLatin1String("saldo"), Qt::CaseInsensitive) == 0)
                 continue;
-            if (to.contains(c, Qt::CaseInsensitive))
+            if (kept(c))
                 out << dao::sqlName(c);
         }
         return out;

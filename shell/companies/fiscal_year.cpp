@@ -454,22 +454,27 @@ bool YearsInPlace::holds(const QString &year)
     if (const std::optional<std::vector<QString>> &years = listed();
         years && std::find(years->begin(), years->end(), year) != years->end())
         return true;
-    if (!m_onDisk)
-        m_onDisk = yearsOnDisk(m_companyDir);
-    return std::binary_search(m_onDisk->begin(), m_onDisk->end(), year);
+    const std::vector<QString> &onDisk = foldersThere();
+    return std::binary_search(onDisk.begin(), onDisk.end(), year);
 }
 
 std::vector<QString> YearsInPlace::held()
 {
-    if (!m_onDisk)
-        m_onDisk = yearsOnDisk(m_companyDir);
-    std::vector<QString> out = *m_onDisk;
+    const std::vector<QString> &onDisk = foldersThere();
+    std::vector<QString> out = onDisk;
     if (const std::optional<std::vector<QString>> &years = listed())
         for (const QString &year : *years)
-            if (!std::binary_search(m_onDisk->begin(), m_onDisk->end(), year))
+            if (!std::binary_search(onDisk.begin(), onDisk.end(), year))
                 out.push_back(year);
     std::sort(out.begin(), out.end());
     return out;
+}
+
+const std::vector<QString> &YearsInPlace::foldersThere()
+{
+    if (!m_onDisk)
+        m_onDisk = yearsOnDisk(m_companyDir);
+    return *m_onDisk;
 }
 
 YearsAway::YearsAway(fs::path companyDir)

@@ -106,6 +106,8 @@ public:
 private:
     // The company's treasury switch, read once a look where it decides.
     bool treasuryOn();
+    // The year folders in the company folder, read once a look, sorted.
+    const std::vector<QString> &foldersThere();
 
     std::filesystem::path m_companyDir;
     std::optional<bool> m_treasury;
