@@ -27,9 +27,11 @@
 // (19,000).
 // The portfolio no longer keeps an index of a side's year and number beside
 // the one of its year, side, number and party (which answers the same): a
-// removal journals 10 pages where it did 12 (9 before the watch). Ten turns
-// of fifteen runs, pinned, the machine's own load varying: the removal 1.16
-// times (1,000) and 1.15 (10,000), medians of each turn's ratio.
+// removal journals 10 pages where it did 12 (9 before the watch), and runs
+// 1.24 million instructions against 1.23 (callgrind). Its time on a machine
+// whose disk syncs vary (the bare side 0.18 to 0.37 ms from run to run)
+// says less: medians of each turn's ratio 1.14 to 1.23 times, of all runs
+// 1.33 to 1.38 times, over two sessions of ten to twelve turns.
 //
 // Run pinned to one core: taskset -c 3 build/bench/short_steps_bench
 #include "bench/bare_sqlite.h"
