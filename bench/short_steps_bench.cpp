@@ -26,12 +26,17 @@
 // stamps kept) and four system calls; the commit and its note take 116,000
 // (19,000).
 // The portfolio no longer keeps an index of a side's year and number beside
-// the one of its year, side, number and party (which answers the same): a
-// removal journals 10 pages where it did 12 (9 before the watch), and runs
-// 1.24 million instructions against 1.23 (callgrind). Its time on a machine
-// whose disk syncs vary (the bare side 0.18 to 0.37 ms from run to run)
-// says less: medians of each turn's ratio 1.14 to 1.23 times, of all runs
-// 1.33 to 1.38 times, over two sessions of ten to twelve turns.
+// the one of its year, side, number and party (which answers the same), nor
+// one of the number alone (every read of a row names its year and side), and
+// the note is a plain update where the row is there already: a removal
+// writes 6 pages of the file where the build before the watch wrote 8, makes
+// 146 system calls against 186 (strace, the removal with the read of the
+// row it takes), and runs 1.19 million instructions against 1.20
+// (callgrind). Its time, CPU time pinned to one core, twelve turns
+// alternating with that build, the files in memory: medians of all turns
+// 0.338 against 0.339 ms at 1,000 (1.00 times) and 0.359 against 0.324 at
+// 10,000 (1.11), medians of each turn's ratio 1.07 and 1.08; a turn alone
+// moved between 0.76 and 1.59 times, as the bare side between runs.
 //
 // Run pinned to one core: taskset -c 3 build/bench/short_steps_bench
 #include "bench/bare_sqlite.h"

@@ -114,14 +114,19 @@ YearsListed g_yearsListed = nullptr;
 // company's has a year after it to carry into, and a note of another would
 // stay; but a list read as another program writes it in place may name
 // fewer years than it holds, and no commit notes less for that.
+bool inFolder(const fs::path &companyDir, const QString &year)
+{
+    std::error_code ec;
+    return yearFolderName(year) && fs::is_directory(companyDir / year.toStdString(), ec);
+}
+
 bool listedIn(const std::optional<std::vector<QString>> &listed, const fs::path &companyDir, const QString &year)
 {
     if (!yearFolderName(year))
         return false;
     if (listed && std::find(listed->begin(), listed->end(), year) != listed->end())
         return true;
-    std::error_code ec;
-    return fs::is_directory(companyDir / year.toStdString(), ec);
+    return inFolder(companyDir, year);
 }
 
 // The years listed (where the list could be read) and those whose folders
@@ -152,10 +157,17 @@ bool listedBy(dao::Database &db, const QString &schema, const QString &year)
 
 void writeNote(dao::Database &db, const QString &schema, InvoiceSide side, const QString &year, qint64 party)
 {
-    db.execute(QStringLiteral("INSERT INTO %1 (In_Out, Ejercicio, Parte, Vez) VALUES (?, ?, ?, random()) "
-                              "ON CONFLICT (Ejercicio, In_Out, Parte) DO UPDATE SET Vez = excluded.Vez")
-                   .arg(tableIn(schema, kClosesMovedTable)),
-        {inOut(side), year, party});
+    // Most notes are made again before they are carried: the row there is
+    // given a new Vez, and only a note not there yet is inserted (a plain
+    // update is cheaper to compile, and every step compiles it afresh).
+    const QString table = tableIn(schema, kClosesMovedTable);
+    db.execute(
+        QStringLiteral("UPDATE %1 SET Vez = random() WHERE Ejercicio = ? AND In_Out = ? AND Parte = ?").arg(table),
+        {year, inOut(side), party});
+    if (db.recordsAffected() == 0)
+        db.execute(
+            QStringLiteral("INSERT INTO %1 (In_Out, Ejercicio, Parte, Vez) VALUES (?, ?, ?, random())").arg(table),
+            {inOut(side), year, party});
 }
 
 } // namespace
@@ -531,18 +543,23 @@ void noteWrittenCloses(dao::Database &db)
             }
             continue;
         }
-        // The company's list read once for every note of the commit.
-        const std::optional<std::vector<QString>> listed
-            = g_yearsListed ? g_yearsListed(companyDir) : std::optional<std::vector<QString>>();
+        // The company's list read once for every note of the commit, and
+        // only where a year's folder is not there to say it is the company's.
+        std::optional<std::optional<std::vector<QString>>> listed;
+        const auto list = [&]() -> const std::optional<std::vector<QString>> & {
+            if (!listed)
+                listed = g_yearsListed ? g_yearsListed(companyDir) : std::nullopt;
+            return *listed;
+        };
         if (notes.everyYear)
-            for (const QString &y : yearsHeld(listed, companyDir))
+            for (const QString &y : yearsHeld(list(), companyDir))
                 for (const InvoiceSide side : kSides)
                     notes.notes.emplace(y, side, 0);
         for (const auto &[y, side, party] : notes.notes) {
             // A party's own note says nothing its year's note does not.
             if (party != 0 && notes.notes.count({y, side, 0}))
                 continue;
-            if (listedIn(listed, companyDir, y))
+            if (inFolder(companyDir, y) || listedIn(list(), companyDir, y))
                 writeNote(db, *record, side, y, party);
         }
     }

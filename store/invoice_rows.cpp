@@ -151,7 +151,7 @@ qint32 highestPortfolioNumber(dao::Database &db, const QString &cartera, Invoice
 bool portfolioHoldsNumber(
     dao::Database &db, const QString &cartera, InvoiceSide side, const QString &year, qint32 number)
 {
-    return !db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? AND %2 <> 0 AND +Ejercicio = ? AND +In_Out = ? "
+    return !db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? AND %2 <> 0 AND Ejercicio = ? AND In_Out = ? "
                                      "LIMIT 1")
                           .arg(cartera, numberField(side)),
                   {number, year, QString(QLatin1String(portfolioSide(side).In_Out))})
@@ -160,13 +160,13 @@ bool portfolioHoldsNumber(
 
 QString portfolioRowsOfInvoice(InvoiceSide side)
 {
-    return QStringLiteral("%1 = ? AND %1 <> 0 AND +%2 = ? AND +Ejercicio = ? AND +In_Out = ?")
+    return QStringLiteral("%1 = ? AND %1 <> 0 AND %2 = ? AND Ejercicio = ? AND In_Out = ?")
         .arg(numberField(side), partyField(side));
 }
 
 QString portfolioRowsOfInvoice(InvoiceSide side, const QString &c, const InvoiceKey &key)
 {
-    return QStringLiteral("%1.%2 = %4 AND %1.%2 <> 0 AND +%1.%3 = %5 AND +%1.Ejercicio = %6 AND +%1.In_Out = '%7'")
+    return QStringLiteral("%1.%2 = %4 AND %1.%2 <> 0 AND %1.%3 = %5 AND %1.Ejercicio = %6 AND %1.In_Out = '%7'")
         .arg(c, numberField(side), partyField(side), key.number, key.party, key.year,
             QLatin1String(portfolioSide(side).In_Out));
 }

@@ -1,9 +1,11 @@
 // An invoice's own rows in the treasury (movimientos) and the portfolio
 // (cartera): found by its side, number (never 0, "no invoice"), party and
 // year. Invoice numbers restart every year, and a movement may settle another
-// year's or another party's invoice of the same number. The party, the year
-// and the side are written with SQLite's unary "+", so a look-up is planned
-// on the number whatever the mix of parties.
+// year's or another party's invoice of the same number. In the treasury the
+// party and the year are written with SQLite's unary "+", so a look-up is
+// planned on the number whatever the mix of parties; the portfolio's index
+// holds the year, the side, the number and the party, and a look-up there
+// names all four.
 #pragma once
 
 #include "platform/dao/database.h"

@@ -35,12 +35,13 @@ std::vector<dao::IndexDef> invoiceIndexes()
 }
 
 // The portfolio's: a year's rows of a side read with their number and party
-// from the index alone (a year's closes read them all), which also gives a
-// side's highest number of a year; an index of the year and number alone
-// would only be one more page written by each row's change.
+// from the index alone (a year's closes read them all), an invoice's rows
+// found by all four, and a side's highest number of a year. Every read names
+// the year and the side, so an index of the number alone, or of the year and
+// the number, would only be one more page written by each row's change.
 std::vector<dao::IndexDef> portfolioIndexes()
 {
-    std::vector<dao::IndexDef> out = indexes({"FrasOut", "FrasIn"});
+    std::vector<dao::IndexDef> out;
     for (const auto &[number, party] : {std::pair {"FrasOut", "cliente"}, std::pair {"FrasIn", "proveedor"}})
         out.push_back({QStringLiteral("EjercicioIn_Out") + name(number) + name(party), name("Ejercicio"),
             name("In_Out"), {name(number), name(party)}});

@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
+
 namespace plans {
 
 namespace {
@@ -109,20 +111,28 @@ NumberUse numberUse(const QString &sql, const QHash<QString, QString> &tables, c
 
 // Whether a search of table by the index named name, led by first and
 // constrained so, is one by the number: an index of the number; or the index
-// of the year and a number (a year's stretch of it), searched for the number
-// within the year, or, where the statement only compares the number with
-// another table's, for the year alone (no party's index, and no worse than a scan).
+// of the year (and side) and a number, the party after it (a year's stretch
+// of it), searched for the number within the year, or, where the statement
+// only compares the number with another table's, for the year alone (no
+// party's index, and no worse than a scan).
 bool numberIndex(
     const QString &table, const QString &name, const QString &first, const QString &constraint, NumberUse use)
 {
     const QSet<QString> &numbers = numberFields().value(table);
     if (numbers.contains(first.toLower()))
         return true;
-    const QString index = name.section(QLatin1Char('.'), -1).toLower();
+    QString index = name.section(QLatin1Char('.'), -1).toLower();
     if (first.compare(QLatin1String("Ejercicio"), Qt::CaseInsensitive) != 0
-        || !index.startsWith(QLatin1String("ejercicio")) || !numbers.contains(index.mid(9)))
+        || !index.startsWith(QLatin1String("ejercicio")))
         return false;
-    return !use.parameter || constraint.contains(index.mid(9) + QLatin1Char('='), Qt::CaseInsensitive);
+    index = index.mid(9);
+    if (index.startsWith(QLatin1String("in_out")))
+        index = index.mid(6);
+    const auto number
+        = std::find_if(numbers.begin(), numbers.end(), [&](const QString &n) { return index.startsWith(n); });
+    if (number == numbers.end())
+        return false;
+    return !use.parameter || constraint.contains(*number + QLatin1Char('='), Qt::CaseInsensitive);
 }
 
 } // namespace
