@@ -109,24 +109,26 @@ namespace {
 
 YearsListed g_yearsListed = nullptr;
 
-// Whether a year's note is kept: the company lists it (listed, its list,
-// where it could be read), or its folder is there. Only a year of the
-// company's has a year after it to carry into, and a note of another would
-// stay; but a list read as another program writes it in place may name
-// fewer years than it holds, and no commit notes less for that.
-bool inFolder(const fs::path &companyDir, const QString &year)
-{
-    std::error_code ec;
-    return yearFolderName(year) && fs::is_directory(companyDir / year.toStdString(), ec);
-}
-
-bool listedIn(const std::optional<std::vector<QString>> &listed, const fs::path &companyDir, const QString &year)
+// Whether a year's note is kept: its folder is there, or the company lists
+// it (listed() gives its list, nullopt where it cannot be read; asked only
+// where the folder is not there). Only a year of the company's has a year
+// after it to carry into, and a note of another would stay; but a list read
+// as another program writes it in place may name fewer years than it holds,
+// and no commit notes less for that.
+template <class Listed> bool yearOfCompany(const fs::path &companyDir, const QString &year, Listed listed)
 {
     if (!yearFolderName(year))
         return false;
-    if (listed && std::find(listed->begin(), listed->end(), year) != listed->end())
+    std::error_code ec;
+    if (fs::is_directory(companyDir / year.toStdString(), ec))
         return true;
-    return inFolder(companyDir, year);
+    const auto &years = listed();
+    return years && std::find(years->begin(), years->end(), year) != years->end();
+}
+
+std::optional<std::vector<QString>> yearsListedIn(const fs::path &companyDir)
+{
+    return g_yearsListed ? g_yearsListed(companyDir) : std::nullopt;
 }
 
 // The years listed (where the list could be read) and those whose folders
@@ -150,7 +152,7 @@ bool listedBy(dao::Database &db, const QString &schema, const QString &year)
     for (const dao::Database::FileOfConnection &f : db.files())
         if (f.schema == schema) {
             const fs::path companyDir = f.file.parent_path();
-            return listedIn(g_yearsListed ? g_yearsListed(companyDir) : std::nullopt, companyDir, year);
+            return yearOfCompany(companyDir, year, [&] { return yearsListedIn(companyDir); });
         }
     return false;
 }
@@ -543,12 +545,12 @@ void noteWrittenCloses(dao::Database &db)
             }
             continue;
         }
-        // The company's list read once for every note of the commit, and
-        // only where a year's folder is not there to say it is the company's.
+        // The company's list read once for every note of the commit, where
+        // it is asked at all.
         std::optional<std::optional<std::vector<QString>>> listed;
         const auto list = [&]() -> const std::optional<std::vector<QString>> & {
             if (!listed)
-                listed = g_yearsListed ? g_yearsListed(companyDir) : std::nullopt;
+                listed = yearsListedIn(companyDir);
             return *listed;
         };
         if (notes.everyYear)
@@ -559,7 +561,7 @@ void noteWrittenCloses(dao::Database &db)
             // A party's own note says nothing its year's note does not.
             if (party != 0 && notes.notes.count({y, side, 0}))
                 continue;
-            if (inFolder(companyDir, y) || listedIn(list(), companyDir, y))
+            if (yearOfCompany(companyDir, y, list))
                 writeNote(db, *record, side, y, party);
         }
     }
