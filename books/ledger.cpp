@@ -165,7 +165,7 @@ void rebuild(const store::YearContext &year, int exercici, Party party, const Si
 QString ledgerLeavesOut(const store::YearContext &year, bool clients, Party party)
 {
     const QString next = store::yearFrom(year.year(), 1);
-    if (!shell::YearsInPlace(year.companyDir).holds(next))
+    if (!shell::YearsInPlace(year.companyDir).isListed(next))
         return {};
     const std::set<qint64> only = party ? std::set<qint64> {*party} : std::set<qint64> {};
     const shell::PartyKind kind = clients ? shell::PartyKind::Client : shell::PartyKind::Supplier;

@@ -1,17 +1,16 @@
 #include "store/closes_moved.h"
 
+#include "store/company_years.h"
 #include "store/file_marks.h"
 #include "store/movement_holders.h"
 #include "store/portfolio_sides.h"
 
-#include "platform/text/folder_entries.h"
 #include "platform/text/paths.h"
 
 #include <algorithm>
 #include <map>
 #include <set>
 #include <stdexcept>
-#include <system_error>
 #include <tuple>
 
 namespace store {
@@ -109,51 +108,74 @@ namespace {
 
 YearsListed g_yearsListed = nullptr;
 
-// Whether a year's note is kept: its folder is there, or the company lists
-// it (listed() gives its list, nullopt where it cannot be read; asked only
-// where the folder is not there). Only a year of the company's has a year
-// after it to carry into, and a note of another would stay; but a list read
-// as another program writes it in place may name fewer years than it holds,
-// and no commit notes less for that.
-template <class Listed> bool yearOfCompany(const fs::path &companyDir, const QString &year, Listed listed)
-{
-    if (!yearFolderName(year))
-        return false;
-    std::error_code ec;
-    if (fs::is_directory(companyDir / year.toStdString(), ec))
-        return true;
-    const auto &years = listed();
-    return years && std::find(years->begin(), years->end(), year) != years->end();
-}
+// The company's years as a commit's notes take them: those its record names
+// (store/company_years.h), read in the commit's own transaction, and, for a
+// year the record does not name (listed, not yet noted; a company of an
+// older build, without the record), those its list names as it stands. A
+// folder neither names is no year of the company's: a note of it would stay.
+class YearsOfCompany {
+public:
+    YearsOfCompany(dao::Database &db, QString schema, fs::path companyDir)
+        : m_db(db)
+        , m_schema(std::move(schema))
+        , m_companyDir(std::move(companyDir))
+    {
+    }
 
-std::optional<std::vector<QString>> yearsListedIn(const fs::path &companyDir)
-{
-    return g_yearsListed ? g_yearsListed(companyDir) : std::nullopt;
-}
+    bool has(const QString &year)
+    {
+        if (!yearFolderName(year))
+            return false;
+        const std::vector<QString> &recorded = this->recorded();
+        if (std::find(recorded.begin(), recorded.end(), year) != recorded.end())
+            return true;
+        const std::optional<std::vector<QString>> &years = listed();
+        return years && std::find(years->begin(), years->end(), year) != years->end();
+    }
 
-// The years listed (where the list could be read) and those whose folders
-// are there.
-std::vector<QString> yearsHeld(const std::optional<std::vector<QString>> &listed, const fs::path &companyDir)
-{
-    std::vector<QString> out = listed.value_or(std::vector<QString> {});
-    std::error_code ec;
-    for (const text::FolderEntry &entry : text::folderEntries(companyDir, ec))
-        if (const QString name = QString::fromStdString(entry.name);
-            entry.isFolder() && yearFolderName(name) && std::find(out.begin(), out.end(), name) == out.end())
-            out.push_back(name);
-    return out;
-}
+    std::vector<QString> all()
+    {
+        std::vector<QString> out = recorded();
+        if (const std::optional<std::vector<QString>> &years = listed())
+            for (const QString &year : *years)
+                if (yearFolderName(year) && std::find(out.begin(), out.end(), year) == out.end())
+                    out.push_back(year);
+        return out;
+    }
 
-// The same for the company whose record schema is.
+private:
+    const std::vector<QString> &recorded()
+    {
+        if (!m_recorded) {
+            m_recorded.emplace();
+            if (const std::optional<std::vector<RecordedYear>> years = companyYears(m_db, m_schema))
+                for (const RecordedYear &y : *years)
+                    m_recorded->push_back(y.year);
+        }
+        return *m_recorded;
+    }
+    const std::optional<std::vector<QString>> &listed()
+    {
+        if (!m_listed)
+            m_listed = g_yearsListed ? g_yearsListed(m_companyDir) : std::nullopt;
+        return *m_listed;
+    }
+
+    dao::Database &m_db;
+    QString m_schema;
+    fs::path m_companyDir;
+    std::optional<std::vector<QString>> m_recorded;
+    std::optional<std::optional<std::vector<QString>>> m_listed;
+};
+
+// Whether the company whose record schema is has the year.
 bool listedBy(dao::Database &db, const QString &schema, const QString &year)
 {
     if (!yearFolderName(year))
         return false;
     for (const dao::Database::FileOfConnection &f : db.files())
-        if (f.schema == schema) {
-            const fs::path companyDir = f.file.parent_path();
-            return yearOfCompany(companyDir, year, [&] { return yearsListedIn(companyDir); });
-        }
+        if (f.schema == schema)
+            return YearsOfCompany(db, schema, f.file.parent_path()).has(year);
     return false;
 }
 
@@ -491,6 +513,11 @@ void setYearsListed(YearsListed listed)
     g_yearsListed = listed;
 }
 
+std::optional<std::vector<QString>> yearsListedNow(const fs::path &companyDir)
+{
+    return g_yearsListed ? g_yearsListed(companyDir) : std::nullopt;
+}
+
 void setNotesStrict(bool strict)
 {
     g_strict = strict;
@@ -545,23 +572,18 @@ void noteWrittenCloses(dao::Database &db)
             }
             continue;
         }
-        // The company's list read once for every note of the commit, where
-        // it is asked at all.
-        std::optional<std::optional<std::vector<QString>>> listed;
-        const auto list = [&]() -> const std::optional<std::vector<QString>> & {
-            if (!listed)
-                listed = yearsListedIn(companyDir);
-            return *listed;
-        };
+        // The company's years read once for every note of the commit, where
+        // they are asked at all.
+        YearsOfCompany years(db, *record, companyDir);
         if (notes.everyYear)
-            for (const QString &y : yearsHeld(list(), companyDir))
+            for (const QString &y : years.all())
                 for (const InvoiceSide side : kSides)
                     notes.notes.emplace(y, side, 0);
         for (const auto &[y, side, party] : notes.notes) {
             // A party's own note says nothing its year's note does not.
             if (party != 0 && notes.notes.count({y, side, 0}))
                 continue;
-            if (yearOfCompany(companyDir, y, list))
+            if (years.has(y))
                 writeNote(db, *record, side, y, party);
         }
     }

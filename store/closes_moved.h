@@ -44,7 +44,8 @@ void createClosesMoved(dao::Database &db, const QString &schema);
 
 // Notes that year's closes on side may have moved: every party's (party 0),
 // or that one party's of its register. Nothing where schema keeps no notes,
-// nor for a year neither listed nor in its folder.
+// nor for a year that is not the company's (named by neither its record of
+// its years nor its list).
 void noteClosesMoved(dao::Database &db, const QString &schema, InvoiceSide side, const QString &year, qint64 party = 0);
 // The same on both sides.
 void noteClosesMoved(dao::Database &db, const QString &schema, const QString &year);
@@ -105,9 +106,11 @@ void closesCarried(dao::Database &db, const QString &schema, const std::vector<M
 // Before a commit on db: what the transaction changed of a year's invoices,
 // treasury, register or of the portfolio is noted, in the record of its
 // company where db writes that company's cartera.mdb and it keeps the notes,
-// for every year of the company's whose close it may move (listed, or its
-// folder there: a list read as another program writes it in place may name
-// fewer years than the company has, and no commit notes less for it): an
+// for every year of the company's whose close it may move (those its record
+// of its years names, read in the commit's own transaction, so that a list
+// read cut short as another program writes it in place notes no less; a
+// year listed and not yet noted there, or every listed year where the
+// company keeps no such record): an
 // invoice, a portfolio row or a movement its party's in its year (a
 // movement of another year's invoice, the year it settles too, and every
 // party of its own); a party's opening its own; who a party is (its number,
@@ -120,10 +123,13 @@ void noteWrittenCloses(dao::Database &db);
 // party, opening or amount moved (dao::setWatchedTables()).
 std::vector<dao::WatchRule> closesWatchRules();
 
-// The company's listed years, nullopt where the list cannot be read: the
-// program's own reader, given by the layer that keeps the list.
+// The company's listed years as the list stands (not read again, nor checked
+// against the record: a commit waits for no list), nullopt where it cannot
+// be read: the program's own reader, given by the layer that keeps the list.
 using YearsListed = std::optional<std::vector<QString>> (*)(const std::filesystem::path &companyDir);
 void setYearsListed(YearsListed listed);
+// The list as that reader gives it; nullopt without one.
+std::optional<std::vector<QString>> yearsListedNow(const std::filesystem::path &companyDir);
 
 // Tests: a commit that moves a close of a company keeping the notes, without
 // writing its record, fails instead of going unnoted.

@@ -3,6 +3,7 @@
 #include "store/treasury_db.h"
 
 #include "store/closes_moved.h"
+#include "store/company_years.h"
 #include "store/file_marks.h"
 #include "store/invoice_rows.h"
 
@@ -97,11 +98,19 @@ namespace {
 // A company's portfolio made now notes from the start what moves the
 // years' closes (store/closes_moved.h); one made by an older build starts
 // at its next opening, once every later year's openings are taken as carried.
+// So does its record of the company's years (store/company_years.h): the
+// years listed now, a year being made noted once listed.
 Failures startNotes(const YearContext &ctx)
 {
     return detail::guarded(QStringLiteral("Crea_Cartera"), [&] {
         dao::Database db = detail::openFile(cartera(ctx));
+        dao::Transaction t(db);
         createClosesMoved(db, QStringLiteral("main"));
+        std::vector<RecordedYear> years;
+        for (const QString &year : yearsListedNow(ctx.companyDir).value_or(std::vector<QString> {}))
+            years.push_back({year, QString()});
+        startCompanyYears(db, QStringLiteral("main"), years);
+        t.commit();
     });
 }
 

@@ -474,9 +474,9 @@ LedgerCloses closesOf(const fs::path &companyDir, const QString &from, PartyKind
         LedgerCloses closes = ledgerCloses(store::YearContext::forYear(dir), kind, only, alsoRead);
         if (!closes.unread.empty()) {
             YearsInPlace look(companyDir);
-            // A year the company may hold is read, or the carry stops.
+            // A year of the company's is read, or the carry stops.
             for (const QString &year : closes.unread)
-                if (look.isListed(year) || look.holds(year))
+                if (look.isListed(year))
                     throw CarryBlocked(year, lookedAtFor(companyDir, year), !look(year));
         }
         return closes;
@@ -791,7 +791,15 @@ QStringList carryClosesUpTo(const fs::path &companyDir, const QString &upTo)
     YearsInPlace look(companyDir);
     for (QString from = *first; from < upTo; from = nextYear(from)) {
         for (int tries = 0;; ++tries) {
-            if (!look.holds(from) || !look.holds(nextYear(from)))
+            // Only a year of the company's carries, into the year after it
+            // where that is one too: a list that is no answer stops the read.
+            bool pair = false;
+            try {
+                pair = look.has(from) && look.has(nextYear(from));
+            } catch (const text::ItemFileError &e) {
+                throw CarryBlocked(e);
+            }
+            if (!pair)
                 break;
             for (const QString &year : {from, nextYear(from)})
                 if (!look(year))
@@ -861,11 +869,12 @@ CarriedInto carryIntoNewYear(const fs::path &companyDir, const QString &from, co
 std::vector<QString> establishCarries(const fs::path &companyDir, const std::optional<QString> &from)
 {
     YearsInPlace look(companyDir);
-    const std::vector<QString> years = from ? std::vector<QString> {*from} : look.held();
+    const std::vector<QString> years
+        = from ? std::vector<QString> {*from} : look.listed().value_or(std::vector<QString> {});
     std::vector<QString> left;
     for (const QString &year : years) {
         const QString next = nextYear(year);
-        if (!look.holds(next))
+        if (!look.isListed(next))
             continue;
         if (!look(year) || !look(next)) {
             left.push_back(year);
@@ -909,7 +918,7 @@ void establishPending(const fs::path &companyDir, const fs::path &cartera)
     YearsInPlace look(companyDir);
     for (const QString &year : years) {
         const QString next = nextYear(year);
-        if (!look.holds(year) || !look.holds(next) || !look(year) || !look(next))
+        if (!look.isListed(year) || !look.isListed(next) || !look(year) || !look(next))
             continue;
         try {
             establishPair(companyDir, year, next);

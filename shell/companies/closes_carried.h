@@ -55,9 +55,9 @@ QStringList nobodyNotice(
     PartyKind kind, const QString &from, const std::vector<LedgerCloses::Nobody> &rows, bool wholeUnits);
 
 // Brings the opening balances of every year of the company's up to `upTo`
-// (itself included; listed, or its folder there, as YearsInPlace::holds()
-// tells, so that a list read cut short leaves no later year behind) to
-// what the year before closes: what the company's notes say
+// (itself included; the years its list names, a list that is no answer
+// refusing the read: CarryBlocked) to what the year before closes: what
+// the company's notes say
 // moved, earliest year first, each year once from the earliest noted when
 // it began (what others note meanwhile in a year it passed is the next
 // read's). What no party of a later year is, is told: one paragraph a
@@ -88,9 +88,8 @@ CarriedInto carryIntoNewYear(const std::filesystem::path &companyDir, const QStr
 // they are, and takes them as carried from what the year closes now. For
 // the year `from` alone (in place, not listed yet: made now, so what the
 // later year keeps of an earlier year of its number is let go), where
-// given; for every year of the company's else (YearsInPlace::held()). The
-// years left (it or the year after it away, or a file of them that cannot
-// be read) are returned.
+// given; for every listed year else. The years left (it or the year after
+// it away, or a file of them that cannot be read) are returned.
 std::vector<QString> establishCarries(
     const std::filesystem::path &companyDir, const std::optional<QString> &from = std::nullopt);
 

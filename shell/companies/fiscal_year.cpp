@@ -7,16 +7,20 @@
 #include "platform/text/item_file.h"
 #include "platform/text/kept_by_content.h"
 #include "platform/text/paths.h"
+#include "shell/common/save_refused.h"
 #include "shell/companies/other_years.h"
 #include "shell/settings/settings_files.h"
 #include "store/closes_moved.h"
+#include "store/company_years.h"
 #include "store/create.h"
 #include "store/file_marks.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include <dirent.h>
@@ -298,11 +302,21 @@ bool removeMark(const fs::path &mark, YearStep step, const QString &year)
 
 namespace {
 
-// The years the company's list names: read whole at every look, parsed again
-// only when what it holds changed.
-KeptByContent<std::vector<QString>> &seenLists()
+// The years the company's list names, and the years of the company's record
+// it lacks (none where it is whole).
+struct ListRead {
+    std::vector<QString> years;
+    std::vector<QString> lacking;
+    bool namesNone = false; // no record to read it against, and it names none of the folders there
+};
+
+// The list as read whole against the company's record: read whole at every
+// look, parsed and checked again only when what it holds changed. Those
+// bytes whole once are whole for good: the record names no year its list
+// did not name first.
+KeptByContent<ListRead> &seenLists()
 {
-    static KeptByContent<std::vector<QString>> s;
+    static KeptByContent<ListRead> s;
     return s;
 }
 
@@ -317,7 +331,8 @@ std::vector<QString> yearsOf(const std::vector<YearEntry> &entries)
 }
 
 // Whether a list names a year of the company's folder: one whose folder is
-// there, or any where no year's folder is (every year away).
+// there, or any where no year's folder is (every year away). What a list
+// is read against where the company keeps no record of its years.
 bool namesAYearInPlace(const fs::path &companyDir, const std::vector<QString> &years)
 {
     return std::any_of(years.begin(), years.end(), [&](const QString &year) {
@@ -325,30 +340,110 @@ bool namesAYearInPlace(const fs::path &companyDir, const std::vector<QString> &y
     }) || yearsOnDisk(companyDir).empty();
 }
 
+// What list lacks of the record's years. A year whose let-go was cut after
+// it left the list is gone, whatever the record still says.
+std::vector<QString> lackingOf(
+    const fs::path &companyDir, const std::vector<QString> &years, const std::vector<store::RecordedYear> &recorded)
+{
+    std::vector<QString> out;
+    for (const store::RecordedYear &r : recorded)
+        if (isYearText(r.year) && std::find(years.begin(), years.end(), r.year) == years.end()
+            && markState(letGoMark(companyDir, r.year), YearStep::LetGo, r.year) != MarkState::Ours)
+            out.push_back(r.year);
+    return out;
+}
+
+ListRead checked(const fs::path &companyDir, std::vector<QString> years)
+{
+    ListRead out;
+    std::optional<std::vector<store::RecordedYear>> recorded;
+    try {
+        recorded = store::companyYears(companyDir);
+    } catch (const dao::Error &) {
+        // Unread, it tells nothing: the folders do, as where there is none.
+    }
+    if (recorded)
+        out.lacking = lackingOf(companyDir, years, *recorded);
+    else
+        out.namesNone = !namesAYearInPlace(companyDir, years);
+    out.years = std::move(years);
+    return out;
+}
+
+// The entries of the list that read whole, line by line: one cut inside
+// by another program's writing is left out.
+std::vector<YearEntry> wholeEntries(const fs::path &companyDir)
+{
+    const fs::path list = text::resolvePath(companyDir / "exercici.LST");
+    std::vector<YearEntry> out;
+    for (const QByteArray &line :
+        text::smallFileBytes(list, text::kMostKeptBytes, true).value_or(QByteArray()).split('\n'))
+        try {
+            for (const YearEntry &e : yearListOf(line, list))
+                out.push_back(e);
+        } catch (const text::ItemFileError &) {
+        }
+    return out;
+}
+
+// How many times a list found short is read again, and how long apart: a
+// program writing it in place is done within moments.
+constexpr int kListReads = 6;
+constexpr std::chrono::milliseconds kListReadsApart(25);
+
 } // namespace
 
 std::vector<QString> listedYears(const fs::path &companyDir)
 {
     // The name the program writes; any other spelling is read afresh every time.
     const std::string file = companyDir.native() + "/exercici.LST";
-    std::vector<QString> years = readKept(
-        seenLists(), file, [&](const QByteArray &bytes) { return yearsOf(yearListOf(bytes, file)); },
-        [&] { return yearsOf(readYearList(companyDir)); });
-    // The program writes the list whole; another program that writes it in
-    // place may be read in the middle, the list empty or cut short.
-    if (!namesAYearInPlace(companyDir, years)) {
-        const fs::path list = text::resolvePath(companyDir / "exercici.LST");
-        throw text::ItemFileError(list, strings::str(YearListNamesNoYear));
+    for (int read = 1;; ++read) {
+        ListRead list;
+        try {
+            list = readKept(
+                seenLists(), file,
+                [&](const QByteArray &bytes) { return checked(companyDir, yearsOf(yearListOf(bytes, file))); },
+                [&] { return checked(companyDir, yearsOf(readYearList(companyDir))); },
+                [](const ListRead &r) { return r.lacking.empty() && !r.namesNone; });
+        } catch (const text::ItemFileError &) {
+            // Cut inside an item as another program writes it: read again.
+            if (read < kListReads) {
+                std::this_thread::sleep_for(kListReadsApart);
+                continue;
+            }
+            // Still so: what its whole entries lack of the record is told.
+            list = checked(companyDir, yearsOf(wholeEntries(companyDir)));
+            if (list.namesNone || list.lacking.empty())
+                throw;
+        }
+        if (list.lacking.empty() && !list.namesNone)
+            return std::move(list.years);
+        // The program writes the list whole; another program that writes it
+        // in place may be read in the middle, empty or cut short. Without a
+        // record to read it against, a list naming none of the folders there
+        // is told at once: a creation's own year is there before it is listed.
+        if (read >= kListReads || list.namesNone) {
+            const fs::path path = text::resolvePath(companyDir / "exercici.LST");
+            if (list.namesNone)
+                throw text::ItemFileError(path, strings::str(YearListNamesNoYear));
+            QStringList years;
+            for (const QString &year : list.lacking)
+                years << year;
+            throw text::ItemFileError(
+                path, strings::str(YearListLacks, years.size()).arg(years.join(QStringLiteral(", "))));
+        }
+        std::this_thread::sleep_for(kListReadsApart);
     }
-    return years;
 }
 
 namespace {
 
+// The list as it stands for a commit's notes, read where the company keeps
+// no record of its years: not read again, nor checked.
 std::optional<std::vector<QString>> listedOrNothing(const fs::path &companyDir)
 {
     try {
-        return listedYears(companyDir);
+        return yearsOf(readYearList(companyDir));
     } catch (const std::exception &) {
         return std::nullopt;
     }
@@ -358,6 +453,149 @@ std::optional<std::vector<QString>> listedOrNothing(const fs::path &companyDir)
 [[maybe_unused]] const bool listing = (store::setYearsListed(&listedOrNothing), true);
 
 } // namespace
+
+namespace {
+
+// The settings file of a year, whole and naming it.
+bool hasSettings(const fs::path &companyDir, const QString &year)
+{
+    try {
+        const std::optional<YearSettings> s = readYearSettings(companyDir, year);
+        return s && s->year == year;
+    } catch (const text::ItemFileError &) {
+        return false;
+    }
+}
+
+fs::path recordFile(const fs::path &companyDir)
+{
+    return text::resolvePath(companyDir / "cartera.mdb");
+}
+
+} // namespace
+
+std::vector<QString> completeYearList(const fs::path &companyDir, const QString &except)
+{
+    const dao::FolderLock company(companyDir);
+    const std::optional<std::vector<store::RecordedYear>> recorded = store::companyYears(companyDir);
+    if (!recorded)
+        return {};
+    for (int read = 1;; ++read) {
+        std::vector<YearEntry> entries;
+        bool rewrite = false; // what it holds is not all the list says
+        try {
+            entries = readYearList(companyDir);
+        } catch (const text::ItemFileError &) {
+            if (read < kListReads) {
+                std::this_thread::sleep_for(kListReadsApart);
+                continue;
+            }
+            // Cut inside an entry for good: its whole entries stand.
+            entries = wholeEntries(companyDir);
+            rewrite = true;
+        }
+        std::vector<QString> lacking = lackingOf(companyDir, yearsOf(entries), *recorded);
+        std::erase(lacking, except);
+        if (lacking.empty()) {
+            if (rewrite)
+                writeYearList(companyDir, entries);
+            return {};
+        }
+        if (read < kListReads) {
+            std::this_thread::sleep_for(kListReadsApart);
+            continue;
+        }
+        std::vector<QString> back, gone;
+        for (const QString &year : lacking)
+            (hasSettings(companyDir, year) ? back : gone).push_back(year);
+        // What the other program left of its own (a year the company never
+        // had, no settings file of it) goes with what it cut.
+        const qsizetype before = static_cast<qsizetype>(entries.size());
+        std::erase_if(entries, [&](const YearEntry &e) {
+            const QString year = yearOfEntry(e.year);
+            return std::none_of(recorded->begin(), recorded->end(), [&](const auto &r) { return r.year == year; })
+                && year != except && !hasSettings(companyDir, year);
+        });
+        rewrite = rewrite || static_cast<qsizetype>(entries.size()) != before;
+        // Listed again in the currency its settings give it.
+        for (const QString &year : back) {
+            QString currency;
+            try {
+                if (const std::optional<YearSettings> s = readYearSettings(companyDir, year))
+                    currency = s->currency;
+            } catch (const text::ItemFileError &) {
+            }
+            entries.push_back({year, currency});
+        }
+        if (!back.empty() || rewrite)
+            writeYearList(companyDir, entries);
+        if (!gone.empty()) {
+            dao::Database db = dao::Database::open(recordFile(companyDir));
+            dao::Transaction t(db);
+            for (const QString &year : gone)
+                store::noteYearGone(db, QStringLiteral("main"), year);
+            t.commit();
+        }
+        return back;
+    }
+}
+
+std::vector<QString> keepYearList(const fs::path &companyDir, const QString &except)
+{
+    const dao::FolderLock company(companyDir);
+    const fs::path cartera = recordFile(companyDir);
+    if (!text::pathExists(cartera))
+        return {};
+    {
+        dao::Database db = dao::Database::open(cartera);
+        if (!store::companyYearsKept(db, QStringLiteral("main"))) {
+            // Started from the list as it answers now.
+            std::vector<store::RecordedYear> years;
+            const std::vector<QString> listed = listedYears(companyDir);
+            for (const YearEntry &e : readYearList(companyDir))
+                if (const QString year = yearOfEntry(e.year);
+                    std::find(listed.begin(), listed.end(), year) != listed.end()
+                    && std::none_of(years.begin(), years.end(), [&](const auto &y) { return y.year == year; }))
+                    years.push_back({year, e.currency});
+            dao::Transaction t(db);
+            store::startCompanyYears(db, QStringLiteral("main"), years);
+            t.commit();
+            return {};
+        }
+    }
+    return completeYearList(companyDir, except);
+}
+
+QString yearsListedAgainText(const std::vector<QString> &years)
+{
+    if (years.empty())
+        return {};
+    QStringList named;
+    for (const QString &year : years)
+        named << year;
+    return strings::str(YearsListedAgain, named.size()).arg(named.join(QStringLiteral(", ")));
+}
+
+bool addToYearList(const fs::path &companyDir, const YearEntry &entry)
+{
+    const dao::FolderLock company(companyDir);
+    completeYearList(companyDir);
+    if (!appendYear(companyDir, entry))
+        return false;
+    // Listed, the year is the company's: a record that could not note it
+    // names less than the list, never more, and reads every list as whole.
+    const fs::path cartera = recordFile(companyDir);
+    try {
+        if (text::pathExists(cartera)) {
+            dao::Database db = dao::Database::open(cartera);
+            dao::Transaction t(db);
+            store::noteYearMade(db, QStringLiteral("main"), {yearOfEntry(entry.year), entry.currency});
+            t.commit();
+        }
+    } catch (const dao::Error &) {
+    }
+    return true;
+}
 
 bool isListed(const fs::path &companyDir, const QString &year)
 {
@@ -435,46 +673,30 @@ const std::optional<std::vector<QString>> &YearsInPlace::listed()
             m_listed = listedYears(m_companyDir);
         } catch (const text::ItemFileError &) {
             m_listed.reset();
+            m_listError = std::current_exception();
         }
         m_listRead = true;
     }
     return m_listed;
 }
 
+const std::vector<QString> &YearsInPlace::years()
+{
+    if (!listed())
+        std::rethrow_exception(m_listError);
+    return *m_listed;
+}
+
+bool YearsInPlace::has(const QString &year)
+{
+    const std::vector<QString> &all = years();
+    return std::find(all.begin(), all.end(), year) != all.end();
+}
+
 bool YearsInPlace::isListed(const QString &year)
 {
     const std::optional<std::vector<QString>> &years = listed();
     return !years || std::find(years->begin(), years->end(), year) != years->end();
-}
-
-bool YearsInPlace::holds(const QString &year)
-{
-    if (!isYearText(year))
-        return false;
-    if (const std::optional<std::vector<QString>> &years = listed();
-        years && std::find(years->begin(), years->end(), year) != years->end())
-        return true;
-    const std::vector<QString> &onDisk = foldersThere();
-    return std::binary_search(onDisk.begin(), onDisk.end(), year);
-}
-
-std::vector<QString> YearsInPlace::held()
-{
-    const std::vector<QString> &onDisk = foldersThere();
-    std::vector<QString> out = onDisk;
-    if (const std::optional<std::vector<QString>> &years = listed())
-        for (const QString &year : *years)
-            if (!std::binary_search(onDisk.begin(), onDisk.end(), year))
-                out.push_back(year);
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-const std::vector<QString> &YearsInPlace::foldersThere()
-{
-    if (!m_onDisk)
-        m_onDisk = yearsOnDisk(m_companyDir);
-    return *m_onDisk;
 }
 
 YearsAway::YearsAway(fs::path companyDir)
@@ -524,15 +746,20 @@ YearsLook lookAtYears(
 {
     const fs::path &companyDir = inPlace.companyDir();
     YearsLook out;
-    const bool listRead = inPlace.listed().has_value();
-    std::vector<QString> years = listRead ? *inPlace.listed() : yearsOnDisk(companyDir);
+    std::vector<QString> years;
+    try {
+        years = inPlace.years();
+    } catch (const text::ItemFileError &e) {
+        // No answer on the years: the step reads none, and is refused.
+        throw SaveRefused(QString::fromUtf8(e.what()));
+    }
     std::sort(years.begin(), years.end());
     for (const QString &year : years) {
         if (year == except || (among && std::find(among->begin(), among->end(), year) == among->end()))
             continue;
         if (inPlace(year, reads))
             out.inPlace.push_back(year);
-        else if (listRead && absenceOf(companyDir, year) == YearAbsence::FolderMissing)
+        else if (absenceOf(companyDir, year) == YearAbsence::FolderMissing)
             out.away.push_back(year);
     }
     if (!out.away.empty()) {
@@ -555,7 +782,14 @@ std::vector<QString> missingAmong(const fs::path &companyDir, const QString &exc
     const std::optional<std::vector<QString>> &among, YearReads reads, YearsInPlace *look = nullptr)
 {
     YearsInPlace own(companyDir);
-    std::vector<QString> out = lookAtYears(look ? *look : own, except, among, reads).away;
+    std::vector<QString> out;
+    try {
+        out = lookAtYears(look ? *look : own, except, among, reads).away;
+    } catch (const SaveRefused &) {
+        // A list that is no answer is read as empty here: the steps that
+        // read it are refused on it themselves.
+        return out;
+    }
     out.erase(std::unique(out.begin(), out.end()), out.end());
     if (out.empty())
         return out;

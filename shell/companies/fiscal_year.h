@@ -3,9 +3,13 @@
 // year's folder is and what the steps on a year leave beside it.
 #pragma once
 
+#include "platform/strings/strings.h"
+#include "shell/settings/settings_files.h"
+
 #include <QByteArray>
 #include <QString>
 
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -36,13 +40,39 @@ std::vector<QString> yearsOnDisk(const std::filesystem::path &companyDir);
 
 // The years the company's list names, each once, in the list's order: the
 // company's years for every step that reads other years (a folder on disk
-// that the list does not name is no year of the company's). Throws
-// text::ItemFileError when the list cannot be read, and when it names none
-// of the years whose folders are in the company folder (read empty, or cut
-// short, as another program writes it in place): no answer, which every
-// step takes as a list it cannot read (YearListNamesNoYear, after the list's path).
+// that the list does not name is no year of the company's, whatever left
+// it there). A list that is not whole is no answer: one that lacks a year
+// the company's record names (store/company_years.h), or, where the company
+// keeps no record, that names none of the years whose folders are there
+// (read empty, or cut short, as another program writes it in place), is
+// read again a few moments apart until it is whole. Throws
+// text::ItemFileError when the list cannot be read, or is still not whole:
+// YearListLacks (%1 the years it lacks) or YearListNamesNoYear, after the
+// list's path, in the interface language.
 inline constexpr int YearListNamesNoYear = 1800;
+inline constexpr strings::CountedText YearListLacks {1801, 1802};
 std::vector<QString> listedYears(const std::filesystem::path &companyDir);
+// Under the company's lock (every change of the list): a list that lacks
+// years the company's record names, still so when read again a few moments
+// apart, is written whole again: a year the record names whose settings file
+// is there (a year the list lost, as another program rewrote it) listed
+// again, one without it (deleted or let go by hand, or by an older build)
+// no longer noted. The years listed again, earliest first. Throws
+// text::ItemFileError (the list cannot be read), dao::Error (the record),
+// std::filesystem::filesystem_error.
+// `except` is never listed again here: a creation of that year decides on it.
+std::vector<QString> completeYearList(const std::filesystem::path &companyDir, const QString &except = {});
+// At an opening or a creation, under the company's lock: the company's
+// record of its years started from its list where it keeps none yet, then
+// the list completed (completeYearList()). The years listed again.
+std::vector<QString> keepYearList(const std::filesystem::path &companyDir, const QString &except = {});
+// What an opening tells of the years listed again; empty for none.
+QString yearsListedAgainText(const std::vector<QString> &years);
+inline constexpr strings::CountedText YearsListedAgain {1804, 1805};
+// A creation lists its year, under the company's lock: the list completed
+// first, so that no year it names goes, then the entry added and the year
+// noted in the company's record. False where the year was listed already.
+bool addToYearList(const std::filesystem::path &companyDir, const YearEntry &entry);
 // Whether the list names the year; a list that cannot be read names it, so
 // that nothing is told gone that may not be.
 bool isListed(const std::filesystem::path &companyDir, const QString &year);
@@ -95,19 +125,16 @@ public:
     const std::optional<std::vector<QString>> &listed();
     // isListed() on this look: a list that cannot be read names every year.
     bool isListed(const QString &year);
-    // Whether the year is the company's where a step must not take it for
-    // none (a later year to carry into, a year whose rows it must read): the
-    // list names it, or its folder is there. A list another program is
-    // writing in place may be read cut short.
-    bool holds(const QString &year);
-    // Every year it holds so, earliest first.
-    std::vector<QString> held();
+    // The same for a step that decides which years the company has (a later
+    // year to carry into, the years whose closes or collections it reads):
+    // a list that cannot be read, or is not whole, is no answer, and refuses
+    // the step (throws the text::ItemFileError listedYears() threw).
+    const std::vector<QString> &years();
+    bool has(const QString &year);
 
 private:
     // The company's treasury switch, read once a look where it decides.
     bool treasuryOn();
-    // The year folders in the company folder, read once a look, sorted.
-    const std::vector<QString> &foldersThere();
 
     std::filesystem::path m_companyDir;
     std::optional<bool> m_treasury;
@@ -119,7 +146,7 @@ private:
     std::map<QString, Seen> m_seen;
     bool m_listRead = false;
     std::optional<std::vector<QString>> m_listed;
-    std::optional<std::vector<QString>> m_onDisk;
+    std::exception_ptr m_listError;
 };
 
 // Where a deletion moves the year's folder before it removes its files: a
@@ -224,8 +251,8 @@ std::vector<QString> yearsMissing(
 // alone, where given), earliest first: the years in place for what the step
 // reads of them (YearsInPlace), and those away (yearsMissing()). What a step
 // reads of the other years and its word on the years away come from one
-// such look. A list that cannot be read names every year folder on the
-// disk, none of them away.
+// such look. A list that cannot be read, or is not whole, is no answer:
+// throws SaveRefused, its words the list's (listedYears()).
 struct YearsLook {
     std::vector<QString> inPlace, away;
 };

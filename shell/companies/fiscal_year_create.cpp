@@ -426,7 +426,7 @@ void listYear(const fs::path &companyDir, const NewYear &year, bool carried)
     if (carried)
         dropKeptCloses(companyDir, QString::number(year.year.toInt() - 1));
     writeYearSettings(companyDir, year.settings());
-    appendYear(companyDir, {year.year, year.currency});
+    addToYearList(companyDir, {year.year, year.currency});
     removeMark(creationMark(companyDir, year.year), YearStep::Placing, year.year);
 }
 
@@ -477,6 +477,15 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
     QStringList listed;
     try {
         company.emplace(companyDir);
+        // The list whole first: a year made on a list read cut short would
+        // leave the company's other years off it, and carry from none. The
+        // year made is this creation's to list, even one the list lost. A
+        // record another program holds past the wait leaves the list as it
+        // is: the creation, which writes the record too, says how to go on.
+        try {
+            keepYearList(companyDir, year.year);
+        } catch (const dao::Error &) {
+        }
         for (const YearEntry &e : readYearList(companyDir))
             listed << yearOfEntry(e.year);
     } catch (const std::exception &e) {
@@ -545,7 +554,7 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
                     // it is, the years whose invoices its treasury settles
                     // noted first.
                     noteHoldersOfYear(companyDir, year.year);
-                    appendYear(companyDir, {year.year, kept->currency});
+                    addToYearList(companyDir, {year.year, kept->currency});
                     out.listed = true;
                 }
             } catch (const std::exception &e) {
@@ -782,7 +791,7 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
         left = establishCarries(companyDir, year.year);
     creationStep(CreationStep::InPlace);
     try {
-        appendYear(companyDir, {year.year, year.currency});
+        addToYearList(companyDir, {year.year, year.currency});
     } catch (const std::exception &e) {
         out.creation.push_back(failure(strings::str(NewYearFailure).arg(year.year), e));
         return takeBack();

@@ -5,6 +5,7 @@
 #include "shell/companies/year_currencies.h"
 #include "shell/companies/year_parties.h"
 #include "shell/settings/settings_files.h"
+#include "store/company_years.h"
 #include "store/movement_holders.h"
 #include "store/portfolio_sides.h"
 #include "store/years_let_go.h"
@@ -385,6 +386,8 @@ void removeYearRows(dao::ExclusiveFiles &held, const SharedFiles &shared, const 
         db.execute(QStringLiteral("DELETE FROM %1.cartera WHERE Ejercicio = ?").arg(schema), {year});
         // Its treasury gone, it holds nobody's movements; other years' of its invoices stay theirs.
         store::forgetHolder(db, schema, year);
+        // No longer the company's, whatever folder is left: its list may lose it now.
+        store::noteYearGone(db, schema, year);
         if (letGo)
             store::noteLetGo(db, schema, year);
     }

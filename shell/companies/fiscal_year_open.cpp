@@ -210,13 +210,15 @@ void carryOver(const fs::path &from, const fs::path &to)
 
 // The folders a save may leave a rollback journal in: the company's and
 // those of its years (a save of one year may write another year's files).
+// A folder the list does not name is no year of the company's: nothing in
+// it is the program's to remove.
 std::vector<fs::path> journalFolders(const fs::path &companyDir)
 {
     std::vector<fs::path> out {companyDir};
-    std::error_code ec;
-    for (const text::FolderEntry &entry : text::folderEntries(companyDir, ec))
-        if (entry.isFolder() && isYearText(QString::fromStdString(entry.name)))
-            out.push_back(text::joined(companyDir, entry.name));
+    YearsInPlace look(companyDir);
+    for (const QString &year : look.listed().value_or(std::vector<QString> {}))
+        if (isYearText(year))
+            out.push_back(text::resolvePath(companyDir / year.toStdString()));
     return out;
 }
 
@@ -443,6 +445,13 @@ OpenedYear openFiscalYear(const QString &year, int weekday)
     out.outcome = YearOpening::Opened;
     company.yearInUse = std::move(use.use);
     out.backup = clearLeftovers(companyDir, *yearDir);
+    // The company's record of its years, and its list whole with it.
+    try {
+        out.listedAgain = keepYearList(companyDir);
+    } catch (const std::exception &e) {
+        out.upgrade.push_back(
+            {QStringLiteral("Lista_Exercicis"), QString::fromUtf8(e.what()), std::current_exception()});
+    }
     // One look at the years for the copy and for the word on the years away.
     YearsInPlace look(companyDir);
     // The marks of the other years' invoice files, for the record of the

@@ -95,6 +95,9 @@ struct OpenedYear {
     // read, that the openings may lag and why.
     QStringList carried;
     QString carryLags;
+    // Opened: the years the list lacked that the company's record names,
+    // listed again (keepYearList()), told once.
+    std::vector<QString> listedAgain;
 };
 
 // The one message of an opening that names the years away, where each was

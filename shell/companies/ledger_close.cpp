@@ -104,12 +104,20 @@ std::set<Invoice> collectedElsewhere(
     const store::PortfolioSide &s = store::portfolioSide(side);
     const QString openYear = year.year();
     YearsInPlace look(year.companyDir);
-    const std::vector<QString> holders = recorded ? *recorded : look.held();
+    // The company's years are the ones its list names: a list that is no
+    // answer refuses the read, never reads fewer years.
+    std::vector<QString> listed;
+    try {
+        listed = look.years();
+    } catch (const text::ItemFileError &e) {
+        throw CarryBlocked(e);
+    }
+    const std::vector<QString> holders = recorded ? *recorded : listed;
     std::set<Invoice> out;
     for (const QString &holder : holders) {
         if (holder == openYear || !isYearText(holder))
             continue;
-        if (!look.isListed(holder) && !look.holds(holder))
+        if (std::find(listed.begin(), listed.end(), holder) == listed.end())
             continue;
         if (!look(holder))
             throw CarryBlocked(holder, lookedAtFor(year.companyDir, holder), true);
@@ -188,8 +196,19 @@ CarryBlocked::CarryBlocked(const QString &year, const std::filesystem::path &loo
 {
 }
 
+CarryBlocked::CarryBlocked(const text::ItemFileError &list)
+    : SaveRefused(QString::fromUtf8(list.what()))
+    , m_lookedAt(list.file())
+    , m_away(false)
+    , m_detail(QString::fromUtf8(list.what()))
+    , m_list(true)
+{
+}
+
 QString CarryBlocked::lagText() const
 {
+    if (m_list)
+        return strings::str(OpeningsMayLagList).arg(m_detail);
     if (m_away)
         return strings::str(OpeningsMayLagAway).arg(m_year, text::pathText(m_lookedAt));
     if (m_cause == dao::Cause::InUse)

@@ -21,6 +21,7 @@
 #include "platform/strings/strings.h"
 #include "platform/text/currency.h"
 #include "platform/text/date.h"
+#include "platform/text/item_file.h"
 #include "shell/common/save_refused.h"
 #include "shell/companies/year_parties.h"
 #include "store/store_context.h"
@@ -105,6 +106,9 @@ inline constexpr int OpeningsMayLagUnread = 1493; // %1 the year, %2 its file, %
 // file of the year past the wait: %1 the year, %2 the file.
 inline constexpr int CarryHeldTooLong = 1580;
 inline constexpr int OpeningsMayLagHeld = 1581;
+// The openings' word where the company's year list is no answer: %1 what
+// the list's reading said.
+inline constexpr int OpeningsMayLagList = 1803;
 
 // A close, or a carry of closes, that cannot read a year it needs: a listed
 // year away, or a file of one that cannot be read (damaged, held by another
@@ -115,6 +119,9 @@ public:
     CarryBlocked(const QString &year, const std::filesystem::path &lookedAt, bool away, const QString &detail = {});
     // A file of the year that could not be read: what the database said of it.
     CarryBlocked(const QString &year, const std::filesystem::path &lookedAt, const dao::Error &e);
+    // The company's year list cannot be read, or is not whole (listedYears()):
+    // which years there are to read cannot be told. year() is empty.
+    explicit CarryBlocked(const text::ItemFileError &list);
     const QString &year() const { return m_year; }
     // Why its file could not be read (InUse: another program held it past the wait).
     dao::Cause cause() const { return m_cause; }
@@ -130,6 +137,7 @@ private:
     bool m_away;
     QString m_detail;
     dao::Cause m_cause = dao::Cause::Other;
+    bool m_list = false;
 };
 
 // The closes of the year's clients (suppliers) from its files in

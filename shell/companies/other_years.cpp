@@ -774,6 +774,8 @@ store::Failures recordMovementHolders(const store::YearContext &ctx, const std::
         // A year deleted or away meanwhile: a later opening reads it.
         if (dao::causeOf(e.code()) != dao::Cause::Gone && dao::causeOf(e.code()) != dao::Cause::Missing)
             return {{routine, QString::fromStdString(e.what()), std::current_exception()}};
+    } catch (const SaveRefused &) {
+        // The year list no answer: a later opening reads every year.
     }
     return {};
 }

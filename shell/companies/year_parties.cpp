@@ -200,12 +200,6 @@ std::optional<YearParties::UnreadYear> YearParties::readOtherYears()
             return UnreadYear {year, false, file, e.code(), e.message()};
         }
     }
-    // A year folder the list does not name is no year of the company's, but
-    // its register names its rows as every list names them: read as a list
-    // reads it, its rows nobody's where it cannot be.
-    for (const QString &year : yearsOnDisk(m_companyDir))
-        if (year != m_openYear && !m_registers.count(year) && !m_away(year))
-            m_registers[year] = read(text::resolvePath(m_companyDir / year.toStdString() / "gest.mdb"));
     m_readsNoFile = true;
     m_owners.clear();
     return std::nullopt;
@@ -223,10 +217,10 @@ std::optional<QString> YearParties::standIn(const QString &year)
         }
         m_listed->push_back(m_openYear);
         std::sort(m_listed->begin(), m_listed->end());
-        m_onDisk = yearsOnDisk(m_companyDir);
     }
-    if (std::binary_search(m_listed->begin(), m_listed->end(), year)
-        || std::find(m_onDisk->begin(), m_onDisk->end(), year) != m_onDisk->end())
+    // A folder the list does not name (left by a let-go, put there by hand)
+    // is no year of the company's: its register names nothing.
+    if (std::binary_search(m_listed->begin(), m_listed->end(), year))
         return std::nullopt;
     const auto after = std::upper_bound(m_listed->begin(), m_listed->end(), year);
     if (after == m_listed->end())

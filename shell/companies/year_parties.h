@@ -10,10 +10,10 @@
 // several of that name, the one that writes it alike (accents and eñe
 // kept). The number alone never decides, and a row is never two parties'.
 // The open year's own rows (and those without a year) are its register's by
-// number. A year the company never had (neither listed nor in its folder:
-// an import of everything brought its rows) names its parties as the first
-// year after it that the company lists, whose register was carried from
-// it. A year whose register cannot be read (away, being deleted) tells
+// number. A year the company does not have (not listed: an import of
+// everything brought its rows, or it was let go, whatever folder of it is
+// left) names its parties as the first year after it that the company
+// lists, whose register was carried from it. A year whose register cannot be read (away, being deleted) tells
 // nobody's name: its rows are named by number and year, and are left out of
 // any party's rows, which the caller tells, with why each row is nobody's
 // (RowOwner).
@@ -158,8 +158,8 @@ public:
     // not be read (damaged, or held by another program past the wait). From
     // then on no file is read: the open year's register is the step's to
     // give (setRegister()), and a row of a year not read is nobody's
-    // (Unread): a year being deleted, or not listed whose folder is not on
-    // the disk or cannot be read, as always.
+    // (Unread): a year being deleted, as always; one not listed is named by
+    // the listed year after it, whatever folder of it is left.
     std::optional<UnreadYear> readOtherYears();
 
     // The name a row of year shows for its party: its own year's register's;
@@ -194,8 +194,8 @@ public:
 
 private:
     const QString &yearOf(const QString &year) const { return year.isEmpty() ? m_openYear : year; }
-    // The year whose register names the parties of a year the company never
-    // had; nullopt for any other year, or none after it.
+    // The year whose register names the parties of a year the company does
+    // not have (not listed); nullopt for any other year, or none after it.
     std::optional<QString> standIn(const QString &year);
     std::optional<Register> read(const std::filesystem::path &file) const;
     RowOwner decide(const QString &year, qint64 number);
@@ -210,7 +210,7 @@ private:
     YearsAway m_away;
     std::map<QString, std::optional<Register>> m_registers;
     bool m_readsNoFile = false; // readOtherYears() read what there is to read
-    std::optional<std::vector<QString>> m_listed, m_onDisk; // read once, for standIn()
+    std::optional<std::vector<QString>> m_listed; // read once, for standIn()
     bool m_indexed = false;
     std::unordered_map<QString, qint64> m_byNif;
     std::unordered_multimap<QString, qint64> m_byName;

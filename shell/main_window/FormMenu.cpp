@@ -507,6 +507,9 @@ void FormMenu::Obre_Exercici()
     // The year is open and usable as far as it goes; what it lacks is told once, here.
     if (const store::Failures failures = takeOpeningFailures(); !failures.empty())
         MsgBox(str(7606) + QLatin1Char('\n') + failuresText(failures), vbExclamation);
+    // So are the years the list had lost, listed again.
+    if (const QString listed = yearsListedAgainText(opened.listedAgain); !listed.isEmpty())
+        MsgBox(listed, vbInformation);
     // So are the other years away, and what waits for them.
     if (!opened.away.empty())
         MsgBox(awayAtOpeningText(opened.away), vbExclamation);

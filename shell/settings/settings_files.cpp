@@ -255,12 +255,18 @@ bool appendYear(const path &companyDir, const YearEntry &entry)
 void removeYear(const path &companyDir, const QString &year)
 {
     const dao::FolderLock company(companyDir);
-    const std::vector<YearEntry> before = readYearList(companyDir);
+    std::vector<YearEntry> entries = readYearList(companyDir);
+    std::erase_if(entries, [&](const YearEntry &e) { return e.year.left(4) == year; });
+    writeYearList(companyDir, entries);
+}
+
+void writeYearList(const path &companyDir, const std::vector<YearEntry> &entries)
+{
+    const dao::FolderLock company(companyDir);
     keepCopy(file(companyDir, QStringLiteral("exercici.LST")), file(companyDir, QStringLiteral("exercici.cop")));
     std::vector<ItemLine> lines;
-    for (const YearEntry &e : before)
-        if (e.year.left(4) != year)
-            lines.push_back({e.year, e.currency});
+    for (const YearEntry &e : entries)
+        lines.push_back({e.year, e.currency});
     text::writeItemFile(file(companyDir, QStringLiteral("exercici.LST")), lines);
 }
 

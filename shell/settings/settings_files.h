@@ -94,6 +94,8 @@ bool appendYear(const path &companyDir, const YearEntry &entry);
 // Copies the list to exercici.cop, then writes it anew without every entry
 // that names the year.
 void removeYear(const path &companyDir, const QString &year);
+// Copies the list to exercici.cop, then writes it anew with these entries.
+void writeYearList(const path &companyDir, const std::vector<YearEntry> &entries);
 
 // <year>.DAT: the year's settings, the rates as typed.
 struct YearSettings {

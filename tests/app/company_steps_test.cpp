@@ -6,6 +6,8 @@
 // deletion killed at each of its steps.
 #include "tests/app/company_steps.h"
 
+#include "store/company_years.h"
+
 #include "platform/dao/database.h"
 
 #include <gtest/gtest.h>
@@ -42,12 +44,15 @@ TEST_F(CompanyStepsTest, CreatingAYearAnotherProgramWorksInIsRefusedAndChangesNo
     EXPECT_EQ(rowsOf(QStringLiteral("2009")), before);
     EXPECT_EQ(listed(), (QStringList {QStringLiteral("2008"), QStringLiteral("2009")}));
 
-    // The list lost the year (as two programs changing it at once once made it).
+    // The list lost the year (as two programs changing it at once once made
+    // it): the year is still the company's, and an opening lists it again.
     shell::removeYear(companyDir(), QStringLiteral("2009"));
     EXPECT_EQ(shell::createFiscalYear(companyDir(), again, shell::programTemplates()).refused,
         shell::CreatedYear::Refused::OpenElsewhere);
     EXPECT_EQ(rowsOf(QStringLiteral("2009")), before);
     EXPECT_EQ(listed(), QStringList {QStringLiteral("2008")});
+    EXPECT_EQ(shell::keepYearList(companyDir()), std::vector<QString> {QStringLiteral("2009")});
+    EXPECT_EQ(listed(), (QStringList {QStringLiteral("2008"), QStringLiteral("2009")}));
 
     EXPECT_TRUE(other.finish());
     EXPECT_EQ(count(yearDir("2009") / "FrasOUT.mdb", QStringLiteral("SELECT count(*) FROM FrasOut")), 5);
@@ -123,7 +128,13 @@ TEST_F(CompanyStepsTest, ACompanyIsNotDeletedWhileAProgramHasOneOfItsYearsOpen)
     const shell::CompanyDeletion listedYear = shell::deleteCompany(testCompany.dataRoot(), key);
     EXPECT_EQ(listedYear.outcome, shell::CompanyDeletion::YearOpen);
     EXPECT_EQ(listedYear.year, QStringLiteral("2008"));
+    // Lost to the list, and to the company's record of its years (as a
+    // let-go elsewhere leaves it): still open in the other program.
     shell::removeYear(companyDir(), QStringLiteral("2008"));
+    {
+        dao::Database record = dao::Database::open(testCompany.companyFile("cartera.mdb"));
+        store::noteYearGone(record, QStringLiteral("main"), QStringLiteral("2008"));
+    }
     const shell::CompanyDeletion lostYear = shell::deleteCompany(testCompany.dataRoot(), key);
     EXPECT_EQ(lostYear.outcome, shell::CompanyDeletion::YearOpen);
     EXPECT_EQ(lostYear.year, QStringLiteral("2008"));

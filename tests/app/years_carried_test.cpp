@@ -220,10 +220,12 @@ TEST_P(LateWorkTest, AnotherProgramsLateWorkReachesAYearOpenHere)
 }
 
 // Another tool rewrites the company's year list in place (cut, then written
-// again) while a sale commits into 2002: read empty, cut after its first
-// line (2001 alone) or inside its second. The sale is noted all the same:
-// every later year opens right once the list is whole again, and a read
-// while it is cut carries it too.
+// again) while a clerk works in 2002: read empty, cut after its first line
+// (2001 alone) or inside its second. A correction of an opening is noted all
+// the same (the company's record of its years says which are its); a sale,
+// whose number looks at the other years, is refused naming the list; so is
+// a read of the later years' openings, never carried short. Every later
+// year opens right once the list is whole again.
 TEST_P(LateWorkTest, ASaleWhileTheYearListIsCutReachesEveryLaterYear)
 {
     expectEveryLaterYear("the years as made");
@@ -249,26 +251,28 @@ TEST_P(LateWorkTest, ASaleWhileTheYearListIsCutReachesEveryLaterYear)
     for (const auto &c : cuts) {
         SCOPED_TRACE(c.what);
         writeInPlace(c.cut);
-        EXPECT_GT(sale(y2002, b, jose, units(++total)), 0);
-        clerk.add(y2002, true, b, units(total));
+        typeOpening(y2002, b, units(++total));
+        clerk.correct(y2002, true, b, units(total));
+        try {
+            sale(y2002, b, jose, units(7));
+            ADD_FAILURE() << "a sale numbered on a list cut short";
+        } catch (const shell::SaveRefused &e) {
+            EXPECT_TRUE(e.message().contains(strings::str(shell::YearListLacks, 1).arg(QString()).left(20)))
+                << e.message().toStdString();
+        }
+        EXPECT_THROW(shell::carryClosesOf(ctx(lastYear())), shell::CarryBlocked) << "read while the list is cut";
         writeInPlace(whole);
         expectEveryLaterYear("the list whole again");
-
-        writeInPlace(c.cut);
-        EXPECT_GT(sale(y2002, b, jose, units(++total)), 0);
-        clerk.add(y2002, true, b, units(total));
-        expectEveryLaterYear("read while the list is cut");
-        writeInPlace(whole);
     }
 }
 
-// What the year list answers: the years it names where it names one whose
-// folder is there, or where no year's folder is (every year away); nothing
-// where it names none of those there (read empty, or cut short to a year
-// gone, as another program rewrites it in place): a step refuses naming the
-// list, or reads the folders, and a year whose folder is there is the
-// company's whatever the list says.
-TEST_F(YearsCarriedTest, AYearListNamingNoneOfTheYearsThereIsNoAnswer)
+// What the year list answers: the years it names where it names every year
+// of the company's record of its years, whatever folders are there or away;
+// nothing where it lacks one (read empty, or cut short, as another program
+// rewrites it in place): a step refuses naming the list. Where the company
+// keeps no record (an older build's), a list answers where it names a year
+// whose folder is there, or where no year's folder is.
+TEST_F(YearsCarriedTest, AYearListLackingAYearOfTheCompanyIsNoAnswer)
 {
     const QString y2001 = QStringLiteral("2001"), y2002 = QStringLiteral("2002");
     makeYear(y2002);
@@ -281,41 +285,47 @@ TEST_F(YearsCarriedTest, AYearListNamingNoneOfTheYearsThereIsNoAnswer)
         const char *what;
         QByteArray bytes;
         bool away; // every year's folder elsewhere
-        std::optional<Years> years;
+        std::optional<Years> years, withoutRecord;
     } cases[] = {
-        {"whole", whole, false, Years {y2001, y2002}},
-        {"cut to its last line", whole.mid(firstLine), false, Years {y2002}},
-        {"read empty", QByteArray(), false, std::nullopt},
-        {"naming a year gone", whole.left(firstLine).replace("2001", "2009"), false, std::nullopt},
-        {"every year away", whole, true, Years {y2001, y2002}},
-        {"read empty, every year away", QByteArray(), true, Years {}},
+        {"whole", whole, false, Years {y2001, y2002}, Years {y2001, y2002}},
+        {"cut to its last line", whole.mid(firstLine), false, std::nullopt, Years {y2002}},
+        {"read empty", QByteArray(), false, std::nullopt, std::nullopt},
+        {"naming a year gone", whole.left(firstLine).replace("2001", "2009"), false, std::nullopt, std::nullopt},
+        {"every year away", whole, true, Years {y2001, y2002}, Years {y2001, y2002}},
+        {"read empty, every year away", QByteArray(), true, std::nullopt, Years {}},
     };
     fs::create_directories(aside);
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        {
-            QFile f(QString::fromStdString(list.string()));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            ASSERT_EQ(f.write(c.bytes), c.bytes.size());
+    for (const bool record : {true, false}) {
+        if (!record)
+            dao::Database::open(testCompany.companyFile("cartera.mdb"))
+                .execute(QStringLiteral("DROP TABLE ejercicios_empresa"));
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (record ? "" : ", no record"));
+            const std::optional<Years> &expected = record ? c.years : c.withoutRecord;
+            {
+                QFile f(QString::fromStdString(list.string()));
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                ASSERT_EQ(f.write(c.bytes), c.bytes.size());
+            }
+            if (c.away)
+                for (const QString &y : {y2001, y2002})
+                    fs::rename(yearDir(y), aside / y.toStdString());
+            try {
+                const Years years = shell::listedYears(companyDir());
+                EXPECT_EQ(std::optional<Years>(years), expected);
+            } catch (const text::ItemFileError &e) {
+                EXPECT_FALSE(expected) << e.what();
+                EXPECT_EQ(e.file(), text::resolvePath(list));
+            }
+            shell::YearsInPlace look(companyDir());
+            if (expected)
+                EXPECT_FALSE(look.has(QStringLiteral("2009")));
+            else
+                EXPECT_THROW(look.years(), text::ItemFileError);
+            if (c.away)
+                for (const QString &y : {y2001, y2002})
+                    fs::rename(aside / y.toStdString(), yearDir(y));
         }
-        if (c.away)
-            for (const QString &y : {y2001, y2002})
-                fs::rename(yearDir(y), aside / y.toStdString());
-        try {
-            const Years years = shell::listedYears(companyDir());
-            EXPECT_EQ(std::optional<Years>(years), c.years);
-        } catch (const text::ItemFileError &e) {
-            EXPECT_FALSE(c.years) << e.what();
-            EXPECT_EQ(e.file(), text::resolvePath(list));
-            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(strings::str(shell::YearListNamesNoYear)));
-        }
-        shell::YearsInPlace look(companyDir());
-        const bool listed = c.years && std::find(c.years->begin(), c.years->end(), y2002) != c.years->end();
-        EXPECT_EQ(look.holds(y2002), !c.away || listed);
-        EXPECT_EQ(look.holds(QStringLiteral("2009")), false);
-        if (c.away)
-            for (const QString &y : {y2001, y2002})
-                fs::rename(aside / y.toStdString(), yearDir(y));
     }
 }
 
@@ -1006,7 +1016,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, PutBackAfterFirstReckoningTest,
     });
 
 // What 2002 closed when 2003 was away is 2003's alone: 2003 deleted once
-// back, or its folder and list entry taken away by hand, and made again
+// back, or its folder, list entry and settings taken away by hand, and made again
 // from 2002, opens at what 2002 closes then, and later reads keep it there.
 class YearAwayGoneTest : public YearsCarriedTest, public ::testing::WithParamInterface<bool> { };
 
@@ -1018,8 +1028,12 @@ TEST_P(YearAwayGoneTest, WhatAYearClosedForAYearAwayGoesWithThatYear)
     const qint32 a = o.angels;
     ASSERT_EQ(shell::openFiscalYear(y2002, 1).outcome, shell::YearOpening::Opened);
     if (byHand) {
+        // Its folder, list entry and settings file taken away by hand: the
+        // next look at the company's list (an opening's) finds it gone.
         fs::remove_all(o.aside);
         shell::removeYear(companyDir(), y2003);
+        fs::remove(companyDir() / "2003.DAT");
+        EXPECT_TRUE(shell::keepYearList(companyDir()).empty());
     } else {
         fs::rename(o.aside, yearDir(y2003));
         ASSERT_EQ(shell::deleteFiscalYear(companyDir(), y2003).outcome, YearDeletion::Outcome::Deleted);

@@ -6,6 +6,8 @@
 // found them.
 #include "tests/app/company_steps.h"
 
+#include "store/company_years.h"
+
 #include "platform/text/paths.h"
 #include "shell/common/save_refused.h"
 #include "shell/companies/company.h"
@@ -144,7 +146,13 @@ TEST_F(YearsKeptTest, AYearsFolderOrTheListChangedByAnotherProgramIsLookedAtAgai
     EXPECT_EQ(shell::yearsMissing(companyDir()), std::vector<QString> {y2009});
 
     const timespec listWas = changedAt(list);
+    // Taken off the list and the company's record, as another program's
+    // deletion does.
     OtherProgram takesOffList([&] {
+        {
+            dao::Database record = dao::Database::open(testCompany.companyFile("cartera.mdb"));
+            store::noteYearGone(record, QStringLiteral("main"), y2009);
+        }
         shell::removeYear(companyDir(), y2009);
         setChangedAt(list, listWas);
     });

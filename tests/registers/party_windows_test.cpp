@@ -6,6 +6,7 @@
 #include "platform/forms/colours.h"
 #include "registers/frmProveidors.h"
 #include "registers/frmclients.h"
+#include "shell/settings/settings_files.h"
 #include "tests/registers/register_window_testing.h"
 
 #include <QCheckBox>
@@ -289,8 +290,9 @@ TEST_F(CustomersWindow, ARefusalForARowOfAnotherYearNamesTheRow)
     angels.nom = QStringLiteral("Àngels Ribas Puig");
     angels.NIF = QStringLiteral("33333333P");
     const qint32 key = saveParty(ctx, PartyKind::Customer, angels, true).key;
-    std::filesystem::create_directories(companyDir / "2008");
-    std::filesystem::copy_file(yearFile("gest.mdb"), companyDir / "2008" / "gest.mdb");
+    // 2008, a year of the company's, whole, its register its own.
+    std::filesystem::copy(yearDir, companyDir / "2008", std::filesystem::copy_options::recursive);
+    shell::appendYear(companyDir, {QStringLiteral("2008"), QStringLiteral("Euros")});
     exec(companyDir / "2008" / "gest.mdb",
         QStringLiteral("UPDATE Clients SET client = 40, nom = 'Àngels Ribas', NIF = '33.333.333-p'"));
     testsupport::PortfolioRow row;

@@ -12,6 +12,7 @@
 #include "shell/main_window/FormMenu.h"
 #include "shell/main_window/shell_windows.h"
 #include "shell/main_window/startup.h"
+#include "store/company_years.h"
 
 #include "platform/dao/folder_use.h"
 #include "platform/forms/controls.h"
@@ -422,16 +423,23 @@ TEST_F(FiscalYearWindow, DeletingAnEmptyYearAsksOnceAndTouchesNothingElse)
     EXPECT_EQ(stillIn, elsewhere);
     EXPECT_EQ(entries(w), QStringList {QStringLiteral("2007")});
 
-    // What went: the year's files, its settings file; the list rewritten with its copy kept.
+    // What went: the year's files, its settings file; the list rewritten with
+    // its copy kept, the company's record of its years without it.
     auto after = snapshot(base);
     for (auto it = before.begin(); it != before.end();) {
         const std::string &name = it->first;
         const bool yearFileGone = name.rfind("Kestlo/LLibres/12345678.EMP/2008", 0) == 0;
-        if (yearFileGone || name == "Kestlo/LLibres/12345678.EMP/exercici.LST")
+        if (yearFileGone || name == "Kestlo/LLibres/12345678.EMP/exercici.LST"
+            || name == "Kestlo/LLibres/12345678.EMP/cartera.mdb")
             it = before.erase(it);
         else
             ++it;
     }
+    after.erase("Kestlo/LLibres/12345678.EMP/cartera.mdb");
+    const std::optional<std::vector<store::RecordedYear>> recorded = store::companyYears(companyDir);
+    ASSERT_TRUE(recorded);
+    EXPECT_EQ(recorded->size(), 1u);
+    EXPECT_EQ(recorded->front().year, QStringLiteral("2007"));
     EXPECT_EQ(bytesOf(companyDir / "exercici.LST"), "\"2007\",\"Euros\"\r\n");
     EXPECT_EQ(bytesOf(companyDir / "exercici.cop"), "\"2007\",\"Euros\"\r\n\"2008\",\"Euros\"\r\n");
     after.erase("Kestlo/LLibres/12345678.EMP/exercici.LST");

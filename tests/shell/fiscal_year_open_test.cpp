@@ -354,6 +354,8 @@ TEST_F(OpenYear, OpeningFinishesTheImportsCopiesAndRemovesSuperJournalsNobodyNee
 {
     ASSERT_TRUE(create("2008").listed);
     setUpTreasury("2008");
+    // The company's record of its years as an earlier opening left it.
+    shell::keepYearList(companyDir);
     // The import's copies killed once they had become the new set.
     const std::vector<dao::FileCopy> copies {{yearFile("2008", "gest.mdb"), yearFile("2008", "_gest.bck")},
         {companyDir / "cartera.mdb", companyDir / "_cartera.bck"}};

@@ -42,8 +42,10 @@ TEST_F(StoreTreasuryTest, SetUpMakesTheFilesAndSeedsTheAccounts)
     dao::Database tesorer = dao::Database::open(yearFile("tesorer.mdb"));
     EXPECT_EQ(storetest::tableNames(tesorer).join(u' '), QStringLiteral("entidades movimientos otros_movimientos"));
     dao::Database cartera = dao::Database::open(companyFile("cartera.mdb"));
-    // A portfolio made now notes from the start what moves the years' closes.
-    EXPECT_EQ(storetest::tableNames(cartera).join(u' '), QStringLiteral("cartera saldos_por_llevar"));
+    // A portfolio made now notes from the start what moves the years' closes,
+    // and which years the company has.
+    EXPECT_EQ(
+        storetest::tableNames(cartera).join(u' '), QStringLiteral("cartera saldos_por_llevar ejercicios_empresa"));
 
     EXPECT_EQ(rows(yearFile("tesorer.mdb"),
                   QStringLiteral("SELECT Id, Grup, entidad, Debe, Haber, Saldo, ccc FROM entidades")),

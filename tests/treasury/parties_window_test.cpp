@@ -14,6 +14,7 @@
 #include "platform/text/paths.h"
 #include "shell/companies/year_parties.h"
 #include "shell/settings/report_setup.h"
+#include "shell/settings/settings_files.h"
 #include "store/treasury_db.h"
 #include "swapped_registers_fixture.h"
 #include "tests/support/test_rows.h"
@@ -108,10 +109,12 @@ TEST_F(PartiesWindowTest, TheCollectionsAndPaymentsWindowsListAPartysRowsOfBothY
     old.Factura = QStringLiteral("P-9/99");
     old.Total = amount("10");
     testsupport::addPortfolioRow(dir("2026"), old);
-    // One of a year whose register cannot be read (its folder there, the
-    // register damaged): nobody knows whose, and the window says so.
-    std::filesystem::create_directory(dir("1998"));
-    std::ofstream(dir("1998") / "gest.mdb") << "no es una base de datos";
+    // One of a year of the company's whose register cannot be read (listed,
+    // its folder there with its files, the register damaged): nobody knows
+    // whose, and the window says so.
+    shell::appendYear(dir("2026").parent_path(), {QStringLiteral("1998"), QStringLiteral("Ptes.")});
+    std::filesystem::copy(dir("2025"), dir("1998"), std::filesystem::copy_options::recursive);
+    std::ofstream(dir("1998") / "gest.mdb", std::ios::trunc) << "no es una base de datos";
     old.data = Date(1998, 5, 1);
     old.Ejercicio = QStringLiteral("1998");
     old.Factura = QStringLiteral("P-8/98");

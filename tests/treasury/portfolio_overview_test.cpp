@@ -8,6 +8,7 @@
 #include "platform/strings/strings.h"
 #include "shell/common/state.h"
 #include "shell/companies/fiscal_year_open.h"
+#include "shell/settings/settings_files.h"
 #include "tests/support/test_rows.h"
 #include "treasury/portfolio_overview.h"
 #include "treasury/staging.h"
@@ -83,7 +84,8 @@ TEST_F(PortfolioOverview, EachSideWithItsNamesFilterAndOrder)
     const qint32 p = row("In", 1, Date(2008, 2, 1), Date(2008, 3, 1), "80");
     const qint32 staged = row("In", 1, Date(2008, 2, 1), {}, "30");
     treasury::stageRow(ctx(), staged, Currency());
-    // 2006's folder is there, its register damaged.
+    // 2006, a year of the company's, its folder there, its register damaged.
+    shell::appendYear(testCompany.companyDir(), {QStringLiteral("2006"), QStringLiteral("Euros")});
     std::filesystem::create_directory(testCompany.companyDir() / "2006");
     std::ofstream(testCompany.companyDir() / "2006" / "gest.mdb") << "no es una base de datos";
     const qint32 unread = row("Out", 2, Date(2006, 10, 1), {}, "9", "0", "2006");
