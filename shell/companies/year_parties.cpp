@@ -217,6 +217,7 @@ void YearParties::setRegister(const QString &year, Register entries)
     m_registers[yearOf(year)] = std::move(entries);
     // What was decided on the register it replaces goes with it.
     m_owners.clear();
+    m_claimed.clear();
     m_indexed = false;
     m_byNif.clear();
     m_byName.clear();
@@ -254,6 +255,7 @@ std::optional<YearParties::UnreadYear> YearParties::readOtherYears()
     knownOf(m_openYear);
     m_readsNoFile = true;
     m_owners.clear();
+    m_claimed.clear();
     return std::nullopt;
 }
 
@@ -387,9 +389,26 @@ RowOwner YearParties::decide(const QString &year, qint64 number)
     // A year the company never had names its rows by a later register: no record speaks of it.
     if (byRule.party || !m_registers.count(year))
         return byRule;
-    if (const std::optional<qint64> kept = followKnown(year, number, row->second))
+    // The record's party, unless the rule gives her to another party of the
+    // row's year: a row is never two parties', nor a party two parties' by
+    // the record alone.
+    if (const std::optional<qint64> kept = followKnown(year, number, row->second); kept && !claimedByRule(year, *kept))
         return {kept};
     return byRule;
+}
+
+bool YearParties::claimedByRule(const QString &year, qint64 party)
+{
+    auto it = m_claimed.find(year);
+    if (it == m_claimed.end()) {
+        std::set<qint64> claimed;
+        if (const Register *entries = registerOf(year))
+            for (const auto &[number, entry] : *entries)
+                if (const std::optional<qint64> owner = decide(entry, number).party)
+                    claimed.insert(*owner);
+        it = m_claimed.emplace(year, std::move(claimed)).first;
+    }
+    return it->second.count(party) > 0;
 }
 
 std::optional<qint64> YearParties::followKnown(const QString &year, qint64 number, const Entry &entry)

@@ -35,6 +35,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -199,9 +200,10 @@ public:
     // partial import adds a party the year has again), the first; else
     // nobody, and why. Where that finds nobody, the party each later year's
     // record says it is, year by year up to the open one, where that party
-    // is still there and no NIF tells them apart (each with one that tells
-    // a party, two); a party the open year's record says is none of its own
-    // is nobody's.
+    // is still there, no NIF tells them apart (each with one that tells a
+    // party, two) and the rule gives her to no other party of the row's
+    // year; a party the open year's record says is none of its own is
+    // nobody's.
     RowOwner owner(const QString &year, qint64 number);
     // The party alone: nullopt when nobody of the open year is the row's.
     std::optional<qint64> ownerOf(const QString &year, qint64 number) { return owner(year, number).party; }
@@ -220,6 +222,8 @@ private:
     // The party of the open year that the later years' records lead a row of
     // year to, from its entry there.
     std::optional<qint64> followKnown(const QString &year, qint64 number, const Entry &entry);
+    // Whether the rule gives party of the open year to a party of year.
+    bool claimedByRule(const QString &year, qint64 party);
     RowOwner decide(const QString &year, qint64 number);
     RowOwner decide(const Entry &entry, qint64 number);
     // The open year's register by NIF and by name, for owner().
@@ -232,6 +236,7 @@ private:
     YearsAway m_away;
     std::map<QString, std::optional<Register>> m_registers;
     std::map<QString, std::optional<store::PartiesKnown>> m_known;
+    std::map<QString, std::set<qint64>> m_claimed; // claimedByRule(), by year
     bool m_readsNoFile = false; // readOtherYears() read what there is to read
     std::optional<std::vector<QString>> m_listed, m_onDisk; // read once, for standIn()
     bool m_indexed = false;

@@ -281,6 +281,21 @@ TEST(YearPartiesKnown, WhereTheRuleFindsNobodyTheLaterYearsRecordsTellWhoARowIs)
         EXPECT_EQ(owner.why, c.nobody);
     }
 
+    // The record's party the rule gives to another party of the year before
+    // is hers: a register whose names were swapped by hand.
+    {
+        YearParties swapped(fs::temp_directory_path(), y10, fs::temp_directory_path(), shell::PartyKind::Client);
+        swapped.setRegister(y09,
+            {{1, YearParties::entryOf(QStringLiteral("Àngels"), QStringLiteral("11111111H"))},
+                {2, YearParties::entryOf(QStringLiteral("Martí"), QString())}});
+        swapped.setRegister(y10,
+            {{1, YearParties::entryOf(QStringLiteral("Martí Soler"), QString())},
+                {2, YearParties::entryOf(QStringLiteral("Àngels"), QStringLiteral("11111111H"))}});
+        swapped.setKnown(y10, {2, {{1, 1}, {2, 2}}});
+        EXPECT_EQ(swapped.ownerOf(y09, 1), 2);
+        EXPECT_EQ(swapped.owner(y09, 2).why, shell::NobodyWhy::NoNamesake);
+    }
+
     // A chain of renames over three years, each year's record deciding: a
     // row of 2008 is 2010's party; where one year's record does not, nobody.
     YearParties parties(fs::temp_directory_path(), y10, fs::temp_directory_path(), shell::PartyKind::Client);
