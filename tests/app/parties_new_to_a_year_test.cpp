@@ -15,6 +15,7 @@
 #include "shell/common/amounts.h"
 #include "shell/companies/closes_carried.h"
 #include "shell/companies/fiscal_year_open.h"
+#include "shell/settings/module_settings_company.h"
 
 #include <QFile>
 
@@ -556,6 +557,46 @@ TEST_F(ClerkKeptRegistersTest, LateWorkReachesTheClerksOwnPartyOrIsToldAndNothin
             EXPECT_EQ(registerOf(year, clients).size(), (rows[{year, clients}])) << year.toStdString();
     expectOpensAsTheClerkSays(clerk, 2003);
     EXPECT_EQ(shell::carryClosesUpTo(companyDir(), y2003), QStringList {});
+}
+
+// A company that kept its books without the treasury, 2001 and 2002 made so,
+// switches it on: 2002 begins to follow 2001 then. A party 2001 had before
+// (renamed in 2002 by the clerk) is told, never copied; one added to 2001
+// afterwards is taken into 2002 at what 2001 closes her, once.
+class TreasurySwitchedOnTest : public YearsCarriedTest {
+protected:
+    testsupport::CompanyOptions companyOptions() const override
+    {
+        testsupport::CompanyOptions o = YearsCarriedTest::companyOptions();
+        o.treasury = false;
+        return o;
+    }
+};
+
+TEST_F(TreasurySwitchedOnTest, OnlyAPartyAddedToTheYearBeforeAfterwardsIsTakenIn)
+{
+    const QString y2001 = QStringLiteral("2001"), y2002 = QStringLiteral("2002");
+    const QString manolo = QStringLiteral("Bar Manolo"), nuria = QStringLiteral("Núria Solé");
+    const qint32 bar = party(y2001, PartyKind::Customer, manolo, QString());
+    makeYear(y2002);
+    rename(y2002, PartyKind::Customer, bar, manolo + QStringLiteral(" e Hijos"), QString());
+    const testsupport::CompanyOptions o = companyOptions();
+    ASSERT_TRUE(shell::saveCompanyData({o.name, o.address, o.town, o.postcode, o.nif}, true).treasury.empty());
+    // Each year's files as its next opening leaves them.
+    for (const QString &year : {y2001, y2002})
+        ASSERT_TRUE(store::Actualiza_Bases(ctx(year)).empty());
+
+    const qint32 added = party(y2001, PartyKind::Customer, nuria, QString());
+    sale(y2001, added, nuria, units(10000));
+    sale(y2001, bar, manolo, units(5000));
+    const QString told = shell::carryClosesUpTo(companyDir(), y2002).join(u'\n');
+    EXPECT_TRUE(told.contains(manolo + QStringLiteral(" (cliente nº %1 del ejercicio 2001) (30,05)").arg(bar)))
+        << told.toStdString();
+    std::map<QString, Currency> opens;
+    for (const auto &[number, row] : registerOf(y2002, true))
+        opens[row.nom] += row.saldo;
+    EXPECT_EQ(
+        opens, (std::map<QString, Currency> {{manolo + QStringLiteral(" e Hijos"), Currency()}, {nuria, cents(6010)}}));
 }
 
 } // namespace
