@@ -3,7 +3,9 @@
 // 2001 (pesetas) or 2002 (euros), two and three years deep. Each later year
 // takes it into its register at what the year before closes it, once; late
 // work for it reaches them all; brought into a later year by the clerk too,
-// it counts that close once; a namesake nobody can tell apart stays told.
+// it counts that close once; a namesake nobody can tell apart stays told. A
+// party a later year already keeps, under whatever name its clerk gives her
+// there, is never taken in again: late work reaches her, or is told.
 #include "tests/app/years_carried.h"
 
 #include "exchange/export.h"
