@@ -21,6 +21,7 @@
 #include "store/file_marks.h"
 #include "store/invoice_rows.h"
 #include "store/movement_holders.h"
+#include "store/parties_known.h"
 #include "store/year_databases.h"
 
 #include <algorithm>
@@ -442,9 +443,15 @@ private:
 
     // The register the file brings opens each party as carried: what the
     // year before was carried at goes with whichever party of it it is now
-    // (shell/companies/closes_carried.h), so later work there moves it.
+    // (shell/companies/closes_carried.h), so later work there moves it. What
+    // the year noted of the year before's parties (store/parties_known.h)
+    // names numbers the file gives again: it goes, and the rule finds them.
     void rebaseCarried(const char *side)
     {
+        inFile(DbFile::gest, [&] {
+            store::forgetPartiesKnown(m_db, m_dbs.schema(DbFile::gest),
+                qstrcmp(side, "Out") == 0 ? store::InvoiceSide::Issued : store::InvoiceSide::Received);
+        });
         if (!m_dbs.tableExists(DbFile::gest, store::kCarriedTable.toString()))
             return;
         inFile(DbFile::gest, [&] {
@@ -506,6 +513,29 @@ private:
     dao::Database *m_yearBefore = nullptr; // its register, read with the run's files
     std::map<shell::PartyKind, shell::YearParties> m_yearBeforeRegisters;
 };
+
+// The register an import of everything brings numbers the year's parties
+// anew: what the year after noted of them (store/parties_known.h) can no
+// longer be vouched for, and goes, its parties found again by the rule
+// alone. Done once nothing can refuse the run, just before it commits: a
+// run that fails after it leaves that year telling what it cannot place,
+// never taking one party for another.
+void forgetKnownInYearAfter(const store::YearContext &ctx, bool suppliers)
+{
+    const QString after = store::yearFrom(ctx.year(), 1);
+    shell::YearsInPlace look(ctx.companyDir);
+    if (!look.holds(after) || !look(after))
+        return;
+    const fs::path gest = text::resolvePath(shell::lookedAtFor(ctx.companyDir, after) / "gest.mdb");
+    if (!text::pathExists(gest))
+        return;
+    dao::Database db = dao::Database::open(gest);
+    dao::Transaction t(db);
+    store::forgetPartiesKnown(db, QStringLiteral("main"), store::InvoiceSide::Issued);
+    if (suppliers)
+        store::forgetPartiesKnown(db, QStringLiteral("main"), store::InvoiceSide::Received);
+    t.commit();
+}
 
 // An import of everything decides on every year's treasury: none may be
 // away. Judged under the company's lock, which every creation and deletion
@@ -638,6 +668,8 @@ ImportOutcome writePlan(const store::YearContext &ctx, const ImportPlan &plan, c
             if (dbs.has(DbFile::tesorer) && store::movementsCarryYear(dbs.db(), dbs.schema(DbFile::tesorer)))
                 store::noteHolders(
                     dbs, year, store::invoiceYearsIn(dbs.db(), dbs.table(DbFile::tesorer, u"movimientos"), year));
+            if (plan.choice.everything)
+                forgetKnownInYearAfter(ctx, !customersOnly(plan.choice));
             transaction.commit();
             if (rows)
                 return rows->outcome();

@@ -64,4 +64,31 @@ void forgetPartiesKnown(dao::Database &db, const QString &schema, InvoiceSide si
         db.execute(QStringLiteral("DELETE FROM %1 WHERE In_Out = ?").arg(tableIn(schema)), {inOut(side)});
 }
 
+qint64 highestGiven(dao::Database &db, const QString &schema, const QString &registerTable, const QString &key)
+{
+    // A number deleted at the top is still given: the sequence remembers it.
+    if (db.tableExists(QStringLiteral("sqlite_sequence"), schema)) {
+        const dao::Value seq
+            = db.scalar(QStringLiteral("SELECT seq FROM %1.sqlite_sequence WHERE name = ?").arg(dao::sqlName(schema)),
+                {registerTable});
+        if (!seq.isNull())
+            return seq.toLong();
+    }
+    return db
+        .scalar(QStringLiteral("SELECT coalesce(max(%1), 0) FROM %2.%3")
+                    .arg(dao::sqlName(key), dao::sqlName(schema), dao::sqlName(registerTable)))
+        .toLong();
+}
+
+void knowEveryPartyCopied(dao::Database &db, const QString &schema, InvoiceSide side, const QString &yearBefore,
+    const QString &registerTable, const QString &key)
+{
+    forgetPartiesKnown(db, schema, side);
+    noteKnownUpTo(db, schema, side, yearBefore, highestGiven(db, schema, registerTable, key));
+    db.execute(QStringLiteral("INSERT OR REPLACE INTO %1 (In_Out, Ejercicio, Origen, Destino) SELECT ?, ?, %2, %2 "
+                              "FROM %3.%4 WHERE %2 > 0")
+                   .arg(tableIn(schema), dao::sqlName(key), dao::sqlName(schema), dao::sqlName(registerTable)),
+        {inOut(side), yearBefore});
+}
+
 } // namespace store

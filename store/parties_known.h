@@ -10,12 +10,11 @@
 //
 // (In_Out: "Out" clients, "In" suppliers; Ejercicio, the year before;
 // Origen, a party's number in that year's register; Destino, the party of
-// this year it is, 0 where it is none (the clerk said so, or nobody can
-// tell). The row of Origen 0 says up to which number the year before's
-// register was this year's when this year began to follow it (made from a
-// copy of it, or its carries started): Destino holds that number, and every
-// party of the year before up to it is this year's party of the same
-// number, where this year still keeps it.)
+// this year it is, 0 where it is none (the clerk said so). The row of
+// Origen 0 says up to which number the year before's register had given
+// when this year began to follow it (made from a copy of it, or its carries
+// started): every party of the year before up to it was there then, so it
+// is no party new to this year, decided or not.)
 #pragma once
 
 #include "platform/dao/database.h"
@@ -34,13 +33,18 @@ inline constexpr QStringView kPartiesKnownTable = u"partes_del_anterior";
 // What a later year (schema's gest.mdb) keeps of the year before's parties
 // on one side.
 struct PartiesKnown {
-    // Every party of the year before up to this number was this year's of
-    // the same number when this year began to follow it; nullopt where the
-    // year cannot tell (a year of an older build).
+    // Every party of the year before up to this number was there when this
+    // year began to follow it; nullopt where the year cannot tell (a year of
+    // an older build, or whose register an import replaced).
     std::optional<qint64> upTo;
     // The parties decided one by one: their number in the year before, the
     // party of this year each is (0: none).
     std::map<qint64, qint64> decided;
+
+    // Whether party number of the year before may be new to this year:
+    // added to the year before after this year began to follow it, and never
+    // decided. A year that cannot tell takes none for new.
+    bool mayBeNew(qint64 number) const { return upTo && number > *upTo && !decided.count(number); }
 };
 
 // Makes the table in schema, where missing.
@@ -48,15 +52,27 @@ void createPartiesKnown(dao::Database &db, const QString &schema);
 // What schema keeps of yearBefore's parties on side; nothing where it keeps no table.
 PartiesKnown partiesKnown(dao::Database &db, const QString &schema, InvoiceSide side, const QString &yearBefore);
 // The highest number of yearBefore's register as this year begins to
-// follow it: every party up to it is this year's of the same number. Makes
-// the table where missing.
+// follow it: every party up to it was there then. Makes the table where
+// missing.
 void noteKnownUpTo(dao::Database &db, const QString &schema, InvoiceSide side, const QString &yearBefore, qint64 upTo);
 // Party origin of yearBefore is this year's party destino (0: none). Makes
 // the table where missing.
 void notePartyKnown(dao::Database &db, const QString &schema, InvoiceSide side, const QString &yearBefore,
     qint64 origin, qint64 destino);
-// A year made anew from a copy of the year before's register starts its own
-// record: what the copy kept of an earlier year goes, on side.
+// What schema keeps of the year before's parties on side goes: a year made
+// anew starts its own record, and numbers an import of everything gave
+// again can no longer be vouched for.
 void forgetPartiesKnown(dao::Database &db, const QString &schema, InvoiceSide side);
+
+// The highest number registerTable (key its number, in schema) has given:
+// its sequence, else its highest number; 0 for none.
+qint64 highestGiven(dao::Database &db, const QString &schema, const QString &registerTable, const QString &key);
+
+// A year made from a copy of yearBefore's register (registerTable in
+// schema) starts its record on side: every party the copy holds is this
+// year's of the same number, and every number the register had given was
+// there.
+void knowEveryPartyCopied(dao::Database &db, const QString &schema, InvoiceSide side, const QString &yearBefore,
+    const QString &registerTable, const QString &key);
 
 } // namespace store

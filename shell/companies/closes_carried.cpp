@@ -10,6 +10,7 @@
 #include "store/file_marks.h"
 #include "store/invoice_rows.h"
 #include "store/kept_files.h"
+#include "store/parties_known.h"
 #include "store/portfolio_sides.h"
 
 #include <algorithm>
@@ -96,6 +97,56 @@ bool takesCarriesFrom(const fs::path &gest, PartyKind kind, const QString &from)
                 .isNull();
 }
 
+// The later year's record of the year before's parties
+// (store/parties_known.h), as a carry reads it in its own transaction (gest,
+// as db names it) and writes it there.
+class KnownParties {
+public:
+    KnownParties(dao::Database &db, QString gest, PartyKind kind, QString from)
+        : m_db(db)
+        , m_gest(std::move(gest))
+        , m_side(sideOf(kind))
+        , m_from(std::move(from))
+        , m_known(store::partiesKnown(m_db, m_gest, m_side, m_from))
+    {
+    }
+
+    const store::PartiesKnown &known() const { return m_known; }
+
+    // Party origin of the year before is the later year's destino from now on.
+    void note(qint64 origin, qint64 destino)
+    {
+        const auto it = m_known.decided.find(origin);
+        if (it != m_known.decided.end() && it->second == destino)
+            return;
+        store::notePartyKnown(m_db, m_gest, m_side, m_from, origin, destino);
+        m_known.decided[origin] = destino;
+    }
+
+    // The later year begins to follow the year before, whose register is
+    // attached as fromRegister: every party it has given a number to is
+    // known there from now on. Afresh, what it kept of an earlier year of
+    // that number goes first.
+    void begin(const QString &fromRegister, PartyKind kind, bool afresh)
+    {
+        if (afresh) {
+            store::forgetPartiesKnown(m_db, m_gest, m_side);
+            m_known = {};
+        }
+        if (m_known.upTo)
+            return;
+        m_known.upTo = store::highestGiven(m_db, fromRegister, registerTable(kind), registerKey(kind));
+        store::noteKnownUpTo(m_db, m_gest, m_side, m_from, *m_known.upTo);
+    }
+
+private:
+    dao::Database &m_db;
+    QString m_gest;
+    InvoiceSide m_side;
+    QString m_from;
+    store::PartiesKnown m_known;
+};
+
 // What the closes of the year `from` come to in the later year: each party
 // of it into the later year's party it is, as the ledger takes it today;
 // what nobody of it is (whole: a whole year's closes) in buckets of its own.
@@ -167,14 +218,6 @@ public:
         return m_db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLong();
     }
 
-    // A copy that turned out not to be the party's after all goes again.
-    void drop(qint64 number)
-    {
-        m_db.execute(QStringLiteral("DELETE FROM %1.%2 WHERE %3 = ?")
-                         .arg(dao::sqlName(m_to), registerTable(m_kind), registerKey(m_kind)),
-            {number});
-    }
-
     const QString &toSchema() const { return m_to; }
 
 private:
@@ -203,23 +246,26 @@ private:
     std::optional<dao::Statement> m_insert;
 };
 
-// The parties of `from` that the year before closes at something and that
-// no party of the later year is (none there has their NIF or their name):
-// each is taken into the later year's register, so that what it owes is
-// carried there as any other party's, and found there again by its NIF or
-// its name as written. One that another party of `from` answers to as well
-// (a namesake, neither NIF telling them apart) stays nobody's, told: which
-// of them the later year would take, nobody can say. The later year's
-// register as parties reads it afterwards; the numbers taken in, by their
-// numbers of `from`.
+// The parties of `from` that the year before closes at something, that no
+// party of the later year is (none there has their NIF or their name, and
+// its record names none), and that were added to `from` after the later
+// year began to follow it (KnownParties): each is taken into the later
+// year's register, so that what it owes is carried there as any other
+// party's, and noted there as the party it is, whatever the clerk calls it
+// later. A party the later year already knew stays told, never copied: the
+// clerk may keep her under another name. One that another party of `from`
+// answers to as well (a namesake, neither NIF telling them apart) stays
+// nobody's, told: which of them the later year would take, nobody can say.
+// The later year's register and record as parties reads them afterwards;
+// the numbers taken in, by their numbers of `from`.
 std::map<qint64, qint64> adoptNewParties(dao::Database &db, const QString &from, const LedgerCloses &closes,
-    const CarryRows &now, YearParties &parties, PartyCopies &copies)
+    const CarryRows &now, YearParties &parties, PartyCopies &copies, KnownParties &known)
 {
     const YearParties::Register &fromRegister = closes.yearRegister;
     std::vector<qint64> candidates;
     for (const auto &[key, row] : now)
         if (key.first == from && row.destino == 0 && row.motivo == static_cast<int>(NobodyWhy::NoNamesake)
-            && row.cierre != Currency() && fromRegister.count(key.second))
+            && row.cierre != Currency() && fromRegister.count(key.second) && known.known().mayBeNew(key.second))
             candidates.push_back(key.second);
     std::map<qint64, qint64> adopted;
     if (candidates.empty())
@@ -256,26 +302,16 @@ std::map<qint64, qint64> adoptNewParties(dao::Database &db, const QString &from,
         const QString same = writtenWithNif(number);
         if (!same.isEmpty() && !taken.insert(same).second)
             continue;
-        if (const qint64 made = copies.copy(number))
+        if (const qint64 made = copies.copy(number)) {
             adopted.emplace(number, made);
+            known.note(number, made);
+        }
     }
     if (adopted.empty())
         return adopted;
     const QString table = dao::sqlName(copies.toSchema()) + u'.' + registerTable(parties.kind());
     parties.setRegister(parties.openYear(), YearParties::readRegister(db, table, parties.kind()));
-    // Each must be found again as the party it was taken in for.
-    bool dropped = false;
-    for (auto it = adopted.begin(); it != adopted.end();) {
-        if (parties.owner(from, it->first).party == it->second) {
-            ++it;
-            continue;
-        }
-        copies.drop(it->second);
-        it = adopted.erase(it);
-        dropped = true;
-    }
-    if (dropped)
-        parties.setRegister(parties.openYear(), YearParties::readRegister(db, table, parties.kind()));
+    parties.setKnown(parties.openYear(), known.known());
     return adopted;
 }
 
@@ -293,10 +329,12 @@ void noteMoved(dao::Database &db, InvoiceSide side, const QString &to, const App
 // party's opening moves by what it is carried now less what it was carried
 // then, so a change a clerk typed stays. Establishing, the openings stay as
 // they are and are taken as carried. With only, those parties of `from`
-// alone; else every one, and what nobody is.
+// alone; else every one, and what nobody is. Each party of `from` that a
+// close reaches is noted in the later year's record as the party it reached:
+// renamed there later, it stays hers.
 Applied apply(dao::Database &db, const QString &gest, PartyKind kind, const QString &from, const LedgerCloses &closes,
     const CarryRows &carried, const std::set<qint64> *only, YearParties &parties, YearCurrencies &currencies,
-    bool establish, PartyCopies *copies = nullptr)
+    bool establish, KnownParties &known, PartyCopies *copies = nullptr)
 {
     store::createCarried(db, gest);
     Applied out;
@@ -305,7 +343,7 @@ Applied apply(dao::Database &db, const QString &gest, PartyKind kind, const QStr
     CarryRows withAdopted;
     const CarryRows *rows = &carried;
     if (copies && !establish) {
-        const std::map<qint64, qint64> adopted = adoptNewParties(db, from, closes, carried, parties, *copies);
+        const std::map<qint64, qint64> adopted = adoptNewParties(db, from, closes, carried, parties, *copies, known);
         if (!adopted.empty()) {
             withAdopted = carriedNow(closes, from, parties, currencies, only == nullptr);
             rows = &withAdopted;
@@ -315,6 +353,9 @@ Applied apply(dao::Database &db, const QString &gest, PartyKind kind, const QStr
         }
     }
     const CarryRows &now = *rows;
+    for (const auto &[key, row] : now)
+        if (key.first == from && row.destino > 0)
+            known.note(key.second, row.destino);
     const CarryRows old = readCarried(db, gest, kind);
     const CarryKey marker = markerOf(from);
     std::set<CarryKey> keys;
@@ -444,24 +485,33 @@ bool closesKeptFor(dao::Database &db, PartyKind kind, const QString &from)
 // `to` was away (at the company's first reckoning, or as `from` was made in
 // the gap before it), where that was kept, what it closes now moving them;
 // else as they stand. What `to` kept of an earlier year of that number goes
-// first where `from` is made anew (afresh) or its closes were kept.
+// first where `from` is made anew (afresh) or its closes were kept. Its
+// record of the parties of `from` begins (KnownParties::begin()), each one
+// the rule finds a party of `to` for decided so; one it finds nobody for is
+// known all the same, told, never taken in.
 Applied establishFrom(dao::Database &db, const QString &gest, PartyKind kind, const QString &from,
     const LedgerCloses &closes, const CarryRows &now, YearParties &parties, YearCurrencies &currencies,
-    PartyCopies *copies, bool afresh = false)
+    KnownParties &known, PartyCopies *copies, bool afresh = false)
 {
     const QString main = QStringLiteral("main");
     const InvoiceSide side = sideOf(kind);
+    known.begin(kFromRegister, kind, afresh);
+    for (const auto &[number, entry] : closes.yearRegister)
+        if (!known.known().decided.count(number))
+            if (const std::optional<qint64> party = parties.ownerOf(from, number))
+                known.note(number, *party);
+    parties.setKnown(parties.openYear(), known.known());
     const std::optional<std::vector<store::CloseAtLeaving>> kept
         = afresh ? std::nullopt : store::closesAtLeaving(db, main, side, from);
     store::dropClosesAtLeaving(db, main, side, from);
     if ((afresh || kept) && db.tableExists(store::kCarriedTable.toString(), gest))
         db.execute(QStringLiteral("DELETE FROM %1 WHERE In_Out = ?").arg(carriedTable(gest)), {inOut(kind)});
     if (!kept)
-        return apply(db, gest, kind, from, closes, now, nullptr, parties, currencies, true);
+        return apply(db, gest, kind, from, closes, now, nullptr, parties, currencies, true, known);
     const LedgerCloses then = closesLeft(*kept, from);
     apply(db, gest, kind, from, then, carriedNow(then, from, parties, currencies, true), nullptr, parties, currencies,
-        true);
-    return apply(db, gest, kind, from, closes, now, nullptr, parties, currencies, false, copies);
+        true, known);
+    return apply(db, gest, kind, from, closes, now, nullptr, parties, currencies, false, known, copies);
 }
 
 // The closes of `from`, a year whose files the carry needs: what cannot be
@@ -576,12 +626,14 @@ struct SideCarry {
         YearParties parties(companyDir, to, toDir, kind);
         parties.setRegister(from, closes.yearRegister);
         parties.setRegister(to, YearParties::readRegister(db, gest + u'.' + registerTable(kind), kind));
+        KnownParties known(db, gest, kind, from);
+        parties.setKnown(to, known.known());
         const CarryRows carried = carriedNow(closes, from, parties, *currencies, asked.whole);
         PartyCopies copies(db, kFromRegister, gest, kind);
         const Applied applied = establish
-            ? establishFrom(db, gest, kind, from, closes, carried, parties, *currencies, &copies)
+            ? establishFrom(db, gest, kind, from, closes, carried, parties, *currencies, known, &copies)
             : apply(db, gest, kind, from, closes, carried, asked.whole ? nullptr : &asked.only, parties, *currencies,
-                false, &copies);
+                false, known, &copies);
         noteMoved(db, side(), to, applied);
         store::closesCarried(db, QStringLiteral("main"), read);
         return applied;
@@ -650,14 +702,16 @@ struct SideCarry {
 };
 
 // What the later year's register took in, in the interface language: the
-// heading (%1 the later year, %2 the year before), a line a party with what
-// it opens at.
-constexpr int ClientsAdopted = 1670, SuppliersAdopted = 1671;
+// heading (%1 the later year, %2 the year before, %3 how many), a line a
+// party with what it opens at.
+constexpr strings::CountedText ClientsAdopted {1669, 1670}, SuppliersAdopted {1672, 1671};
 
 QString adoptedNotice(
     PartyKind kind, const QString &from, const QString &to, const std::vector<Adopted> &adopted, bool wholeUnits)
 {
-    QString out = strings::str(kind == PartyKind::Client ? ClientsAdopted : SuppliersAdopted).arg(to, from);
+    const auto count = static_cast<qint64>(adopted.size());
+    QString out
+        = strings::str(kind == PartyKind::Client ? ClientsAdopted : SuppliersAdopted, count).arg(to, from).arg(count);
     for (const Adopted &a : adopted)
         out += QStringLiteral("\n- ") + a.name + QStringLiteral(" (") + formatAmount(a.amount, wholeUnits) + u')';
     return out;
@@ -728,6 +782,9 @@ void establishPair(const fs::path &companyDir, const QString &from, const QStrin
         const LedgerCloses closes = closesOf(companyDir, from, kind, nullptr);
         YearParties parties(companyDir, to, toDir, kind);
         parties.setRegister(from, closes.yearRegister);
+        // What `to` noted of an earlier year of that number is no word on this one.
+        if (afresh)
+            parties.setKnown(to, {});
         const CarryRows now = carriedNow(closes, from, parties, currencies, true);
         dao::Database db = dao::Database::open(cartera);
         db.attach(toGest, gest);
@@ -737,8 +794,9 @@ void establishPair(const fs::path &companyDir, const QString &from, const QStrin
         // Another program may have taken them meanwhile.
         if (afresh || closesKeptFor(db, kind, from) || readCarried(db, gest, kind).count(markerOf(from)) == 0) {
             PartyCopies copies(db, kFromRegister, gest, kind);
+            KnownParties known(db, gest, kind, from);
             noteMoved(db, sideOf(kind), to,
-                establishFrom(db, gest, kind, from, closes, now, parties, currencies, &copies, afresh));
+                establishFrom(db, gest, kind, from, closes, now, parties, currencies, known, &copies, afresh));
         }
         t.commit();
     }
@@ -849,9 +907,15 @@ CarriedInto carryIntoNewYear(const fs::path &companyDir, const QString &from, co
     // The new year is the creation's alone: its register is read where it is written.
     dao::Database db = store::openFile(toDir / "gest.mdb");
     dao::Transaction t(db);
+    const QString main = QStringLiteral("main");
+    // The new year's record starts here: every party of the copy is the year
+    // before's of its number, whatever either year calls her later.
+    store::knowEveryPartyCopied(db, main, sideOf(kind), from, registerTable(kind), registerKey(kind));
+    KnownParties known(db, main, kind, from);
     YearParties parties(companyDir, to, toDir, kind);
     parties.setRegister(from, closes.yearRegister);
     parties.setRegister(to, YearParties::readRegister(db, registerTable(kind), kind));
+    parties.setKnown(to, known.known());
     YearCurrencies currencies(companyDir, to, toWholeUnits);
     const CarryRows now = carriedNow(closes, from, parties, currencies, true);
     // The register copied from the year before keeps what that year was
@@ -861,7 +925,7 @@ CarriedInto carryIntoNewYear(const fs::path &companyDir, const QString &from, co
             QStringLiteral("DELETE FROM %1 WHERE In_Out = ?").arg(carriedTable(QStringLiteral("main"))), {inOut(kind)});
     if (store::registerKeepsBalance(db, QStringLiteral("main"), registerTable(kind)))
         db.execute(QStringLiteral("UPDATE %1 SET saldo = 0").arg(registerTable(kind)));
-    out.nobodys = apply(db, QStringLiteral("main"), kind, from, closes, now, nullptr, parties, currencies, false).told;
+    out.nobodys = apply(db, main, kind, from, closes, now, nullptr, parties, currencies, false, known).told;
     t.commit();
     return out;
 }

@@ -9,9 +9,15 @@
 // first: what a party's opening was carried moves by what its close moved,
 // so an opening balance a clerk typed over keeps the clerk's change. A
 // party of the year before that the later year lacks (none there has its
-// NIF or its name) and that the year before closes at something is taken
-// into the later year's register, under a number of its own, at that close,
-// and told; one a namesake of its year could be as well stays told by name.
+// NIF or its name, nor does its record of the year before's parties,
+// store/parties_known.h, name one) and that the year before closes at
+// something is taken into the later year's register, under a number of its
+// own, at that close, and told, where it was added to the year before after
+// the later year began to follow it: one the later year knew, under whatever
+// name its clerk keeps her, is told, never taken in again. One a namesake of
+// its year could be as well stays told by name. The later year's record
+// keeps every party a close reached, so a rename there afterwards loses
+// nobody.
 //
 // A carry reads the year before (its closes) in a transaction of its own,
 // then writes the later year's register and takes the notes it read away in

@@ -8,8 +8,10 @@
 #include "shell/companies/carried_years.h"
 #include "shell/companies/fiscal_year.h"
 #include "shell/companies/other_years.h"
+#include "store/file_marks.h"
 #include "store/invoice_rows.h"
 #include "store/movement_holders.h"
+#include "store/parties_known.h"
 #include "store/portfolio_sides.h"
 #include "store/year_databases.h"
 
@@ -259,6 +261,8 @@ LedgerCloses ledgerCloses(
         dao::ReadTransaction read(db);
         out.yearRegister = YearParties::readRegister(db, registerTable, kind);
         parties.setRegister(openYear, out.yearRegister);
+        parties.setKnown(
+            openYear, store::partiesKnown(db, files.schema(DbFile::gest), side, store::yearFrom(openYear, -1)));
 
         // A register without its opening balance (treasury never set up) opens at 0.
         const bool hasBalance = store::registerKeepsBalance(db, files.schema(DbFile::gest), shell::registerTable(kind));

@@ -4,6 +4,7 @@
 #include "platform/strings/strings.h"
 #include "platform/text/item_file.h"
 #include "platform/text/paths.h"
+#include "store/file_marks.h"
 
 #include <algorithm>
 
@@ -92,6 +93,8 @@ QString nobodyWhyText(PartyKind kind, NobodyWhy why)
 {
     if (why == NobodyWhy::None)
         return {};
+    if (why == NobodyWhy::SaidNone)
+        return strings::str(SaidNoneTexts + (kind == PartyKind::Client ? 0 : 1));
     // A client's text and a supplier's for each reason, in the enum's order.
     const int order = static_cast<int>(why) - static_cast<int>(NobodyWhy::Unread);
     return strings::str(NobodyWhyTexts + 2 * order + (kind == PartyKind::Client ? 0 : 1));
@@ -156,25 +159,57 @@ YearParties::Entry YearParties::entryOf(const QString &nom, const QString &nif)
 
 namespace {
 
-YearParties::Register readFile(const fs::path &file, PartyKind kind)
+store::InvoiceSide sideOf(PartyKind kind)
+{
+    return kind == PartyKind::Client ? store::InvoiceSide::Issued : store::InvoiceSide::Received;
+}
+
+// A year's register, and what it keeps of the year before's parties, read at one moment.
+struct YearFile {
+    YearParties::Register entries;
+    store::PartiesKnown known;
+};
+
+YearFile readFile(const fs::path &file, PartyKind kind, const QString &year)
 {
     if (!text::pathExists(file))
         throw dao::Error::missingFile(file);
     dao::Database db = dao::Database::open(file, dao::OpenMode::ReadOnly);
-    return YearParties::readRegister(db, registerTable(kind), kind);
+    dao::ReadTransaction read(db);
+    YearFile out {YearParties::readRegister(db, registerTable(kind), kind), {}};
+    if (isYearText(year))
+        out.known = store::partiesKnown(db, QStringLiteral("main"), sideOf(kind), store::yearFrom(year, -1));
+    return out;
+}
+
+// Whether two entries one record says are one party are two after all: each
+// has a NIF that tells a party, and they differ. The NIF is the party as the
+// tax office knows her: a record given over to another party, or one whose
+// NIF nobody can vouch for, is told, never taken on the record's word.
+bool tellApart(const YearParties::Entry &a, const YearParties::Entry &b)
+{
+    return !a.nif.isEmpty() && !b.nif.isEmpty() && a.nif != b.nif;
 }
 
 } // namespace
 
-std::optional<YearParties::Register> YearParties::read(const fs::path &file) const
+std::optional<YearParties::Register> YearParties::read(const QString &year, const fs::path &file)
 {
     // A register that cannot be read (its year going while this looks) tells
     // nobody's name; a step that must not take it so reads with readOtherYears().
     try {
-        return readFile(file, m_kind);
+        YearFile read = readFile(file, m_kind, year);
+        m_known.try_emplace(year, std::move(read.known));
+        return std::move(read.entries);
     } catch (const dao::Error &) {
+        m_known.try_emplace(year, std::nullopt);
         return std::nullopt;
     }
+}
+
+fs::path YearParties::fileOf(const QString &year) const
+{
+    return text::resolvePath((year == m_openYear ? m_openYearDir : m_companyDir / year.toStdString()) / "gest.mdb");
 }
 
 void YearParties::setRegister(const QString &year, Register entries)
@@ -182,9 +217,16 @@ void YearParties::setRegister(const QString &year, Register entries)
     m_registers[yearOf(year)] = std::move(entries);
     // What was decided on the register it replaces goes with it.
     m_owners.clear();
+    m_claimed.clear();
     m_indexed = false;
     m_byNif.clear();
     m_byName.clear();
+}
+
+void YearParties::setKnown(const QString &year, store::PartiesKnown known)
+{
+    m_known[yearOf(year)] = std::move(known);
+    m_owners.clear();
 }
 
 std::optional<YearParties::UnreadYear> YearParties::readOtherYears()
@@ -193,15 +235,21 @@ std::optional<YearParties::UnreadYear> YearParties::readOtherYears()
     if (!look.away.empty())
         return UnreadYear {look.away.front(), true};
     for (const QString &year : look.inPlace) {
-        const fs::path file = text::resolvePath(m_companyDir / year.toStdString() / "gest.mdb");
+        const fs::path file = fileOf(year);
         try {
-            m_registers[year] = readFile(file, m_kind);
+            YearFile read = readFile(file, m_kind, year);
+            m_registers[year] = std::move(read.entries);
+            m_known[year] = std::move(read.known);
         } catch (const dao::Error &e) {
             return UnreadYear {year, false, file, e.code(), e.message()};
         }
     }
+    // The open year's record as it stands before the step: the step reads
+    // the register itself, and the record changes only with a carry.
+    knownOf(m_openYear);
     m_readsNoFile = true;
     m_owners.clear();
+    m_claimed.clear();
     return std::nullopt;
 }
 
@@ -239,9 +287,32 @@ const YearParties::Register *YearParties::registerOf(const QString &year)
         std::optional<Register> entries;
         const bool readable = !m_readsNoFile && (y == m_openYear || (isYearText(y) && !m_away(y)));
         if (readable)
-            entries = read(
-                text::resolvePath((y == m_openYear ? m_openYearDir : m_companyDir / y.toStdString()) / "gest.mdb"));
+            entries = read(y, fileOf(y));
         it = m_registers.emplace(y, std::move(entries)).first;
+    }
+    return it->second ? &*it->second : nullptr;
+}
+
+const store::PartiesKnown *YearParties::knownOf(const QString &year)
+{
+    auto it = m_known.find(year);
+    if (it == m_known.end() && year != m_openYear && !m_registers.count(year)) {
+        // Read with its register, which the record's word is weighed on.
+        registerOf(year);
+        it = m_known.find(year);
+    }
+    if (it == m_known.end()) {
+        std::optional<store::PartiesKnown> known;
+        const fs::path file = fileOf(year);
+        if (!m_readsNoFile && isYearText(year) && (year == m_openYear || !m_away(year)) && text::pathExists(file)) {
+            try {
+                dao::Database db = dao::Database::open(file, dao::OpenMode::ReadOnly);
+                known = store::partiesKnown(db, QStringLiteral("main"), sideOf(m_kind), store::yearFrom(year, -1));
+            } catch (const dao::Error &) {
+                // Unread: the rule alone decides.
+            }
+        }
+        it = m_known.emplace(year, std::move(known)).first;
     }
     return it->second ? &*it->second : nullptr;
 }
@@ -301,7 +372,61 @@ RowOwner YearParties::decide(const QString &year, qint64 number)
     const auto row = entries->find(number);
     if (row == entries->end())
         return {std::nullopt, NobodyWhy::NumberUnknown};
-    return decide(row->second, number);
+    // The clerk's word that a party of the year before is none of hers.
+    if (year == store::yearFrom(m_openYear, -1))
+        if (const store::PartiesKnown *known = knownOf(m_openYear)) {
+            const auto said = known->decided.find(number);
+            if (said != known->decided.end() && said->second == 0)
+                return {std::nullopt, NobodyWhy::SaidNone};
+        }
+    RowOwner byRule = decide(row->second, number);
+    // A year the company never had names its rows by a later register: no record speaks of it.
+    if (byRule.party || !m_registers.count(year))
+        return byRule;
+    // The record's party, unless the rule gives her to another party of the
+    // row's year: a row is never two parties', nor a party two parties' by
+    // the record alone.
+    if (const std::optional<qint64> kept = followKnown(year, number, row->second); kept && !claimedByRule(year, *kept))
+        return {kept};
+    return byRule;
+}
+
+bool YearParties::claimedByRule(const QString &year, qint64 party)
+{
+    auto it = m_claimed.find(year);
+    if (it == m_claimed.end()) {
+        std::set<qint64> claimed;
+        if (const Register *entries = registerOf(year))
+            for (const auto &[number, entry] : *entries)
+                if (const std::optional<qint64> owner = decide(entry, number).party)
+                    claimed.insert(*owner);
+        it = m_claimed.emplace(year, std::move(claimed)).first;
+    }
+    return it->second.count(party) > 0;
+}
+
+std::optional<qint64> YearParties::followKnown(const QString &year, qint64 number, const Entry &entry)
+{
+    // Only forward: a later year's record names the parties of the year before it.
+    if (year >= m_openYear)
+        return std::nullopt;
+    qint64 at = number;
+    const Entry *was = &entry;
+    for (QString y = store::yearFrom(year, 1); y <= m_openYear; y = store::yearFrom(y, 1)) {
+        const store::PartiesKnown *known = knownOf(y);
+        const Register *entries = registerOf(y);
+        if (!known || !entries)
+            return std::nullopt;
+        const auto decided = known->decided.find(at);
+        if (decided == known->decided.end() || decided->second <= 0)
+            return std::nullopt;
+        const auto is = entries->find(decided->second);
+        if (is == entries->end() || tellApart(*was, is->second))
+            return std::nullopt;
+        at = is->first;
+        was = &is->second;
+    }
+    return at;
 }
 
 RowOwner YearParties::ownerOfEntry(const Entry &entry, qint64 number)

@@ -9,6 +9,11 @@
 // both have one that tells a party; else the same name, folded; among
 // several of that name, the one that writes it alike (accents and eñe
 // kept). The number alone never decides, and a row is never two parties'.
+// Where the rule finds nobody, each later year's record of the year
+// before's parties (store/parties_known.h) may: a party it held from its
+// creation on, or took in once, under whatever name the clerk gives her
+// there. One the clerk said is none of the later year's is nobody's,
+// whoever the rule would find.
 // The open year's own rows (and those without a year) are its register's by
 // number. A year the company does not have (not listed: an import of
 // everything brought its rows, or it was let go, whatever folder of it is
@@ -21,6 +26,7 @@
 
 #include "platform/dao/database.h"
 #include "shell/companies/fiscal_year.h"
+#include "store/parties_known.h"
 #include "store/store_context.h"
 
 #include <QHashFunctions>
@@ -29,6 +35,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -81,6 +88,7 @@ enum class NobodyWhy {
     NifDiffers, // a party of its name has another NIF
     NoNamesake, // no party has its NIF or its name
     Namesakes, // several answer to its name, and neither the writing nor its number tells which
+    SaidNone, // the clerk said it is none of the open year's (store/parties_known.h)
 };
 // Who a row of another year is: the party of the open year, or why nobody.
 struct RowOwner {
@@ -143,6 +151,9 @@ public:
         const std::optional<std::pair<qint64, PartyEntry>> &also = std::nullopt);
     // The year's register as a step read it, in place of any read before.
     void setRegister(const QString &year, Register entries);
+    // What the year's register keeps of the year before's parties, as a
+    // step read it, in place of any read before.
+    void setKnown(const QString &year, store::PartiesKnown known);
 
     // A listed year whose register could not be read.
     struct UnreadYear {
@@ -187,7 +198,12 @@ public:
     // the one at the row's number; among several so written that are one
     // party kept twice (one NIF, the row's party's where it has one: a
     // partial import adds a party the year has again), the first; else
-    // nobody, and why.
+    // nobody, and why. Where that finds nobody, the party each later year's
+    // record says it is, year by year up to the open one, where that party
+    // is still there, no NIF tells them apart (each with one that tells a
+    // party, two) and the rule gives her to no other party of the row's
+    // year; a party the open year's record says is none of its own is
+    // nobody's.
     RowOwner owner(const QString &year, qint64 number);
     // The party alone: nullopt when nobody of the open year is the row's.
     std::optional<qint64> ownerOf(const QString &year, qint64 number) { return owner(year, number).party; }
@@ -197,7 +213,17 @@ private:
     // The year whose register names the parties of a year the company does
     // not have (not listed); nullopt for any other year, or none after it.
     std::optional<QString> standIn(const QString &year);
-    std::optional<Register> read(const std::filesystem::path &file) const;
+    std::optional<Register> read(const QString &year, const std::filesystem::path &file);
+    // The year's gest.mdb, as a look-up reads it; empty when it is away.
+    std::filesystem::path fileOf(const QString &year) const;
+    // What year's register keeps of the year before's parties; nullptr where
+    // it cannot be read.
+    const store::PartiesKnown *knownOf(const QString &year);
+    // The party of the open year that the later years' records lead a row of
+    // year to, from its entry there.
+    std::optional<qint64> followKnown(const QString &year, qint64 number, const Entry &entry);
+    // Whether the rule gives party of the open year to a party of year.
+    bool claimedByRule(const QString &year, qint64 party);
     RowOwner decide(const QString &year, qint64 number);
     RowOwner decide(const Entry &entry, qint64 number);
     // The open year's register by NIF and by name, for owner().
@@ -209,6 +235,8 @@ private:
     PartyKind m_kind;
     YearsAway m_away;
     std::map<QString, std::optional<Register>> m_registers;
+    std::map<QString, std::optional<store::PartiesKnown>> m_known;
+    std::map<QString, std::set<qint64>> m_claimed; // claimedByRule(), by year
     bool m_readsNoFile = false; // readOtherYears() read what there is to read
     std::optional<std::vector<QString>> m_listed; // read once, for standIn()
     bool m_indexed = false;
@@ -224,5 +252,7 @@ inline constexpr int SupplierOfYear = 9502;
 // Why a row is nobody's, a client's text and a supplier's for each
 // NobodyWhy from Unread on, in its order.
 inline constexpr int NobodyWhyTexts = 1400;
+// SaidNone's, a client's and a supplier's.
+inline constexpr int SaidNoneTexts = 1415;
 
 } // namespace shell

@@ -1431,4 +1431,47 @@ TEST_F(ImportEveryYearTest, AnImportedRegisterKeepsItsOpeningsAndFollowsTheYearB
     EXPECT_EQ(opening(), Currency::fromUnits(365));
 }
 
+// An import of everything gives the year's parties the file's numbers: what
+// the year after noted of them by the numbers they had goes. 2009, as
+// another installation numbers it, holds Pau Roca at 2, where 2010 (made
+// from 2009 before) holds Forns Vilà: late work for Pau Roca in 2009 is
+// told in 2010, never carried to Forns Vilà; Núñez y Peña opens at what
+// 2008 left her, and 2010 takes nobody in.
+TEST_F(ImportEveryYearTest, AnImportedRegistersNumbersSayNothingOfTheOldOnesToTheYearAfter)
+{
+    const QString y2008 = QStringLiteral("2008"), y2009 = QStringLiteral("2009"), y2010 = QStringLiteral("2010");
+    owedInvoice(y2008, 300);
+    makeYear(y2009);
+    testsupport::keepCustomer(yearDir(y2009), 2, QStringLiteral("Forns Vilà"));
+    makeYear(y2010);
+    const auto openingOf = [&](qint32 client) {
+        return dao::Database::open(yearDir(y2010) / "gest.mdb")
+            .scalar(QStringLiteral("SELECT coalesce(saldo, 0) FROM Clients WHERE client = ?"), {client})
+            .toCurrency();
+    };
+    EXPECT_EQ(openingOf(1), Currency::fromUnits(300));
+    // The file as the other installation writes it, 2009 left as it was.
+    const auto name2 = [&](const QString &nom) {
+        testsupport::writeByHand(dao::Database::open(yearDir(y2009) / "gest.mdb"),
+            QStringLiteral("UPDATE Clients SET nom = ? WHERE client = 2"), {nom});
+    };
+    name2(QStringLiteral("Pau Roca"));
+    const fs::path file = exportOf(y2009, "2009.dat");
+    name2(QStringLiteral("Forns Vilà"));
+    opened(y2009);
+    importInto(y2009, file);
+    const qint64 in2010 = count(yearDir(y2010) / "gest.mdb", QStringLiteral("SELECT count(*) FROM Clients"));
+
+    sales::IssuedInvoice pau = invoice(y2009, 5, false);
+    pau.client = 2;
+    pau.nomClient = QStringLiteral("Pau Roca");
+    sales::saveIssuedInvoice(yearCtx(y2009), y2009, pau);
+    const QString told = shell::carryClosesUpTo(companyDir(), y2010).join(u'\n');
+    EXPECT_TRUE(told.contains(QStringLiteral("Pau Roca (cliente nº 2 del ejercicio 2009) (105,00)")))
+        << told.toStdString();
+    EXPECT_EQ(openingOf(2), Currency());
+    EXPECT_EQ(openingOf(1), Currency::fromUnits(300));
+    EXPECT_EQ(count(yearDir(y2010) / "gest.mdb", QStringLiteral("SELECT count(*) FROM Clients")), in2010);
+}
+
 } // namespace

@@ -3,7 +3,9 @@
 // 2001 (pesetas) or 2002 (euros), two and three years deep. Each later year
 // takes it into its register at what the year before closes it, once; late
 // work for it reaches them all; brought into a later year by the clerk too,
-// it counts that close once; a namesake nobody can tell apart stays told.
+// it counts that close once; a namesake nobody can tell apart stays told. A
+// party a later year already keeps, under whatever name its clerk gives her
+// there, is never taken in again: late work reaches her, or is told.
 #include "tests/app/years_carried.h"
 
 #include "exchange/export.h"
@@ -15,6 +17,7 @@
 #include "shell/common/amounts.h"
 #include "shell/companies/closes_carried.h"
 #include "shell/companies/fiscal_year_open.h"
+#include "shell/settings/module_settings_company.h"
 
 #include <QFile>
 
@@ -397,7 +400,205 @@ TEST_P(PartiesNewToAYearTest, AnOpeningOrACreationReachesTheLaterYearsToo)
     }
 }
 
+// A party taken into 2002 and the later years (the box told it: one
+// client in Spanish, two suppliers in Catalan) that the clerk renames in
+// 2002: late work in 2001 reaches her there under her new name, at the
+// whole 90,15 (15.000 pesetas), as it reaches the later years' copies, and
+// no year takes her in again.
+TEST_P(PartiesNewToAYearTest, APartyTakenInAndRenamedThereKeepsWhatLateWorkCarries)
+{
+    for (const bool clients : {true, false}) {
+        SCOPED_TRACE(clients ? "customers" : "suppliers");
+        strings::interfaceSettings()
+            = {clients ? QStringLiteral("esp") : QStringLiteral("cat"), clients ? 20000 : 10000};
+        const int sign = clients ? 1 : -1;
+        const QStringList names = clients
+            ? QStringList {QStringLiteral("Bar Manolo")}
+            : QStringList {QStringLiteral("Bar Manolo SL"), QStringLiteral("Forns Vilà SL")};
+        std::vector<qint32> numbers;
+        for (const QString &name : names) {
+            numbers.push_back(party(y2001, kindOf(clients), name, QString()));
+            if (clients)
+                sale(y2001, numbers.back(), name, units(10000));
+            else
+                purchase(y2001, numbers.back(), units(10000));
+        }
+        const QString told = shell::carryClosesUpTo(companyDir(), lastYear()).join(u'\n');
+        const qint64 taken = names.size();
+        EXPECT_TRUE(told.contains(
+            strings::str({clients ? 1669 : 1672, clients ? 1670 : 1671}, taken).arg(y2002, y2001).arg(taken)))
+            << told.toStdString();
+        for (const QString &name : names)
+            expectOpensAt(name, clients, cents(sign * 6010), y2001);
+
+        const QString renamed = names.front() + QStringLiteral(" e Hijos");
+        const qint32 in2002 = static_cast<qint32>(count(yearDir(y2002) / "gest.mdb",
+            QStringLiteral("SELECT %1 FROM %2 WHERE nom = ?")
+                .arg(
+                    QLatin1String(clients ? "client" : "proveidor"), QLatin1String(clients ? "Clients" : "Proveidors")),
+            {names.front()}));
+        ASSERT_NE(in2002, 0);
+        rename(y2002, kindOf(clients), in2002, renamed, QString());
+        std::map<int, std::size_t> rows;
+        for (int y = 2002; y <= lastYear().toInt(); ++y)
+            rows[y] = registerOf(QString::number(y), clients).size();
+        if (clients)
+            sale(y2001, numbers.front(), names.front(), units(5000));
+        else
+            purchase(y2001, numbers.front(), units(5000));
+        EXPECT_FALSE(shell::carryClosesUpTo(companyDir(), lastYear()).join(u'\n').contains(names.front()));
+
+        const std::map<QString, Currency> in2002Now = openingsByName(y2002, clients);
+        EXPECT_EQ(in2002Now.at(renamed), cents(sign * 9015));
+        EXPECT_EQ(in2002Now.count(names.front()), 0u);
+        for (int y = 2003; y <= lastYear().toInt(); ++y)
+            EXPECT_EQ(openingsByName(QString::number(y), clients).at(names.front()), cents(sign * 9015)) << y;
+        for (const QString &name : names.mid(1))
+            expectOpensAt(name, clients, cents(sign * 6010), y2001);
+        for (int y = 2002; y <= lastYear().toInt(); ++y)
+            EXPECT_EQ(registerOf(QString::number(y), clients).size(), rows[y]) << y;
+        // What the ledger opens each party at is what its register does.
+        for (int y = 2002; y <= lastYear().toInt(); ++y)
+            EXPECT_EQ(ledger(QString::number(y), clients).opening, openings(QString::number(y), clients)) << y;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Years, PartiesNewToAYearTest, ::testing::Values(3, 4),
     [](const ::testing::TestParamInfo<int> &years) { return "Of" + std::to_string(years.param) + "Years"; });
+
+// Registers as clerks keep them: each party below is 2001's, kept by 2002
+// and 2003 from their creation on, and written there otherwise. Late work in
+// 2001, and a collection (a payment) in 2002 of a 2001 invoice, reach the
+// clerk's own party in every later year, in the register and the ledger, to
+// the cent of the clerk's own sums; a party whose NIF the clerk changed in
+// 2002 is told, as nobody can vouch she is the same, and the clerk counts
+// what is told by hand. No year takes any of them in again.
+class ClerkKeptRegistersTest : public YearsCarriedTest {
+protected:
+    static PartyKind kindOf(bool clients) { return clients ? PartyKind::Customer : PartyKind::Supplier; }
+};
+
+TEST_F(ClerkKeptRegistersTest, LateWorkReachesTheClerksOwnPartyOrIsToldAndNothingIsCopied)
+{
+    const QString y2001 = QStringLiteral("2001"), y2002 = QStringLiteral("2002"), y2003 = QStringLiteral("2003");
+    const struct {
+        const char *why;
+        bool clients;
+        const char *nom, *nif; // as 2001 keeps her
+        const char *nom2002, *nif2002; // as the clerk writes her from 2002 on
+        const char *nom2003; // where 2003's clerk writes her otherwise again
+        bool settledIn2002; // the late invoice collected (paid) in 2002
+        bool told; // her NIF in 2002 tells another party
+    } cases[] = {
+        {"a legal form written otherwise", true, "TALLERES SUR SL", "", "TALLERES SUR SLU", "", nullptr, false, false},
+        {"S.L. spelled out, a NIF in 2001 alone", false, "Construcciones Ebro S.L.", "B50123456",
+            "Construcciones Ebro Sociedad Limitada", "", nullptr, false, false},
+        {"an abbreviation", true, "Compañía Naviera del Sur", "", "Cía. Naviera del Sur", "", nullptr, false, false},
+        {"a blank, a NIF in 2002 alone", false, "L' ESPLAI", "", "L'ESPLAI", "G08123456", nullptr, true, false},
+        {"renamed, neither year with a NIF", true, "Bar Manolo", "", "Bar Manolo e Hijos", "", nullptr, true, false},
+        {"a chain of renames over three years", false, "Cal Pep", "", "Cal Pep SL", "", "Cal Pep i Fills SL", false,
+            false},
+        {"her NIF corrected in 2002", true, "Ferretería Sol", "12345678A", "Ferretería Sol", "12345678Z", nullptr,
+            false, true},
+    };
+    Clerk clerk;
+    std::vector<qint32> numbers;
+    // 2001, in pesetas: each owes (is owed) what she opened at and one
+    // invoice; what is told is whole euros (166.386 pesetas a thousand).
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto &c = cases[i];
+        const int sign = c.clients ? 1 : -1;
+        const Currency opened = c.told ? Currency() : units(sign * (1000 * static_cast<qint64>(i) + 500));
+        const Currency owed = c.told ? units(166386) : units(20000 + static_cast<qint64>(i));
+        numbers.push_back(party(y2001, kindOf(c.clients), QString::fromUtf8(c.nom), QString::fromUtf8(c.nif), opened));
+        clerk.add(y2001, c.clients, numbers.back(), opened + (c.clients ? owed : -owed));
+        if (c.clients)
+            sale(y2001, numbers.back(), QString::fromUtf8(c.nom), owed);
+        else
+            purchase(y2001, numbers.back(), owed);
+    }
+    makeYear(y2002);
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        rename(y2002, kindOf(cases[i].clients), numbers[i], QString::fromUtf8(cases[i].nom2002),
+            QString::fromUtf8(cases[i].nif2002));
+    makeYear(y2003);
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        if (cases[i].nom2003)
+            rename(y2003, kindOf(cases[i].clients), numbers[i], QString::fromUtf8(cases[i].nom2003),
+                QString::fromUtf8(cases[i].nif2002));
+    std::map<std::pair<QString, bool>, std::size_t> rows;
+    for (const QString &year : {y2002, y2003})
+        for (const bool clients : {true, false})
+            rows[{year, clients}] = registerOf(year, clients).size();
+
+    // Late work: an invoice of 2001 each, some collected (paid) in 2002.
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto &c = cases[i];
+        const Currency late = c.told ? units(332772) : units(16639);
+        const qint32 invoice
+            = c.clients ? sale(y2001, numbers[i], QString::fromUtf8(c.nom), late) : purchase(y2001, numbers[i], late);
+        clerk.add(y2001, c.clients, numbers[i], c.clients ? late : -late);
+        if (c.settledIn2002) {
+            settle(y2002, c.clients ? Side::Receivables : Side::Payables, y2001, invoice);
+            clerk.add(y2002, c.clients, numbers[i], c.clients ? -units(100) : units(100));
+        }
+    }
+    const QString told = shell::carryClosesUpTo(companyDir(), y2003).join(u'\n');
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto &c = cases[i];
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(told.contains(QString::fromUtf8(c.nom) + QStringLiteral(" (")), c.told) << told.toStdString();
+        // The clerk counts by hand what she is told: all 2001 closes her at.
+        if (c.told) {
+            EXPECT_EQ(openings(y2002, true).at(numbers[i]), Currency());
+            typeOpening(y2002, numbers[i], units(3000));
+        }
+    }
+    for (const QString &year : {y2002, y2003})
+        for (const bool clients : {true, false})
+            EXPECT_EQ(registerOf(year, clients).size(), (rows[{year, clients}])) << year.toStdString();
+    expectOpensAsTheClerkSays(clerk, 2003);
+    EXPECT_EQ(shell::carryClosesUpTo(companyDir(), y2003), QStringList {});
+}
+
+// A company that kept its books without the treasury, 2001 and 2002 made so,
+// switches it on: 2002 begins to follow 2001 then. A party 2001 had before
+// (renamed in 2002 by the clerk) is told, never copied; one added to 2001
+// afterwards is taken into 2002 at what 2001 closes her, once.
+class TreasurySwitchedOnTest : public YearsCarriedTest {
+protected:
+    testsupport::CompanyOptions companyOptions() const override
+    {
+        testsupport::CompanyOptions o = YearsCarriedTest::companyOptions();
+        o.treasury = false;
+        return o;
+    }
+};
+
+TEST_F(TreasurySwitchedOnTest, OnlyAPartyAddedToTheYearBeforeAfterwardsIsTakenIn)
+{
+    const QString y2001 = QStringLiteral("2001"), y2002 = QStringLiteral("2002");
+    const QString manolo = QStringLiteral("Bar Manolo"), nuria = QStringLiteral("Núria Solé");
+    const qint32 bar = party(y2001, PartyKind::Customer, manolo, QString());
+    makeYear(y2002);
+    rename(y2002, PartyKind::Customer, bar, manolo + QStringLiteral(" e Hijos"), QString());
+    const testsupport::CompanyOptions o = companyOptions();
+    ASSERT_TRUE(shell::saveCompanyData({o.name, o.address, o.town, o.postcode, o.nif}, true).treasury.empty());
+    // Each year's files as its next opening leaves them.
+    for (const QString &year : {y2001, y2002})
+        ASSERT_TRUE(store::Actualiza_Bases(ctx(year)).empty());
+
+    const qint32 added = party(y2001, PartyKind::Customer, nuria, QString());
+    sale(y2001, added, nuria, units(10000));
+    sale(y2001, bar, manolo, units(5000));
+    const QString told = shell::carryClosesUpTo(companyDir(), y2002).join(u'\n');
+    EXPECT_TRUE(told.contains(manolo + QStringLiteral(" (cliente nº %1 del ejercicio 2001) (30,05)").arg(bar)))
+        << told.toStdString();
+    std::map<QString, Currency> opens;
+    for (const auto &[number, row] : registerOf(y2002, true))
+        opens[row.nom] += row.saldo;
+    EXPECT_EQ(
+        opens, (std::map<QString, Currency> {{manolo + QStringLiteral(" e Hijos"), Currency()}, {nuria, cents(6010)}}));
+}
 
 } // namespace

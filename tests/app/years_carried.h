@@ -23,6 +23,59 @@ namespace yearscarried {
 using namespace companysteps;
 using treasury::Side;
 
+// What a clerk adds up, year by year: each step's own sum for each party, in
+// the currency of the year it is entered in. A year opens at what every
+// earlier year added, the peseta years' sum converted once into euros.
+class Clerk {
+public:
+    void add(const QString &year, bool clients, qint64 party, const Currency &amount)
+    {
+        m_sums[year][{clients, party}] += amount;
+    }
+    // A correction typed over what the year opens a party at, in its currency.
+    void correct(const QString &year, bool clients, qint64 party, const Currency &amount)
+    {
+        m_corrected[year][{clients, party}] += amount;
+        add(year, clients, party, amount);
+    }
+    Currency correction(const QString &year, bool clients, qint64 party) const
+    {
+        const auto y = m_corrected.find(year);
+        if (y == m_corrected.end())
+            return {};
+        const auto it = y->second.find({clients, party});
+        return it == y->second.end() ? Currency() : it->second;
+    }
+    // Each party of parties (a year's register) at what it opens year at.
+    std::map<qint64, Currency> opening(
+        const QString &year, bool clients, const std::map<qint64, Currency> &parties, const QString &lastPesetas) const
+    {
+        std::map<qint64, Currency> out;
+        for (const auto &[party, any] : parties) {
+            Currency pesetas, euros;
+            for (const auto &[y, sums] : m_sums) {
+                if (y >= year)
+                    continue;
+                const auto it = sums.find({clients, party});
+                if (it != sums.end())
+                    (y <= lastPesetas ? pesetas : euros) += it->second;
+            }
+            out[party] = euros + toEuros(pesetas) + correction(year, clients, party);
+        }
+        return out;
+    }
+
+private:
+    // 166,386 pesetas a euro, to the cent, half away from zero.
+    static Currency toEuros(const Currency &pesetas)
+    {
+        const qint64 units = pesetas.raw() / 10000;
+        const qint64 cents = (std::abs(units) * 100000 + 83193) / 166386;
+        return Currency::fromRaw((units < 0 ? -cents : cents) * 100);
+    }
+    std::map<QString, std::map<std::pair<bool, qint64>, Currency>> m_sums, m_corrected;
+};
+
 class YearsCarriedTest : public CompanyStepsTest {
 protected:
     // Its parties are its own, each made by the register's save.
@@ -64,6 +117,16 @@ protected:
         r->nom = nom;
         r->NIF = nif;
         ASSERT_EQ(registers::saveParty(ctx(year), kind, *r, false).status, registers::SaveResult::Saved);
+    }
+    // The clerk types more over what the year opens the client at.
+    void typeOpening(const QString &year, qint32 client, const Currency &more) const
+    {
+        std::optional<registers::PartyRecord> r
+            = registers::loadParty(ctx(year), registers::PartyKind::Customer, client);
+        ASSERT_TRUE(r);
+        r->saldo = r->saldoShown + more;
+        ASSERT_EQ(registers::saveParty(ctx(year), registers::PartyKind::Customer, *r, false).status,
+            registers::SaveResult::Saved);
     }
     // An issued invoice of the year: owed, or collected as it is entered.
     qint32 sale(
@@ -181,6 +244,35 @@ protected:
         }
         return out;
     }
+    // Every year from 2002 to last opens, in its register and its ledger,
+    // where the year before closes and where the clerk's sum says.
+    // listedClose: the ledger of the year before closes where the next year
+    // opens (every invoice it lists followed by the treasury).
+    void expectOpensAsTheClerkSays(const Clerk &clerk, int last, bool listedClose = true) const
+    {
+        for (int y = 2002; y <= last; ++y) {
+            const QString year = QString::number(y);
+            SCOPED_TRACE(year.toStdString());
+            for (const bool clients : {true, false}) {
+                // The ledger is read first: it opens each party as the year stands now.
+                const Ledger opened = ledger(year, clients);
+                const std::map<qint64, Currency> register_ = openings(year, clients);
+                EXPECT_EQ(register_, clerk.opening(year, clients, register_, QStringLiteral("2001")))
+                    << (clients ? "clients" : "suppliers");
+                EXPECT_EQ(opened.opening, register_) << (clients ? "clients" : "suppliers");
+                if (!listedClose)
+                    continue;
+                const QString before = QString::number(y - 1);
+                shell::YearCurrencies currencies(ctx(year));
+                // What a clerk typed over the opening stays over the close.
+                std::map<qint64, Currency> closed;
+                for (const auto &[party, close] : ledger(before, clients).close)
+                    closed[party] = currencies.shown(close, before) + clerk.correction(year, clients, party);
+                EXPECT_EQ(register_, closed) << (clients ? "clients" : "suppliers");
+            }
+        }
+    }
+
     // The year opens, for every client and supplier, at the ledger close of
     // the year before, converted once; its own ledger opens there too.
     void expectOpensAtTheClose(const QString &year) const
@@ -197,59 +289,6 @@ protected:
             EXPECT_EQ(ledger(year, clients).opening, expected) << (clients ? "clients" : "suppliers");
         }
     }
-};
-
-// What a clerk adds up, year by year: each step's own sum for each party, in
-// the currency of the year it is entered in. A year opens at what every
-// earlier year added, the peseta years' sum converted once into euros.
-class Clerk {
-public:
-    void add(const QString &year, bool clients, qint64 party, const Currency &amount)
-    {
-        m_sums[year][{clients, party}] += amount;
-    }
-    // A correction typed over what the year opens a party at, in its currency.
-    void correct(const QString &year, bool clients, qint64 party, const Currency &amount)
-    {
-        m_corrected[year][{clients, party}] += amount;
-        add(year, clients, party, amount);
-    }
-    Currency correction(const QString &year, bool clients, qint64 party) const
-    {
-        const auto y = m_corrected.find(year);
-        if (y == m_corrected.end())
-            return {};
-        const auto it = y->second.find({clients, party});
-        return it == y->second.end() ? Currency() : it->second;
-    }
-    // Each party of parties (a year's register) at what it opens year at.
-    std::map<qint64, Currency> opening(
-        const QString &year, bool clients, const std::map<qint64, Currency> &parties, const QString &lastPesetas) const
-    {
-        std::map<qint64, Currency> out;
-        for (const auto &[party, any] : parties) {
-            Currency pesetas, euros;
-            for (const auto &[y, sums] : m_sums) {
-                if (y >= year)
-                    continue;
-                const auto it = sums.find({clients, party});
-                if (it != sums.end())
-                    (y <= lastPesetas ? pesetas : euros) += it->second;
-            }
-            out[party] = euros + toEuros(pesetas) + correction(year, clients, party);
-        }
-        return out;
-    }
-
-private:
-    // 166,386 pesetas a euro, to the cent, half away from zero.
-    static Currency toEuros(const Currency &pesetas)
-    {
-        const qint64 units = pesetas.raw() / 10000;
-        const qint64 cents = (std::abs(units) * 100000 + 83193) / 166386;
-        return Currency::fromRaw((units < 0 ? -cents : cents) * 100);
-    }
-    std::map<QString, std::map<std::pair<bool, qint64>, Currency>> m_sums, m_corrected;
 };
 
 // 2001 in pesetas, the later years in euros: Àngels and José owe, Muñoz
@@ -285,27 +324,7 @@ protected:
     void expectEveryLaterYear(const char *step, bool listedClose = true) const
     {
         SCOPED_TRACE(step);
-        for (int y = 2002; y <= 2000 + GetParam(); ++y) {
-            const QString year = QString::number(y);
-            SCOPED_TRACE(year.toStdString());
-            for (const bool clients : {true, false}) {
-                // The ledger is read first: it opens each party as the year stands now.
-                const Ledger opened = ledger(year, clients);
-                const std::map<qint64, Currency> register_ = openings(year, clients);
-                EXPECT_EQ(register_, clerk.opening(year, clients, register_, y2001))
-                    << (clients ? "clients" : "suppliers");
-                EXPECT_EQ(opened.opening, register_) << (clients ? "clients" : "suppliers");
-                if (!listedClose)
-                    continue;
-                const QString before = QString::number(y - 1);
-                shell::YearCurrencies currencies(ctx(year));
-                // What a clerk typed over the opening stays over the close.
-                std::map<qint64, Currency> closed;
-                for (const auto &[party, close] : ledger(before, clients).close)
-                    closed[party] = currencies.shown(close, before) + clerk.correction(year, clients, party);
-                EXPECT_EQ(register_, closed) << (clients ? "clients" : "suppliers");
-            }
-        }
+        expectOpensAsTheClerkSays(clerk, 2000 + GetParam(), listedClose);
     }
 
     qint32 provision(const QString &year, qint32 client, const Currency &total) const
@@ -319,15 +338,6 @@ protected:
         d.kind = purchases::DisbursementKind::Provision;
         d.entidad = 1;
         return purchases::saveDisbursement(ctx(year), d, true, std::nullopt).number;
-    }
-    void typeOpening(const QString &year, qint32 client, const Currency &more) const
-    {
-        std::optional<registers::PartyRecord> r
-            = registers::loadParty(ctx(year), registers::PartyKind::Customer, client);
-        ASSERT_TRUE(r);
-        r->saldo = r->saldoShown + more;
-        ASSERT_EQ(registers::saveParty(ctx(year), registers::PartyKind::Customer, *r, false).status,
-            registers::SaveResult::Saved);
     }
     void undo(const QString &year, qint32 movement) const
     {

@@ -220,4 +220,101 @@ TEST_F(YearPartiesTest, AYearAwayIsNamedByNumberAndYearAndIsNobodysRows)
         QStringLiteral("proveïdor núm. 7 de l'exercici 2025"));
 }
 
+// Where the rule finds nobody, the later years' records of the year before's
+// parties (store/parties_known.h) do: the party the later year held from its
+// creation or took in, renamed or its legal form written otherwise, year by
+// year; never one whose NIF tells another party, nor one gone from its
+// register, nor one the clerk said is none of hers. A row the rule finds a party for stays that party's. 2008, 2009 and
+// the open 2010, each register and record as a table.
+TEST(YearPartiesKnown, WhereTheRuleFindsNobodyTheLaterYearsRecordsTellWhoARowIs)
+{
+    struct Kept {
+        qint64 number;
+        const char *nom, *nif;
+        std::optional<qint64> decided; // the later year's record: the party of it this one is
+    };
+    struct Case {
+        const char *why;
+        Kept before; // a party of 2009
+        std::vector<Kept> open; // 2010's parties it may be
+        std::optional<qint64> owner;
+        shell::NobodyWhy nobody = shell::NobodyWhy::None;
+    };
+    const Case cases[] = {
+        {"renamed, neither year with a NIF", {1, "Bar Manolo", "", 1}, {{1, "Bar Manolo e Hijos", ""}}, 1},
+        {"the legal form written otherwise, a NIF in one year", {2, "TALLERES SUR SL", "B16161616", 2},
+            {{2, "TALLERES SUR SLU", ""}}, 2},
+        {"a blank kept in one year", {3, "L' ESPLAI", "", 3}, {{3, "L'ESPLAI", "G08123456"}}, 3},
+        {"another NIF under its name: nobody can vouch for it", {4, "Ferretería Sol", "12345678A", 4},
+            {{4, "FERRETERIA SOL", "12345678Z"}}, std::nullopt, shell::NobodyWhy::NifDiffers},
+        {"among namesakes none tells, the one it names", {5, "Marta Vila", "", 41},
+            {{40, "Marta Vila", ""}, {41, "Marta Vila", ""}}, 41},
+        {"the rule finds another party: that one", {6, "Joan Puig", "", 6},
+            {{6, "Joan Puig Soler", ""}, {60, "Joan Puig", ""}}, 60},
+        {"given over to another party, NIF and name", {7, "Rosa Vidal", "11111111H", 7}, {{7, "Pere Mas", "22222222J"}},
+            std::nullopt, shell::NobodyWhy::NoNamesake},
+        {"gone from the later year", {8, "Núria Roca", "", 8}, {{9, "Pau Roca", ""}}, std::nullopt,
+            shell::NobodyWhy::NoNamesake},
+        {"never decided", {10, "Forns Vilà", "", std::nullopt}, {{10, "Forns Vilà SL", ""}}, std::nullopt,
+            shell::NobodyWhy::NoNamesake},
+        {"the clerk said she is none, whoever the rule finds", {11, "Cal Mañé", "", 0}, {{11, "Cal Mañé", ""}},
+            std::nullopt, shell::NobodyWhy::SaidNone},
+    };
+    const QString y08 = QStringLiteral("2008"), y09 = QStringLiteral("2009"), y10 = QStringLiteral("2010");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        YearParties parties(fs::temp_directory_path(), y10, fs::temp_directory_path(), shell::PartyKind::Client);
+        YearParties::Register before, open;
+        before.emplace(
+            c.before.number, YearParties::entryOf(QString::fromUtf8(c.before.nom), QString::fromUtf8(c.before.nif)));
+        for (const Kept &k : c.open)
+            open.emplace(k.number, YearParties::entryOf(QString::fromUtf8(k.nom), QString::fromUtf8(k.nif)));
+        store::PartiesKnown known;
+        known.upTo = 20;
+        if (c.before.decided)
+            known.decided[c.before.number] = *c.before.decided;
+        parties.setRegister(y09, before);
+        parties.setRegister(y10, open);
+        parties.setKnown(y10, known);
+        const shell::RowOwner owner = parties.owner(y09, c.before.number);
+        EXPECT_EQ(owner.party, c.owner);
+        EXPECT_EQ(owner.why, c.nobody);
+    }
+
+    // The record's party the rule gives to another party of the year before
+    // is hers: a register whose names were swapped by hand.
+    {
+        YearParties swapped(fs::temp_directory_path(), y10, fs::temp_directory_path(), shell::PartyKind::Client);
+        swapped.setRegister(y09,
+            {{1, YearParties::entryOf(QStringLiteral("Àngels"), QStringLiteral("11111111H"))},
+                {2, YearParties::entryOf(QStringLiteral("Martí"), QString())}});
+        swapped.setRegister(y10,
+            {{1, YearParties::entryOf(QStringLiteral("Martí Soler"), QString())},
+                {2, YearParties::entryOf(QStringLiteral("Àngels"), QStringLiteral("11111111H"))}});
+        swapped.setKnown(y10, {2, {{1, 1}, {2, 2}}});
+        EXPECT_EQ(swapped.ownerOf(y09, 1), 2);
+        EXPECT_EQ(swapped.owner(y09, 2).why, shell::NobodyWhy::NoNamesake);
+    }
+
+    // A chain of renames over three years, each year's record deciding: a
+    // row of 2008 is 2010's party; where one year's record does not, nobody.
+    YearParties parties(fs::temp_directory_path(), y10, fs::temp_directory_path(), shell::PartyKind::Client);
+    parties.setRegister(y08,
+        {{1, YearParties::entryOf(QStringLiteral("Cal Pep"), QString())},
+            {2, YearParties::entryOf(QStringLiteral("Can Roca"), QString())}});
+    parties.setRegister(y09,
+        {{11, YearParties::entryOf(QStringLiteral("Cal Pep SL"), QString())},
+            {12, YearParties::entryOf(QStringLiteral("Can Roca SL"), QString())}});
+    parties.setRegister(y10,
+        {{21, YearParties::entryOf(QStringLiteral("Cal Pep SLU"), QString())},
+            {22, YearParties::entryOf(QStringLiteral("Can Roca SLU"), QString())}});
+    parties.setKnown(y09, {2, {{1, 11}, {2, 12}}});
+    parties.setKnown(y10, {12, {{11, 21}}});
+    EXPECT_EQ(parties.ownerOf(y08, 1), 21);
+    EXPECT_EQ(parties.ownerOf(y09, 11), 21);
+    EXPECT_EQ(parties.owner(y08, 2).why, shell::NobodyWhy::NoNamesake);
+    EXPECT_EQ(shell::nobodyWhyText(shell::PartyKind::Supplier, shell::NobodyWhy::SaidNone),
+        QStringLiteral("se dijo en este ejercicio que no es ninguno de sus proveedores"));
+}
+
 } // namespace

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "store/closes_moved.h"
+#include "store/parties_known.h"
 
 #include "platform/dao/database.h"
 #include "platform/text/currency.h"
@@ -108,8 +109,10 @@ template <std::size_t N> void writeClerkRegister(const std::filesystem::path &ye
         gest.execute(QStringLiteral("INSERT INTO Clients (client, nom, NIF) VALUES (?, ?, ?)"),
             {e.number, QString::fromUtf8(e.nom), QString::fromUtf8(e.nif)});
     // A register typed anew: nothing of the year before is carried into it
-    // yet, and its first carry takes its openings as they stand.
+    // yet, and its first carry takes its openings as they stand; nor is any
+    // party of it known as one of the year before's.
     gest.execute(QStringLiteral("DROP TABLE IF EXISTS ") + store::kCarriedTable.toString());
+    gest.execute(QStringLiteral("DROP TABLE IF EXISTS ") + store::kPartiesKnownTable.toString());
     t.commit();
 }
 
