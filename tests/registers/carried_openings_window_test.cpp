@@ -275,7 +275,8 @@ TEST_F(CarriedOpenings, TheSupplierShownIsReadAgainOnHisLineAndOnComingBack)
 // stayed a new, empty record, the list did not show her, and the save was
 // refused for her name. She is shown there, with her opening, and said so,
 // whether the name is left or the record saved straight; nothing is
-// refused. Customers in Spanish, suppliers in Catalan.
+// refused. Customers in Spanish, suppliers in Catalan. While browsing, one
+// the carry takes in shows in the list.
 TEST_F(CarriedOpenings, APartyTakenInWhileBeingTypedIsShownWithHerOpening)
 {
     twoYears();
@@ -318,6 +319,23 @@ TEST_F(CarriedOpenings, APartyTakenInWhileBeingTypedIsShownWithHerOpening)
             << messages.texts()[0].toStdString();
         EXPECT_EQ(keysNamed(c.clients, name).size(), 1);
     }
+
+    // Browsing, a line clicked carries first: a party it takes in shows in
+    // the list, the line clicked still chosen and shown.
+    speak(true);
+    RegisterWindow &w = partiesWindow(true);
+    forms::ListBox *list = child<forms::ListBox>(&w, "ListClients");
+    lateParty(true, QStringLiteral("Pau Casals"), QString(), "30,05");
+    const QString nuria = QStringLiteral("Núria Solé");
+    clickLine(list, static_cast<int>(lines(list).indexOf(nuria.toUpper())));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(lines(list).contains(QStringLiteral("PAU CASALS"))) << lines(list).join(u'|').toStdString();
+    ASSERT_NE(list->currentItem(), nullptr);
+    EXPECT_TRUE(list->currentItem()->isSelected());
+    EXPECT_EQ(list->currentItem()->text(), nuria.toUpper());
+    EXPECT_EQ(child<QLineEdit>(&w, "txtnom")->text(), nuria);
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts()[0].contains(QStringLiteral("Pau Casals"))) << messages.texts()[0].toStdString();
 }
 
 // Fault: a client 2010 took in (the box told it) was typed again under a
