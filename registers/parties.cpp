@@ -12,6 +12,8 @@
 #include "store/closes_moved.h"
 #include "store/file_marks.h"
 #include "store/invoice_rows.h"
+#include "store/parties_known.h"
+#include "store/portfolio_sides.h"
 
 #include <algorithm>
 #include <functional>
@@ -146,11 +148,49 @@ int carriedMovedMessage(PartyKind kind)
     return kind == PartyKind::Customer ? 1673 : 1674;
 }
 
+int takenInShownMessage(PartyKind kind)
+{
+    return kind == PartyKind::Customer ? 1712 : 1713;
+}
+
+int anotherPartyQuestion(PartyKind kind)
+{
+    return kind == PartyKind::Customer ? 1714 : 1715;
+}
+
+int carriedOriginQuestion(PartyKind kind)
+{
+    return kind == PartyKind::Customer ? 1716 : 1717;
+}
+
+void OpeningCarried::refuse(std::size_t i)
+{
+    CarriedOrigin &origin = origins.at(i);
+    if (std::exchange(origin.hers, false))
+        amount -= origin.amount;
+}
+
+bool OpeningCarried::anyHers() const
+{
+    return std::any_of(origins.begin(), origins.end(), [](const CarriedOrigin &o) { return o.hers; });
+}
+
 namespace {
 
 shell::PartyKind yearPartyKind(PartyKind kind)
 {
     return kind == PartyKind::Customer ? shell::PartyKind::Client : shell::PartyKind::Supplier;
+}
+
+store::InvoiceSide sideOf(PartyKind kind)
+{
+    return kind == PartyKind::Customer ? store::InvoiceSide::Issued : store::InvoiceSide::Received;
+}
+
+// The side as the carried rows name it.
+QString inOutOf(PartyKind kind)
+{
+    return QString::fromLatin1(store::portfolioSide(sideOf(kind)).In_Out);
 }
 
 // A number no row of another year carries, for a party not written yet.
@@ -165,16 +205,18 @@ std::map<qint64, text::Currency> carriedToNobody(
     dao::Statement st = db.prepare(QStringLiteral("SELECT Origen, Llevado FROM %1 WHERE In_Out = ? AND Ejercicio = ? "
                                                   "AND Origen > 0 AND Destino = 0")
                                        .arg(table));
-    st.bind({QString::fromLatin1(kind == PartyKind::Customer ? "Out" : "In"), yearBefore});
+    st.bind({inOutOf(kind), yearBefore});
     while (st.next())
         out.emplace(st.column(0).toLong(), st.column(1).toCurrency());
     return out;
 }
 
 // The year before's parties a new party takes the place of, as shown while
-// it was typed, read again: where they still stand so (nobody's of this year,
-// carried at what was shown), they are carried into it from now on, and what
-// they were carried at is in the opening the clerk typed; else the save is
+// it was typed and chosen by the clerk, read again: where those that are
+// hers still stand so (nobody's of this year, carried at what was shown),
+// they are carried into it from now on, and what they were carried at is in
+// the opening the clerk typed; those she is not stay nobody's, and this year
+// notes both, so that no carry gives her what she refused; else the save is
 // refused, nothing written.
 bool takeCarried(store::YearDatabases &dbs, PartyKind kind, const OpeningCarried &shown, SaveResult &r)
 {
@@ -185,8 +227,10 @@ bool takeCarried(store::YearDatabases &dbs, PartyKind kind, const OpeningCarried
     const QString table = dbs.table(db::DbFile::gest, store::kCarriedTable);
     const std::map<qint64, text::Currency> nobody = carriedToNobody(dbs.db(), table, kind, shown.year);
     text::Currency now;
-    for (const qint64 origin : shown.origins) {
-        const auto it = nobody.find(origin);
+    for (const CarriedOrigin &origin : shown.origins) {
+        if (!origin.hers)
+            continue;
+        const auto it = nobody.find(origin.number);
         if (it == nobody.end()) {
             r = db::refusedSave(carriedMovedMessage(kind));
             return false;
@@ -197,12 +241,27 @@ bool takeCarried(store::YearDatabases &dbs, PartyKind kind, const OpeningCarried
         r = db::refusedSave(carriedMovedMessage(kind));
         return false;
     }
+    const QString inOut = inOutOf(kind);
     dao::Statement take = dbs.db().prepare(
         QStringLiteral("UPDATE %1 SET Destino = ? WHERE In_Out = ? AND Ejercicio = ? AND Origen = ?").arg(table));
-    for (const qint64 origin : shown.origins)
-        take.bind({qint64(r.key), QString::fromLatin1(kind == PartyKind::Customer ? "Out" : "In"), shown.year, origin})
-            .execute();
+    const QString schema = dbs.schema(db::DbFile::gest);
+    for (const CarriedOrigin &origin : shown.origins) {
+        // One another party took meanwhile stays that party's.
+        if (!origin.hers && !nobody.count(origin.number))
+            continue;
+        if (origin.hers)
+            take.bind({qint64(r.key), inOut, shown.year, origin.number}).execute();
+        store::notePartyKnown(
+            dbs.db(), schema, sideOf(kind), shown.year, origin.number, origin.hers ? qint64(r.key) : 0);
+    }
     return true;
+}
+
+// The select of the party of a register that has a name, as a new party's
+// save refuses it.
+QString sameNameSql(const QString &table, const QString &keyColumn)
+{
+    return QStringLiteral("SELECT %1 FROM %2 WHERE nom = ?").arg(keyColumn, table);
 }
 
 } // namespace
@@ -230,12 +289,52 @@ std::optional<OpeningCarried> openingCarriedFor(
     out.year = before;
     for (const auto &[origin, amount] : nobody)
         if (parties.owner(before, origin).party == kTyped) {
-            out.origins.push_back(origin);
+            out.origins.push_back({origin, parties.toldName(before, origin), amount});
             out.amount += amount;
         }
     if (out.origins.empty())
         return std::nullopt;
     return out;
+}
+
+std::vector<CarryingParty> carryingPartiesLike(
+    const store::YearContext &ctx, PartyKind kind, const QString &nom, const QString &nif)
+{
+    const PartyTable &t = partyTable(kind);
+    const QString before = store::yearFrom(ctx.year(), -1);
+    dao::Database gest = dao::Database::open(db::yearFile(ctx, "gest.mdb"), dao::OpenMode::ReadOnly);
+    if (!gest.tableExists(store::kCarriedTable.toString()))
+        return {};
+    const QString typedNif = shell::nifKey(nif);
+    const bool nifTells = shell::nifTells(typedNif);
+    const QString typedName = shell::writtenKey(nom);
+    std::vector<CarryingParty> out;
+    dao::ReadTransaction read(gest);
+    const bool balance = store::registerKeepsBalance(gest, QStringLiteral("main"), t.table);
+    dao::Statement st = gest.prepare(
+        QStringLiteral("SELECT %1, nom, %2, %3 FROM %4 WHERE %1 IN (SELECT Destino FROM %5 WHERE In_Out = ? AND "
+                       "Ejercicio = ? AND Destino > 0 AND Llevado <> 0) ORDER BY %1")
+            .arg(t.keyColumn, t.nifColumn, balance ? QStringLiteral("saldo") : QStringLiteral("0"), t.table,
+                store::kCarriedTable.toString()));
+    st.bind({inOutOf(kind), before});
+    while (st.next()) {
+        const QString partyNom = st.column(1).toString();
+        const bool sameNif = nifTells && shell::nifKey(st.column(2).toString()) == typedNif;
+        const bool sameName = !typedName.isEmpty() && shell::writtenKey(partyNom) == typedName;
+        if (sameNif || sameName)
+            out.push_back({static_cast<qint32>(st.column(0).toLong()), partyNom, st.column(3).toCurrency(), before});
+    }
+    return out;
+}
+
+std::optional<qint32> partyNamed(const store::YearContext &ctx, PartyKind kind, const QString &nom)
+{
+    const PartyTable &t = partyTable(kind);
+    dao::Database gest = dao::Database::open(db::yearFile(ctx, "gest.mdb"), dao::OpenMode::ReadOnly);
+    const dao::Value key = gest.scalar(sameNameSql(t.table, t.keyColumn), {nom});
+    if (key.isNull())
+        return std::nullopt;
+    return static_cast<qint32>(key.toLong());
 }
 
 SaveResult saveParty(const store::YearContext &ctx, PartyKind kind, const PartyRecord &record, bool isNew)
@@ -255,7 +354,7 @@ SaveResult saveParty(const store::YearContext &ctx, PartyKind kind, const PartyR
     files.optional.push_back(db::DbFile::cartera);
     return db::saveTogether(ctx, files, [&](store::YearDatabases &dbs, SaveResult &r) {
         const QString table = dbs.table(db::DbFile::gest, t.table);
-        if (isNew && db::anyRow(dbs.db(), QStringLiteral("SELECT 1 FROM %1 WHERE nom = ?").arg(table), {record.nom})) {
+        if (isNew && db::anyRow(dbs.db(), sameNameSql(table, t.keyColumn), {record.nom})) {
             r = db::refusedSave(6843);
             return;
         }

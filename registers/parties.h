@@ -15,14 +15,30 @@ namespace registers {
 
 enum class PartyKind { Customer, Supplier };
 
+// A party of the year before that a party being added may be: its number
+// there, its name and number as that year writes them, and what it was
+// carried at, in this year's currency.
+struct CarriedOrigin {
+    qint64 number = 0;
+    QString told; // "Joan Puig (cliente nº 3 del ejercicio 2020)"
+    text::Currency amount;
+    bool hers = true; // false once the clerk says she is another party
+    friend bool operator==(const CarriedOrigin &, const CarriedOrigin &) = default;
+};
+
 // What the year before closes a party being added at, as this year was
 // carried it: the parties of the year before that no party of this year is
 // and that this one would be (the same NIF, else the same name), by their
-// numbers there, and what they were carried at, in this year's currency.
+// numbers there, and what those that are hers were carried at.
 struct OpeningCarried {
     QString year; // the year before
-    std::vector<qint64> origins;
+    std::vector<CarriedOrigin> origins;
     text::Currency amount;
+    // Several parties of the year before summed: which of them she is, the clerk says.
+    bool sums() const { return origins.size() > 1; }
+    // The clerk says she is not origins[i]: its close is not hers.
+    void refuse(std::size_t i);
+    bool anyHers() const;
     friend bool operator==(const OpeningCarried &, const OpeningCarried &) = default;
 };
 
@@ -37,8 +53,9 @@ struct PartyRecord {
     // Customers with the billing module: the payment terms (comercial_clientes).
     QString FormaPago, Entidad, ccc;
     // A new party that the year before closes at something, as shown while
-    // it was typed (openingCarriedFor()): its opening balance is its whole
-    // opening, which counts that close, and the carry keeps it as typed.
+    // it was typed (openingCarriedFor()) and chosen by the clerk: its opening
+    // balance is its whole opening, which counts the closes that are hers,
+    // and the carry keeps it as typed.
     std::optional<OpeningCarried> carried;
 };
 
@@ -47,6 +64,18 @@ struct PartyRecord {
 // it was shown (%1 the year, %2 what it is now), a customer's and a supplier's.
 inline constexpr int CarriedOpeningShown = 1675;
 int carriedMovedMessage(PartyKind kind); // 1673, 1674
+// A party being typed that the carry has just taken into the year, shown: %1
+// her name, %2 her opening balance.
+int takenInShownMessage(PartyKind kind); // 1712, 1713
+// Whether a party being added is another than one of this year that the year
+// before's close was carried into (carryingPartiesLike()): %1 that party's
+// name, %2 its number, %3 its opening balance, %4 the year before, %5 the
+// name typed.
+int anotherPartyQuestion(PartyKind kind); // 1714, 1715
+// Whether a party being added is one of the several of the year before whose
+// closes would be summed into her: %1 the year before, %2 one line each
+// ("- name (number): amount"), %3 the one asked about, %4 what it closes at.
+int carriedOriginQuestion(PartyKind kind); // 1716, 1717
 
 // Text numbers of the party's messages.
 int emptyNameMessage(PartyKind kind); // 312, 412
@@ -63,6 +92,28 @@ std::optional<PartyRecord> loadParty(const store::YearContext &ctx, PartyKind ki
 std::optional<OpeningCarried> openingCarriedFor(
     const store::YearContext &ctx, PartyKind kind, const QString &nom, const QString &nif);
 
+// A party of the open year whose opening counts what the year before closes
+// (a party of this year that a close of the year before was carried into).
+struct CarryingParty {
+    qint32 key = 0;
+    QString nom;
+    text::Currency saldo; // her opening balance
+    QString year; // the year before
+    friend bool operator==(const CarryingParty &, const CarryingParty &) = default;
+};
+// The parties of the open year carrying the year before's close that a party
+// being added with this name and NIF may be: the same NIF as the tax office
+// reads it, where it tells a party, or the name written alike. A clerk who
+// types her again under a short name would count that close twice. Throws
+// dao::Error.
+std::vector<CarryingParty> carryingPartiesLike(
+    const store::YearContext &ctx, PartyKind kind, const QString &nom, const QString &nif);
+
+// The party of the open year that a new party of this name could not be
+// saved beside (saveParty() refuses the name); nothing where there is none.
+// Throws dao::Error.
+std::optional<qint32> partyNamed(const store::YearContext &ctx, PartyKind kind, const QString &nom);
+
 // Saves a new party (refused when the name is empty or another party has it,
 // without regard to case) or changes the party of record.key. A change then
 // rewrites every copy of the name in the open year: for customers the issued
@@ -74,9 +125,12 @@ std::optional<OpeningCarried> openingCarriedFor(
 // A changed party's opening balance moves by what the clerk typed over the
 // one shown (saldo less saldoShown), whatever a carry wrote since. A new
 // party's record.carried is read again in the save's transaction: refused
-// (carriedMovedMessage()) where it no longer stands as shown; else the year
-// before's parties it names are carried into the new party from then on, its
-// opening taken as counting what they were carried at.
+// (carriedMovedMessage()) where those of the year before's parties it names
+// that are hers no longer stand as shown; else they are carried into the new
+// party from then on, its opening taken as counting what they were carried
+// at, and this year's record of the year before's parties notes them as hers
+// and those the clerk said are not hers as nobody's (store/parties_known.h),
+// so that no carry sums them into her later.
 SaveResult saveParty(const store::YearContext &ctx, PartyKind kind, const PartyRecord &record, bool isNew);
 
 // Deletes the party unless a row still names it: the open year's invoices,

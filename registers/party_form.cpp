@@ -9,6 +9,7 @@
 #include "platform/strings/strings.h"
 #include "shell/common/amounts.h"
 #include "shell/common/general.h"
+#include "shell/common/list_fill.h"
 #include "shell/common/state.h"
 #include "shell/companies/closes_carried.h"
 
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
+#include <QTimer>
 
 #include <tuple>
 
@@ -38,6 +40,12 @@ int rowTop(int row)
 bool isLetterOrDigit(int c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// The opening a new party is offered: what the closes that are hers come to.
+QString offered(const std::optional<OpeningCarried> &carried)
+{
+    return carried && carried->anyHers() ? shell::Format_Import(carried->amount) : QString();
 }
 
 } // namespace
@@ -306,19 +314,29 @@ std::vector<shell::ListItem> PartyForm::readLines(const store::YearContext &ctx)
                                          : shell::supplierItems(ctx, shell::NameCase::Upper);
 }
 
-void PartyForm::carryBeforeShowing(const store::YearContext &ctx)
+QStringList PartyForm::carryOpenings(const store::YearContext &ctx)
 {
     try {
         const QStringList told = shell::carryClosesOf(ctx);
         m_lagTold.clear();
-        if (!told.isEmpty())
-            forms::MsgBox(told.join(QStringLiteral("\n\n")), forms::vbInformation);
+        return told;
     } catch (const shell::CarryBlocked &e) {
         // Shown as the register holds them, said once.
         if (e.lagText() != m_lagTold)
             forms::MsgBox(e.lagText(), forms::vbExclamation);
         m_lagTold = e.lagText();
     }
+    return {};
+}
+
+void PartyForm::carryBeforeShowing(const store::YearContext &ctx)
+{
+    const QStringList told = carryOpenings(ctx);
+    if (told.isEmpty())
+        return;
+    forms::MsgBox(told.join(QStringLiteral("\n\n")), forms::vbInformation);
+    // Read again once the click or the showing that led here is done with the list.
+    QTimer::singleShot(0, this, trapped(this, [this] { readListAgain(); }));
 }
 
 QString PartyForm::typedParty() const
@@ -335,28 +353,93 @@ void PartyForm::clearCarriedOpening()
     lblCierreAnterior->hide();
 }
 
-void PartyForm::showCarriedOpening()
+bool PartyForm::showCarriedOpening()
 {
     const store::YearContext ctx = shell::yearContext();
     if (m_mode != Mode::New || !ctx.TresoreriaActiva || typedParty() == m_carriedFor)
-        return;
-    const QString before = m_carried ? shell::Format_Import(m_carried->amount) : QString();
+        return false;
+    const QString before = offered(m_carried);
     m_carriedFor = typedParty();
     m_carried.reset();
     if (!txtnom->text().isEmpty() || !txtNIF->text().isEmpty()) {
-        carryBeforeShowing(ctx);
+        if (const QStringList told = carryOpenings(ctx); !told.isEmpty()) {
+            if (showTakenIn(ctx, told))
+                return true;
+            MsgBox(told.join(QStringLiteral("\n\n")), vbInformation);
+            readListAgain();
+        }
         try {
             m_carried = openingCarriedFor(ctx, m_kind, txtnom->text(), txtNIF->text());
         } catch (const dao::Error &) {
             // Unread, it names nothing: the carry counts it when it can.
         }
+        if (m_carried && m_carried->sums())
+            chooseCarriedOrigins();
     }
-    lblCierreAnterior->setVisible(m_carried.has_value());
-    lblCierreAnterior->setText(
-        m_carried ? str(CarriedOpeningShown).arg(m_carried->year, shell::Format_Import(m_carried->amount)) : QString());
+    const QString now = offered(m_carried);
+    lblCierreAnterior->setVisible(!now.isEmpty());
+    lblCierreAnterior->setText(now.isEmpty() ? QString() : str(CarriedOpeningShown).arg(m_carried->year, now));
     // The opening the clerk has not typed is what the year before closes.
     if (!m_saldoTyped && txtsaldo->text() == before)
-        txtsaldo->setText(m_carried ? shell::Format_Import(m_carried->amount) : QString());
+        txtsaldo->setText(now);
+    return false;
+}
+
+bool PartyForm::showTakenIn(const store::YearContext &ctx, const QStringList &told)
+{
+    if (txtnom->text().isEmpty())
+        return false;
+    std::optional<qint32> key;
+    try {
+        key = partyNamed(ctx, m_kind, txtnom->text());
+    } catch (const dao::Error &) {
+        return false;
+    }
+    // One the list showed already was no party the carry took in.
+    if (!key || shell::indexOfKey(listBox(), *key) >= 0)
+        return false;
+    showInBrowse(*key);
+    MsgBox(told.join(QStringLiteral("\n\n")) + QStringLiteral("\n\n")
+            + str(takenInShownMessage(m_kind)).arg(txtnom->text(), txtsaldo->text()),
+        vbInformation);
+    return true;
+}
+
+void PartyForm::chooseCarriedOrigins()
+{
+    QStringList lines;
+    for (const CarriedOrigin &o : m_carried->origins)
+        lines << QStringLiteral("- ") + o.told + QStringLiteral(": ") + shell::Format_Import(o.amount);
+    for (std::size_t i = 0; i < m_carried->origins.size(); ++i) {
+        const CarriedOrigin &o = m_carried->origins[i];
+        if (MsgBox(str(carriedOriginQuestion(m_kind))
+                       .arg(m_carried->year, lines.join(u'\n'), o.told, shell::Format_Import(o.amount)),
+                vbYesNo | vbQuestion)
+            != vbYes)
+            m_carried->refuse(i);
+    }
+}
+
+bool PartyForm::isAnotherParty(const store::YearContext &ctx, const PartyRecord &r)
+{
+    std::vector<CarryingParty> like;
+    try {
+        like = carryingPartiesLike(ctx, m_kind, r.nom, r.NIF);
+    } catch (const dao::Error &) {
+        // Unread, it names nobody: the save reads the files itself.
+        return true;
+    }
+    for (const CarryingParty &p : like) {
+        // No is the default: a second party would count that close twice.
+        if (MsgBox(str(anotherPartyQuestion(m_kind))
+                       .arg(p.nom, QString::number(p.key), shell::Format_Import(p.saldo), p.year, r.nom),
+                vbYesNo | vbQuestion | vbDefaultButton2)
+            == vbYes)
+            continue;
+        showInBrowse(p.key);
+        return false;
+    }
+    return true;
 }
 
 bool PartyForm::showRecord(const store::YearContext &ctx, qint32 key)
@@ -422,7 +505,8 @@ std::optional<SaveResult> PartyForm::saveRecord(const store::YearContext &ctx, b
     if (ctx.TresoreriaActiva) {
         if (isNew) {
             // Saved without leaving the name or the tax number: looked up now.
-            showCarriedOpening();
+            if (showCarriedOpening())
+                return std::nullopt;
             r.carried = m_carried;
         }
         const std::optional<text::Currency> saldo = amountOf(txtsaldo->text());
@@ -440,11 +524,14 @@ std::optional<SaveResult> PartyForm::saveRecord(const store::YearContext &ctx, b
         r.Entidad = txtFacturacionEntidadBancaria->text();
         r.ccc = txtFacturacionCCC->text();
     }
+    if (isNew && ctx.TresoreriaActiva && !isAnotherParty(ctx, r))
+        return std::nullopt;
     SaveResult saved = saveParty(ctx, m_kind, r, isNew);
     if (saved.status == SaveResult::Refused && saved.message == carriedMovedMessage(m_kind)) {
         // What the year before closes moved while it was typed: shown again.
         m_carriedFor.clear();
-        showCarriedOpening();
+        if (showCarriedOpening())
+            return std::nullopt;
         MsgBox(str(saved.message)
                    .arg(r.carried->year, shell::Format_Import(m_carried ? m_carried->amount : text::Currency())),
             vbInformation);

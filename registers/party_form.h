@@ -7,6 +7,8 @@
 #include "registers/parties.h"
 #include "registers/register_frame.h"
 
+#include <QStringList>
+
 #include <map>
 
 class QCheckBox;
@@ -44,12 +46,29 @@ private:
     void Tabula_Click();
 
     // The openings are brought up to what the years before close before
-    // one is shown; what cannot be carried is told, the same lag once.
+    // one is shown; what cannot be carried is told, the same lag once. What
+    // the carry tells is returned, to be shown.
+    QStringList carryOpenings(const store::YearContext &ctx);
+    // The same, what it tells shown; where it told anything (a party it took
+    // in among it) the list is read again, so she shows there.
     void carryBeforeShowing(const store::YearContext &ctx);
     // A party being added that the year before closes at something: what it
     // closes it at, named beside its tax number and put in the opening
-    // balance the clerk has not typed, for the name and NIF as they stand.
-    void showCarriedOpening();
+    // balance the clerk has not typed, for the name and NIF as they stand;
+    // where it sums several parties of that year, the clerk says which she
+    // is. Where the carry run first has just taken her into the year, her
+    // record is shown in its place, and true returned.
+    bool showCarriedOpening();
+    // The party being typed, just taken in by the carry that told told, is
+    // shown and said so; false where she is not one just taken in.
+    bool showTakenIn(const store::YearContext &ctx, const QStringList &told);
+    // Each of the several parties of the year before the opening offered
+    // would sum, asked about by name with its close.
+    void chooseCarriedOrigins();
+    // The parties of this year carrying the year before's close that the new
+    // party may be, asked about one by one: false where the clerk says she
+    // is one of them, which is shown (nothing is to be saved).
+    bool isAnotherParty(const store::YearContext &ctx, const PartyRecord &r);
     void clearCarriedOpening();
     // The name and tax number the carried opening was looked up for.
     QString typedParty() const;

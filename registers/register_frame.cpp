@@ -7,6 +7,7 @@
 #include "platform/forms/msgbox.h"
 #include "platform/strings/strings.h"
 #include "shell/common/general_windows.h"
+#include "shell/common/list_fill.h"
 #include "shell/common/state.h"
 
 #include <QApplication>
@@ -79,6 +80,12 @@ void RegisterFrame::DESACTIVA()
         if (QApplication::focusWidget() != w)
             setBackColor(w, White);
     setEditButtons(false);
+}
+
+void RegisterFrame::showInBrowse(qint32 key)
+{
+    DESACTIVA();
+    selectLine(shell::indexOfKey(listBox(), key));
 }
 
 void RegisterFrame::MUESTRA_DADES()

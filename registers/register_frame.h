@@ -59,6 +59,9 @@ protected:
     QLineEdit *addKeyField(const char *name, int left, int top, forms::VbColor colour = forms::ButtonFace);
     // The search box's type-ahead search, arrows and Enter.
     void wireSearch();
+    // Back to browsing, the record of key shown with its line chosen: an
+    // edit that turned out to be of a record the year has gives way to it.
+    void showInBrowse(qint32 key);
     void enterBrowse() override { DESACTIVA(); }
     void showAgain() override;
     // Hidden, the window is left browsing its refilled list.

@@ -119,19 +119,32 @@ void RegisterWindow::onResize()
     shell::keepDesignSize(frameWidget());
 }
 
-void RegisterWindow::OMPLE_LLISTA()
+std::vector<shell::ListItem> RegisterWindow::linesTold()
 {
-    std::vector<shell::ListItem> lines;
     try {
-        lines = readLines(shell::yearContext());
+        return readLines(shell::yearContext());
     } catch (const dao::Error &e) {
         // The list shows what it could read, and the user is told it is short.
         shell::tellIncompleteRead(e);
     }
+    return {};
+}
+
+void RegisterWindow::OMPLE_LLISTA()
+{
+    const std::vector<shell::ListItem> lines = linesTold();
     // The refilled list has no line chosen, nor current: a list taking the
     // focus must not make its first line current, as if it had been chosen.
     m_filling = true;
     shell::fillUnchosen(m_list, lines);
+    m_filling = false;
+}
+
+void RegisterWindow::readListAgain()
+{
+    const std::vector<shell::ListItem> lines = linesTold();
+    m_filling = true;
+    shell::fillKeepingKey(m_list, lines);
     m_filling = false;
 }
 

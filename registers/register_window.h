@@ -91,6 +91,8 @@ protected:
 
     // The records of the list, read for the open year.
     virtual std::vector<shell::ListItem> readLines(const store::YearContext &ctx) = 0;
+    // The list read again, its chosen line kept: records others added show.
+    void readListAgain();
     // The key of the selected line; 0 with none.
     qint32 selectedKey() const;
     bool hasSelection() const;
@@ -167,6 +169,8 @@ private:
 
     void addToolbar();
     void wireWindowKeys();
+    // readLines(), a failure to read told.
+    std::vector<shell::ListItem> linesTold();
 
     QToolBar *m_toolbar = nullptr; // Toolbar1
     QGroupBox *m_frame = nullptr; // frame

@@ -188,9 +188,11 @@ TEST_P(RealCurrent, AClickOnTheHalfVisibleLastRowIsTheInvoiceHighlightedShownAnd
 // Two clients of 2025 named alike (no NIF tells them apart) that another
 // program types in late, with the openings they brought, while 2026's
 // customers window is open: 2026 cannot tell which is whom, so the clerk
-// types her in. Her name typed key by key and left, the window names what
-// 2025 closes it at, in full beside her opening and clear of every field,
-// and puts it in her opening; what is saved is all 2026 opens her at, once.
+// types her in. Her name typed key by key and left, the window asks whether
+// she is each of them, naming its close; she is both, and the window names
+// what 2025 closes her at, in full beside her opening and clear of every
+// field, and puts it in her opening; what is saved is all 2026 opens her
+// at, once.
 TEST_P(RealCurrent, AClientTypedIntoALaterYearIsShownWhatTheYearBeforeClosesHerAt)
 {
     VELMORA_ON_REAL_DISPLAY();
@@ -217,7 +219,7 @@ TEST_P(RealCurrent, AClientTypedIntoALaterYearIsShownWhatTheYearBeforeClosesHerA
     auto *nom = child<QLineEdit>(&w, "txtnom");
     auto *saldo = child<QLineEdit>(&w, "txtsaldo");
     auto *shown = child<QLabel>(&w, "lblCierreAnterior");
-    BoxAnswerer boxes({forms::vbOK, forms::vbOK});
+    BoxAnswerer boxes({forms::vbOK, forms::vbYes, forms::vbYes, forms::vbOK});
     testsupport::pressKey(QStringLiteral("ctrl+a"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == nom; }, 3000))
         << boxes.texts.join(QStringLiteral("|")).toStdString();
@@ -251,11 +253,75 @@ TEST_P(RealCurrent, AClientTypedIntoALaterYearIsShownWhatTheYearBeforeClosesHerA
     EXPECT_EQ(gest.scalar(QStringLiteral("SELECT saldo FROM Clients WHERE nom = ?"), {QStringLiteral("Núria Peña")})
                   .toCurrency(),
         Currency::parse(QStringLiteral("1234,56")));
-    // Before she was typed, the window told what 2026 could not give anyone, by name.
-    ASSERT_TRUE(boxes.answered(2));
+    // Before she was typed, the window told what 2026 could not give anyone,
+    // by name, then asked about each of them.
+    ASSERT_TRUE(boxes.answered(4));
     EXPECT_TRUE(
         boxes.texts[0].contains(QStringLiteral("Núria Peña")) && boxes.texts[0].contains(QStringLiteral("NURIA PEÑA")))
         << boxes.texts[0].toStdString();
+    for (const int asked : {1, 2}) {
+        EXPECT_TRUE(boxes.texts[asked].contains(QStringLiteral("1.000,00"))
+            && boxes.texts[asked].contains(QStringLiteral("234,56")))
+            << boxes.texts[asked].toStdString();
+    }
+}
+
+// Fault on a real display: a client 2025 holds and 2026 did not, typed into
+// 2026's customers window; on leaving her name the carry took her into 2026
+// and told it, but the form stayed a new, empty record, the list did not
+// show her, and the save was refused for her name. Her name typed key by
+// key and left, and the box answered, the window shows her record with her
+// opening, her line chosen, and says so; the keyboard is back in the search
+// box, whose Enter takes her record to be changed.
+TEST_P(RealCurrent, AClientTakenInWhileBeingTypedIsShownWithHerOpening)
+{
+    VELMORA_ON_REAL_DISPLAY();
+    testsupport::CompanyOptions o = options();
+    o.year = QStringLiteral("2025");
+    buildProgram(o);
+    const std::filesystem::path y2025 = company.yearDir();
+    company.openAnotherYear(QStringLiteral("2026"));
+    openListedYear(1);
+    forms::Form &w = openWindow(shell::Obre_Clients, "frmclients");
+
+    const QString name = QStringLiteral("Montserrat Giró");
+    testsupport::addCustomer(y2025, {.nom = name, .saldo = Currency::parse(QStringLiteral("60,10"))});
+    {
+        dao::Database cartera = dao::Database::open(company.companyFile("cartera.mdb"));
+        store::noteClosesMoved(cartera, QStringLiteral("main"), store::InvoiceSide::Issued, QStringLiteral("2025"));
+    }
+    auto *nom = child<QLineEdit>(&w, "txtnom");
+    auto *list = child<forms::ListBox>(&w, "ListClients");
+    BoxAnswerer boxes({forms::vbOK});
+    testsupport::pressKey(QStringLiteral("ctrl+a"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == nom; }, 3000));
+    testsupport::typeKeys(name);
+    testsupport::pressKey(QStringLiteral("Tab"));
+    ASSERT_TRUE(boxes.answered(1)) << nom->text().toStdString();
+
+    EXPECT_TRUE(boxes.texts[0].endsWith(strings::str(registers::takenInShownMessage(registers::PartyKind::Customer))
+                                            .arg(name, QStringLiteral("60,10"))))
+        << boxes.texts[0].toStdString();
+    EXPECT_FALSE(nom->isEnabled());
+    EXPECT_EQ(nom->text(), name);
+    EXPECT_EQ(child<QLineEdit>(&w, "txtsaldo")->text(), QStringLiteral("60,10"));
+    ASSERT_NE(list->currentItem(), nullptr);
+    EXPECT_TRUE(list->currentItem()->isSelected());
+    EXPECT_EQ(list->currentItem()->text(), name.toUpper());
+    auto *search = child<QLineEdit>(&w, "txtBuscaNom");
+    EXPECT_EQ(QApplication::focusWidget(), search);
+
+    testsupport::pressKey(QStringLiteral("Return"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == nom; }, 3000));
+    EXPECT_EQ(nom->text(), name);
+    testsupport::pressKey(QStringLiteral("KP_Add"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !nom->isEnabled(); }, 3000));
+    // Saved, with what it wrote and its copies of her name.
+    ASSERT_TRUE(boxes.answered(4));
+    dao::Database gest = dao::Database::open(company.companyDir() / "2026" / "gest.mdb");
+    EXPECT_EQ(gest.scalar(QStringLiteral("SELECT count(*) FROM Clients WHERE nom = ?"), {name}).toLong(), 1);
+    EXPECT_EQ(gest.scalar(QStringLiteral("SELECT saldo FROM Clients WHERE nom = ?"), {name}).toCurrency(),
+        Currency::parse(QStringLiteral("60,10")));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, RealCurrent, testing::Values("esp", "cat"),

@@ -3,7 +3,10 @@
 // entered there since the window opened, the party shown read again as his
 // line is clicked again and as the window is come back to; a change saved
 // keeps what a carry moved meanwhile; a year before that cannot be read is
-// told once, the balances shown as kept.
+// told once, the balances shown as kept. A party typed into the later year
+// whom the carry takes in meanwhile is shown; one typed again under another
+// name is asked about before her close counts twice; the closes of several
+// parties of the year before are offered only as the clerk chooses them.
 #include "window_fixture.h"
 
 #include "platform/dao/database.h"
@@ -12,9 +15,12 @@
 #include "platform/text/paths.h"
 #include "registers/frmProveidors.h"
 #include "registers/frmclients.h"
+#include "shell/common/amounts.h"
 #include "shell/companies/closes_carried.h"
 #include "shell/companies/fiscal_year.h"
+#include "shell/companies/fiscal_year_open.h"
 #include "store/closes_moved.h"
+#include "store/parties_known.h"
 #include "tests/registers/register_window_testing.h"
 
 using forms::test::child;
@@ -96,6 +102,66 @@ protected:
     {
         dao::Database cartera = dao::Database::open(companyDir / "cartera.mdb");
         store::noteClosesMoved(cartera, QStringLiteral("main"), side, QStringLiteral("2009"));
+    }
+    // 2009 with 2010 made from it and open, the treasury on.
+    void twoYears()
+    {
+        openYear(true, false);
+        y2009 = yearDir;
+        testCompany.openAnotherYear(QStringLiteral("2010"));
+        yearDir = testCompany.companyDir() / "2010";
+    }
+    // Customers in Spanish, suppliers in Catalan.
+    static void speak(bool clients)
+    {
+        strings::interfaceSettings() = clients ? strings::InterfaceSettings {QStringLiteral("esp"), 20000}
+                                               : strings::InterfaceSettings {QStringLiteral("cat"), 10000};
+    }
+    static PartyKind kindOf(bool clients) { return clients ? PartyKind::Customer : PartyKind::Supplier; }
+    RegisterWindow &partiesWindow(bool clients)
+    {
+        return clients ? static_cast<RegisterWindow &>(open<frmclients>(true, false))
+                       : static_cast<RegisterWindow &>(open<frmProveidors>(true, false));
+    }
+    // A party of a year's register with its opening (a supplier's owed, below nothing).
+    static qint64 addParty(
+        const fs::path &year, bool clients, const QString &nom, const QString &nif, const char *opening)
+    {
+        const text::Currency saldo = text::Currency::parse(QString::fromLatin1(opening));
+        if (clients)
+            return testsupport::addCustomer(year, {.nom = nom, .NIF = nif, .saldo = saldo});
+        return testsupport::addSupplier(year, {.nom = nom, .nif = nif, .saldo = -saldo});
+    }
+    // A party another program adds to 2009 once 2010 is made.
+    void lateParty(bool clients, const QString &nom, const QString &nif, const char *opening)
+    {
+        addParty(y2009, clients, nom, nif, opening);
+        closesMoved(clients ? store::InvoiceSide::Issued : store::InvoiceSide::Received);
+    }
+    // The open year's parties of a name.
+    std::vector<qint64> keysNamed(bool clients, const QString &nom) const
+    {
+        std::vector<qint64> out;
+        for (const QString &key : rows(yearFile("gest.mdb"),
+                 QStringLiteral("SELECT %1 FROM %2 WHERE nom = ?")
+                     .arg(QLatin1String(clients ? "client" : "proveidor"),
+                         QLatin1String(clients ? "Clients" : "Proveidors")),
+                 {nom}))
+            out.push_back(key.toLongLong());
+        return out;
+    }
+    // What a year's register opens the parties of these names at, together.
+    text::Currency opensAll(const char *year, bool clients, const QStringList &names) const
+    {
+        dao::Database gest = dao::Database::open(companyDir / year / "gest.mdb");
+        text::Currency out;
+        for (const QString &nom : names)
+            for (dao::Recordset rs = gest.openRecordset(QStringLiteral("SELECT saldo FROM %1 WHERE nom = ?")
+                                                            .arg(QLatin1String(clients ? "Clients" : "Proveidors")),
+                     dao::RecordsetType::Snapshot, {nom});
+                 !rs.eof(); rs.moveNext())
+                out += rs.field(0).toCurrency();
+        return out;
     }
     // The window left for another of the program's and come back to.
     static void comeBack(forms::Form &w)
@@ -204,75 +270,231 @@ TEST_F(CarriedOpenings, TheSupplierShownIsReadAgainOnHisLineAndOnComingBack)
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'\n').toStdString();
 }
 
-// A party 2009 has and 2010 lacks, namesakes there that the carry cannot
-// take in: typed into 2010, the window names what 2009 closes the name at as
-// the name is left, and puts it in the opening the clerk has not typed; what
-// is saved is all 2010 opens the party at, the carry adding nothing to it. A
-// name 2009 does not have names nothing. Customers in Spanish, suppliers in
-// Catalan.
-TEST_F(CarriedOpenings, ANewPartyIsShownWhatTheYearBeforeClosesItAtAndOpensAtWhatIsSaved)
+// Fault: a clerk typed into 2010 a party 2009 holds and 2010 did not; on
+// leaving the name the carry took her into 2010 and told it, but the form
+// stayed a new, empty record, the list did not show her, and the save was
+// refused for her name. She is shown there, with her opening, and said so,
+// whether the name is left or the record saved straight; nothing is
+// refused. Customers in Spanish, suppliers in Catalan. While browsing, one
+// the carry takes in shows in the list.
+TEST_F(CarriedOpenings, APartyTakenInWhileBeingTypedIsShownWithHerOpening)
 {
-    openYear(true, false);
-    y2009 = yearDir;
-    testCompany.openAnotherYear(QStringLiteral("2010"));
-    yearDir = testCompany.companyDir() / "2010";
-    for (const bool clients : {true, false}) {
-        SCOPED_TRACE(clients ? "customers" : "suppliers");
-        strings::interfaceSettings() = clients ? strings::InterfaceSettings {QStringLiteral("esp"), 20000}
-                                               : strings::InterfaceSettings {QStringLiteral("cat"), 10000};
-        const QString name = clients ? QStringLiteral("Joan Puig") : QStringLiteral("Ferran Peña");
-        for (const auto &[written, saldo] : {std::pair {name, "100"}, {name + QStringLiteral("."), "200"}}) {
-            if (clients) {
-                testsupport::Customer c;
-                c.nom = written;
-                c.saldo = text::Currency::parse(QString::fromLatin1(saldo));
-                testsupport::addCustomer(y2009, c);
-            } else {
-                testsupport::Supplier c;
-                c.nom = written;
-                c.saldo = -text::Currency::parse(QString::fromLatin1(saldo));
-                testsupport::addSupplier(y2009, c);
-            }
+    twoYears();
+    const struct {
+        bool clients;
+        const char *nom;
+        bool leaves; // the name is left; else the record is saved straight
+    } cases[] = {
+        {true, "Montserrat Giró", true},
+        {true, "Núria Solé", false},
+        {false, "Ferran Peña", true},
+        {false, "Talleres Sàbat", false},
+    };
+    for (const auto &c : cases) {
+        const QString name = QString::fromUtf8(c.nom);
+        SCOPED_TRACE(name.toStdString());
+        speak(c.clients);
+        RegisterWindow &w = partiesWindow(c.clients);
+        lateParty(c.clients, name, QString(), "60,10");
+        w.button(QStringLiteral("Alta"))->trigger();
+        QLineEdit *nom = child<QLineEdit>(&w, "txtnom");
+        nom->setFocus();
+        nom->setText(name);
+        if (c.leaves)
+            key(Qt::Key_Return);
+        else
+            keypadPlus();
+
+        const QString opening = c.clients ? QStringLiteral("60,10") : QStringLiteral("-60,10");
+        EXPECT_EQ(registers::RegisterWindowTesting {w}.mode(), RegisterWindow::Mode::Browse);
+        forms::ListBox *list = child<forms::ListBox>(&w, c.clients ? "ListClients" : "ListProv");
+        ASSERT_NE(list->currentItem(), nullptr);
+        EXPECT_TRUE(list->currentItem()->isSelected());
+        EXPECT_EQ(list->currentItem()->text(), name.toUpper());
+        EXPECT_EQ(nom->text(), name);
+        EXPECT_EQ(child<QLineEdit>(&w, "txtsaldo")->text(), opening);
+        ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join(u'\n').toStdString();
+        EXPECT_TRUE(messages.texts()[0].endsWith(
+            QStringLiteral("\n\n") + strings::str(takenInShownMessage(kindOf(c.clients))).arg(name, opening)))
+            << messages.texts()[0].toStdString();
+        EXPECT_EQ(keysNamed(c.clients, name).size(), 1);
+    }
+
+    // Browsing, a line clicked carries first: a party it takes in shows in
+    // the list, the line clicked still chosen and shown.
+    speak(true);
+    RegisterWindow &w = partiesWindow(true);
+    forms::ListBox *list = child<forms::ListBox>(&w, "ListClients");
+    lateParty(true, QStringLiteral("Pau Casals"), QString(), "30,05");
+    const QString nuria = QStringLiteral("Núria Solé");
+    clickLine(list, static_cast<int>(lines(list).indexOf(nuria.toUpper())));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(lines(list).contains(QStringLiteral("PAU CASALS"))) << lines(list).join(u'|').toStdString();
+    ASSERT_NE(list->currentItem(), nullptr);
+    EXPECT_TRUE(list->currentItem()->isSelected());
+    EXPECT_EQ(list->currentItem()->text(), nuria.toUpper());
+    EXPECT_EQ(child<QLineEdit>(&w, "txtnom")->text(), nuria);
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts()[0].contains(QStringLiteral("Pau Casals"))) << messages.texts()[0].toStdString();
+}
+
+// Fault: a client 2010 took in (the box told it) was typed again under a
+// short name with the same NIF, as clerks do, and saved beside the first
+// with nothing said: with the opening the clerk knew from paper, 2010 and
+// 2011 counted her close twice. Before anything is saved the clerk is asked,
+// naming her and her opening: No saves nothing and shows her, the years
+// counting her close once; Yes (a branch may share the NIF) saves the one
+// typed as typed. Customers in Spanish, suppliers in Catalan.
+TEST_F(CarriedOpenings, APartyTypedAgainUnderAShortNameIsAskedAboutBeforeHerCloseCountsTwice)
+{
+    twoYears();
+    testCompany.openAnotherYear(QStringLiteral("2011"));
+    ASSERT_EQ(shell::openFiscalYear(QStringLiteral("2010"), 1).outcome, shell::YearOpening::Opened);
+    const struct {
+        bool clients;
+        const char *nom, *shortName, *nif, *typedNif;
+        int answer;
+        const char *count; // what 2010 and 2011 open the two names at, together
+    } cases[] = {
+        {true, "Montserrat Giró", "Montse Giró", "47111222-K", "47111222K", forms::vbNo, "60,10"},
+        {true, "Jaume Ferrer i Puig", "Jaume Ferrer", "38444555-J", "38444555J", forms::vbYes, "120,20"},
+        {false, "Queralt Vidal", "Q. Vidal", "ES46333444-L", "46333444L", forms::vbNo, "-60,10"},
+        {false, "Oriol Sants", "Oriol Sants Jr", "45222333-M", "45222333M", forms::vbYes, "-120,20"},
+    };
+    for (const auto &c : cases) {
+        const QString name = QString::fromUtf8(c.nom), shortName = QString::fromUtf8(c.shortName);
+        SCOPED_TRACE(shortName.toStdString());
+        speak(c.clients);
+        lateParty(c.clients, name, QString::fromLatin1(c.nif), "60,10");
+        EXPECT_TRUE(shell::carryClosesUpTo(companyDir, QStringLiteral("2011")).join(u'\n').contains(name));
+        const std::vector<qint64> hers = keysNamed(c.clients, name);
+        ASSERT_EQ(hers.size(), 1u);
+        RegisterWindow &w = partiesWindow(c.clients);
+        w.button(QStringLiteral("Alta"))->trigger();
+        QLineEdit *nom = child<QLineEdit>(&w, "txtnom");
+        nom->setText(shortName);
+        child<QLineEdit>(&w, "txtNIF")->setText(QString::fromLatin1(c.typedNif));
+        const QString opening = c.clients ? QStringLiteral("60,10") : QStringLiteral("-60,10");
+        child<QLineEdit>(&w, "txtsaldo")->setText(opening);
+        messages.answer(c.answer);
+        w.button(QStringLiteral("Grabar"))->trigger();
+
+        ASSERT_FALSE(messages.texts().isEmpty());
+        EXPECT_EQ(messages.texts()[0],
+            strings::str(anotherPartyQuestion(kindOf(c.clients)))
+                .arg(name, QString::number(hers[0]), opening, QStringLiteral("2009"), shortName));
+        const bool another = c.answer == forms::vbYes;
+        EXPECT_EQ(keysNamed(c.clients, shortName).size(), another ? 1u : 0u);
+        if (!another) {
+            // Nothing saved, and the party she is shown.
+            EXPECT_EQ(messages.texts().size(), 1);
+            EXPECT_EQ(registers::RegisterWindowTesting {w}.mode(), RegisterWindow::Mode::Browse);
+            EXPECT_EQ(nom->text(), name);
         }
-        closesMoved(clients ? store::InvoiceSide::Issued : store::InvoiceSide::Received);
-        RegisterWindow &w = clients ? static_cast<RegisterWindow &>(open<frmclients>(true, false))
-                                    : static_cast<RegisterWindow &>(open<frmProveidors>(true, false));
+        shell::carryClosesUpTo(companyDir, QStringLiteral("2011"));
+        for (const char *year : {"2010", "2011"})
+            EXPECT_EQ(opensAll(year, c.clients, {name, shortName}), text::Currency::parse(QLatin1String(c.count)))
+                << year;
+    }
+}
+
+// Fault: two clients of 2009 whose names fold alike ("Joan Puig" 100,
+// "Joan Puig." 200), neither in 2010: typing "Joan Puig" into 2010 offered
+// 2009's close at 300 and saved it, nothing saying two parties were summed.
+// Each is named with its close as the name is left, and the clerk says
+// which she is: the opening offered beside her NIF and saved is what those
+// come to, the carry adding nothing to it; those she chose are hers from
+// then on, the others noted as none of hers. A name 2009 lacks names
+// nothing. Customers in Spanish, suppliers in Catalan.
+TEST_F(CarriedOpenings, SeveralPartiesOfTheYearBeforeAreNamedAndTheClerkSaysWhichSheIs)
+{
+    twoYears();
+    const struct {
+        bool clients;
+        const char *nom;
+        int first, second; // she is the first of 2009's parties of the name, the second
+        const char *offered;
+    } cases[] = {
+        {true, "Joan Puig", forms::vbYes, forms::vbNo, "100,00"},
+        {true, "Pere Roca", forms::vbYes, forms::vbYes, "300,00"},
+        {false, "Ferran Peña", forms::vbNo, forms::vbYes, "-200,00"},
+        {false, "Laia Mas", forms::vbNo, forms::vbNo, ""},
+    };
+    for (const auto &c : cases) {
+        const QString name = QString::fromUtf8(c.nom);
+        SCOPED_TRACE(name.toStdString());
+        speak(c.clients);
+        const PartyKind kind = kindOf(c.clients);
+        std::vector<qint64> origins;
+        for (const auto &[written, saldo] : {std::pair {name, "100"}, {name + QStringLiteral("."), "200"}})
+            origins.push_back(addParty(y2009, c.clients, written, QString(), saldo));
+        closesMoved(c.clients ? store::InvoiceSide::Issued : store::InvoiceSide::Received);
+        RegisterWindow &w = partiesWindow(c.clients);
         QLabel *shown = child<QLabel>(&w, "lblCierreAnterior");
         QLineEdit *nom = child<QLineEdit>(&w, "txtnom");
         QLineEdit *saldo = child<QLineEdit>(&w, "txtsaldo");
-        const QString close = clients ? QStringLiteral("300,00") : QStringLiteral("-300,00");
-        const QString caption = strings::str(registers::CarriedOpeningShown).arg(QStringLiteral("2009"), close);
 
-        // A name 2009 lacks names nothing; the name it has, once left, does.
         w.button(QStringLiteral("Alta"))->trigger();
         nom->setFocus();
         type(QStringLiteral("Pere"));
         key(Qt::Key_Return);
         EXPECT_FALSE(shown->isVisible());
         EXPECT_EQ(saldo->text(), QString());
+        messages.clear();
+        messages.answer({c.first, c.second});
         nom->setFocus();
         nom->setText(name);
         key(Qt::Key_Return);
-        EXPECT_TRUE(shown->isVisible());
-        EXPECT_EQ(shown->text(), caption);
-        EXPECT_EQ(saldo->text(), close);
-        EXPECT_EQ(
-            caption, clients ? QStringLiteral("Cierre de 2009: 300,00") : QStringLiteral("Tancament de 2009: -300,00"));
 
-        // The clerk's own opening is the whole of it.
-        saldo->setFocus();
-        saldo->selectAll();
-        type(clients ? QStringLiteral("250") : QStringLiteral("-250"));
+        const auto close
+            = [&](int i) { return QLatin1String(c.clients ? "" : "-") + QLatin1String(i == 0 ? "100,00" : "200,00"); };
+        const auto told = [&](int i) {
+            return (i == 0 ? name : QString(name + u'.')) + QStringLiteral(" (")
+                + shell::partyOfYearText(c.clients ? shell::PartyKind::Client : shell::PartyKind::Supplier,
+                    origins[static_cast<std::size_t>(i)], QStringLiteral("2009"))
+                + u')';
+        };
+        const QString lines = QStringLiteral("- %1: %2\n- %3: %4").arg(told(0), close(0), told(1), close(1));
+        QStringList questions;
+        for (int i : {0, 1})
+            questions
+                << strings::str(carriedOriginQuestion(kind)).arg(QStringLiteral("2009"), lines, told(i), close(i));
+        EXPECT_EQ(messages.texts(), questions);
+        const QString offered = QString::fromLatin1(c.offered);
+        EXPECT_EQ(shown->isVisible(), !offered.isEmpty());
+        if (!offered.isEmpty()) {
+            EXPECT_EQ(shown->text(), strings::str(CarriedOpeningShown).arg(QStringLiteral("2009"), offered));
+        }
+        EXPECT_EQ(saldo->text(), offered);
+
         w.button(QStringLiteral("Grabar"))->trigger();
-        const QString table = clients ? QStringLiteral("Clients") : QStringLiteral("Proveidors");
-        const QStringList saved
-            = rows(yearFile("gest.mdb"), QStringLiteral("SELECT saldo FROM %1 WHERE nom = ?").arg(table), {name});
-        EXPECT_EQ(saved, QStringList {clients ? QStringLiteral("250") : QStringLiteral("-250")});
-        EXPECT_EQ(shell::carryClosesUpTo(companyDir, QStringLiteral("2010")), QStringList {});
-        EXPECT_EQ(
-            rows(yearFile("gest.mdb"), QStringLiteral("SELECT saldo FROM %1 WHERE nom = ?").arg(table), {name}), saved);
+        const std::vector<qint64> saved = keysNamed(c.clients, name);
+        ASSERT_EQ(saved.size(), 1u);
+        const text::Currency opens = offered.isEmpty() ? text::Currency() : *shell::readAmount(offered);
+        EXPECT_EQ(opensAll("2010", c.clients, {name}), opens);
         EXPECT_FALSE(shown->isVisible());
-        w.hideForm();
+        // Hers, or none of hers, as the clerk said, in the save's commit.
+        {
+            dao::Database gest = dao::Database::open(yearFile("gest.mdb"));
+            const store::PartiesKnown known = store::partiesKnown(gest, QStringLiteral("main"),
+                c.clients ? store::InvoiceSide::Issued : store::InvoiceSide::Received, QStringLiteral("2009"));
+            for (int i : {0, 1}) {
+                const qint64 destino = (i == 0 ? c.first : c.second) == forms::vbYes ? saved[0] : 0;
+                const qint64 origin = origins[static_cast<std::size_t>(i)];
+                EXPECT_EQ(known.decided.at(origin), destino) << i;
+                EXPECT_EQ(gest.scalar(QStringLiteral("SELECT Destino FROM saldos_llevados WHERE In_Out = ? AND "
+                                                     "Ejercicio = '2009' AND Origen = ?"),
+                                  {QString::fromLatin1(c.clients ? "Out" : "In"), origin})
+                              .toLong(),
+                    destino)
+                    << i;
+            }
+        }
+        // Both hers: the close counted once, the carry adding nothing.
+        if (c.first == forms::vbYes && c.second == forms::vbYes) {
+            shell::carryClosesUpTo(companyDir, QStringLiteral("2010"));
+            EXPECT_EQ(opensAll("2010", c.clients, {name}), opens);
+        }
     }
 }
 

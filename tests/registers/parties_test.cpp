@@ -3,6 +3,9 @@
 #include "registers_fixture.h"
 
 #include "registers/parties.h"
+#include "store/closes_moved.h"
+
+#include <tuple>
 
 using namespace registers;
 using registerstest::RegistersTest;
@@ -200,6 +203,70 @@ TEST_P(Parties, TheOpeningBalanceIsWrittenOnlyWithTreasury)
     EXPECT_EQ(loadParty(ctx, kind(), r.key)->saldo, Currency()); // not read either
     add(party(QStringLiteral("Without")));
     EXPECT_EQ(saldo(), (QStringList {QStringLiteral("-12.5"), QStringLiteral("0")}));
+}
+
+// A party typed again under a short name would count twice what the year
+// before closes her at: the parties of the year carrying that close are
+// found by the NIF as the tax office reads it, or by the name written
+// alike; a NIF that tells nobody, a name written otherwise, or a party the
+// year before closes at nothing finds nobody.
+TEST_P(Parties, APartyCarryingTheYearBeforesCloseIsFoundByItsNifOrItsWrittenName)
+{
+    openYear(true, false);
+    const auto withNif = [](const char *nom, const char *nif) {
+        PartyRecord r = party(QString::fromUtf8(nom));
+        r.NIF = QString::fromLatin1(nif);
+        return r;
+    };
+    PartyRecord montserrat = withNif("Montserrat Giró", "47111222-K");
+    montserrat.saldo = Currency::parse(QStringLiteral("60,10"));
+    const qint32 montse = add(montserrat);
+    const qint32 pere = add(withNif("Pere Vila", "B-61234567"));
+    const qint32 caixa = add(withNif("Venta al contado", "00000000"));
+    const qint32 anna = add(withNif("Anna Soler", ""));
+    const qint32 joan = add(withNif("Joan Roig", "38222111-L"));
+    {
+        dao::Database gest = dao::Database::open(yearFile("gest.mdb"));
+        store::createCarried(gest, QStringLiteral("main"));
+        const QString side = customers() ? QStringLiteral("Out") : QStringLiteral("In");
+        const Currency closes = Currency::parse(QStringLiteral("60,10"));
+        // Joan's close is of 2007, no year before this one.
+        for (const auto &[year, origin, destino, llevado] :
+            {std::tuple {"2008", 3, montse, closes}, {"2008", 4, pere, Currency()}, {"2008", 5, caixa, closes},
+                {"2008", 6, anna, closes}, {"2007", 7, joan, closes}, {"2008", 8, 0, closes}})
+            testsupport::writeByHand(gest,
+                QStringLiteral("INSERT INTO saldos_llevados (In_Out, Ejercicio, Origen, Cierre, Destino, Llevado, "
+                               "Motivo) VALUES (?, ?, ?, ?, ?, ?, 0)"),
+                {side, QString::fromLatin1(year), qint64(origin), llevado, qint64(destino), llevado});
+    }
+    const struct {
+        const char *nom, *nif;
+        std::vector<qint32> found;
+    } cases[] = {
+        {"Montse Giró", "47111222K", {montse}},
+        {"M. Giró", "ES 47.111.222-k", {montse}},
+        {"MONTSERRAT  GIRÓ,", "", {montse}},
+        {"Montserrat Giro", "", {}}, // written otherwise
+        {"Pere Vila", "B61234567", {}}, // carried nothing
+        {"Caja", "00000000", {}}, // a NIF that tells nobody
+        {"Anna Soler.", "47111222K", {montse, anna}},
+        {"Joan Roig", "38222111L", {}}, // carries no close of the year before
+        {"", "", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.nom);
+        std::vector<qint32> found;
+        for (const CarryingParty &p :
+            carryingPartiesLike(ctx, kind(), QString::fromUtf8(c.nom), QString::fromLatin1(c.nif))) {
+            found.push_back(p.key);
+            EXPECT_EQ(p.year, QStringLiteral("2008"));
+            if (p.key == montse) {
+                EXPECT_EQ(p.nom, QStringLiteral("Montserrat Giró"));
+                EXPECT_EQ(p.saldo, Currency::parse(QStringLiteral("60,10")));
+            }
+        }
+        EXPECT_EQ(found, c.found);
+    }
 }
 
 TEST_P(Parties, EveryRowThatNamesThePartyRefusesTheDelete)
