@@ -524,7 +524,7 @@ void forgetKnownInYearAfter(const store::YearContext &ctx, bool suppliers)
 {
     const QString after = store::yearFrom(ctx.year(), 1);
     shell::YearsInPlace look(ctx.companyDir);
-    if (!look.holds(after) || !look(after))
+    if (!look.isListed(after) || !look(after))
         return;
     const fs::path gest = text::resolvePath(shell::lookedAtFor(ctx.companyDir, after) / "gest.mdb");
     if (!text::pathExists(gest))
