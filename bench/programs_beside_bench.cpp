@@ -38,6 +38,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <sys/wait.h>
@@ -62,7 +63,7 @@ constexpr const char *kKindNames[kKinds] = {"sale", "collection", "party save", 
 struct Tally {
     int program = 0;
     int steps = 0, refused = 0, busy = 0, failed = 0;
-    double seconds = 0, carrying = 0;
+    double seconds = 0, carrying = 0, carryingCpu = 0, cpu = 0;
     std::array<int, kKinds> count {};
     std::array<double, kKinds> spent {};
 };
@@ -162,18 +163,28 @@ Saved partySave(const store::YearContext &ctx, int i)
                                                         : Saved::Refused;
 }
 
+// The processor time this process has taken, in seconds.
+double processorSeconds()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
 // A later year's openings as the customers' window reads them before
-// showing one: the time its carry took.
-double readOpenings(const store::YearContext &ctx, int i)
+// showing one; the time its carry took, and its processor time (the rest
+// waiting for files and disks).
+void readOpenings(const store::YearContext &ctx, int i, Tally &t)
 {
     const Clock::time_point began = Clock::now();
+    const double cpu = processorSeconds();
     shell::carryClosesOf(ctx);
-    const double carried = std::chrono::duration<double>(Clock::now() - began).count();
+    t.carryingCpu += processorSeconds() - cpu;
+    t.carrying += std::chrono::duration<double>(Clock::now() - began).count();
     const std::vector<shell::ListItem> items = shell::clientItems(ctx, shell::NameCase::Upper);
     if (items.empty())
         throw std::runtime_error("the register read empty");
     (void)registers::loadParty(ctx, registers::PartyKind::Customer, 1 + i % kClients);
-    return carried;
 }
 
 // A partial export's file of four clients new to the company, with their
@@ -249,6 +260,7 @@ void importParties(const store::YearContext &ctx, const fs::path &file, int step
         t.spent[kind] += std::chrono::duration<double>(Clock::now() - began).count();
     };
     const Clock::time_point began = Clock::now();
+    const double cpuBegan = processorSeconds();
     for (int i = 0; Clock::now() < deadline; ++i) {
         const Kind kind = static_cast<Kind>((i + program) % Import);
         attempt(kind, [&] {
@@ -274,7 +286,7 @@ void importParties(const store::YearContext &ctx, const fs::path &file, int step
                 break;
             default:
                 // One of the years after the first, in turn.
-                t.carrying += readOpenings(c.ctx(yearOf(1 + (i / Import + program) % (kYears - 1))), i);
+                readOpenings(c.ctx(yearOf(1 + (i / Import + program) % (kYears - 1))), i, t);
                 break;
             }
         });
@@ -283,6 +295,7 @@ void importParties(const store::YearContext &ctx, const fs::path &file, int step
         ++t.steps;
     }
     t.seconds = std::chrono::duration<double>(Clock::now() - began).count();
+    t.cpu = processorSeconds() - cpuBegan;
     const ssize_t written = write(out, &t, sizeof t);
     _exit(written == static_cast<ssize_t>(sizeof t) ? 0 : 1);
 }
@@ -327,29 +340,33 @@ void run(benchmark::State &state, int programs, int seconds)
             return benchsupport::fail(state, "a program did not end well");
         std::sort(tallies.begin(), tallies.end(), [](const Tally &a, const Tally &b) { return a.program < b.program; });
 
-        double stepsAMinute = 0, carrying = 0, spent = 0;
+        double stepsAMinute = 0, carrying = 0, carryingCpu = 0, spent = 0;
         int refused = 0, busy = 0, failed = 0;
         for (const Tally &t : tallies) {
             const double perMinute = t.steps / (t.seconds / 60);
-            std::printf("program %d (%s%s): %.0f steps a minute, %.1f%% carrying;", t.program,
-                yearOf((t.program + 1) % kYears).toLatin1().constData(), t.program == 0 ? ", importing" : "", perMinute,
-                100 * t.carrying / t.seconds);
+            std::printf("program %d (%s%s): %.0f steps a minute, %.1f%% carrying, on the processor %.1f%% of its "
+                        "time, %.1f%% carrying;",
+                t.program, yearOf((t.program + 1) % kYears).toLatin1().constData(), t.program == 0 ? ", importing" : "",
+                perMinute, 100 * t.carrying / t.seconds, 100 * t.cpu / t.seconds, 100 * t.carryingCpu / t.seconds);
             for (int k = 0; k < kKinds; ++k)
                 if (t.count[k] > 0)
                     std::printf(" %s %.1f ms", kKindNames[k], 1000 * t.spent[k] / t.count[k]);
             std::printf("; %d refused, %d busy, %d failed\n", t.refused, t.busy, t.failed);
             stepsAMinute += perMinute;
             carrying += t.carrying;
+            carryingCpu += t.carryingCpu;
             spent += t.seconds;
             refused += t.refused;
             busy += t.busy;
             failed += t.failed;
         }
-        std::printf("%d programs, %d s: %.0f steps a minute in all, %.1f%% of their time carrying\n", programs, seconds,
-            stepsAMinute, 100 * carrying / spent);
+        std::printf("%d programs, %d s: %.0f steps a minute in all, %.1f%% of their time carrying (%.1f%% on the "
+                    "processor)\n",
+            programs, seconds, stepsAMinute, 100 * carrying / spent, 100 * carryingCpu / spent);
         std::fflush(stdout);
         state.counters["steps_a_minute"] = stepsAMinute;
         state.counters["carrying_share"] = carrying / spent;
+        state.counters["carrying_cpu_share"] = carryingCpu / spent;
         state.counters["importer_steps_a_minute"] = tallies.front().steps / (tallies.front().seconds / 60);
         state.counters["refused"] = refused;
         state.counters["busy"] = busy;
