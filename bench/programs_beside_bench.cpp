@@ -12,8 +12,21 @@
 // for a minute; the short pass two for two seconds.
 // VELMORA_BESIDE_PROGRAMS and VELMORA_BESIDE_SECONDS set them by hand (one
 // program, for a profiler).
+// Eight programs for a minute, six runs alternating with the build before
+// the later years took in the parties new to a year, on a machine other
+// builds kept busy; medians: in all 6,395 steps a minute before and 5,627
+// now (0.88); the importer 537 and 345 (0.64), its import 34 to 41 ms and
+// 83 to 92 ms, now that it carries its own year's openings first; each of
+// the seven others 835 and 754 (0.90), a read of later openings 138 and
+// 154 ms. The reads' carries take 45% of every program's time in both, a
+// fifth of it on the processor (19.4% and 20.1% of the time): the rest is
+// waiting for the company's record, which every carry and every owed sale
+// writes. Alone (one program, no other), a read after an import carries in
+// 26 ms before and 37 ms now (the parties taken into 2007 are carried on
+// into 2008), one after a sale or a collection as before.
 //   build/bench/programs_beside_bench
 #include "bench/bench_main.h"
+#include "bench/child_processes.h"
 #include "bench/issued_year_fill.h"
 #include "exchange/export.h"
 #include "exchange/import.h"
@@ -41,7 +54,6 @@
 #include <ctime>
 #include <functional>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -325,12 +337,7 @@ void run(benchmark::State &state, int programs, int seconds)
             children.push_back(pid);
         }
         close(pipeFds[1]);
-        bool ended = true;
-        for (const pid_t pid : children) {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            ended = ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        }
+        bool ended = benchsupport::allEndedWell(children);
         std::vector<Tally> tallies(children.size());
         for (Tally &t : tallies)
             if (read(pipeFds[0], &t, sizeof t) != static_cast<ssize_t>(sizeof t))
