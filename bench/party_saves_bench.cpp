@@ -8,6 +8,7 @@
 // register). Each size is the seconds the programs run; the figures are the
 // run's counters, not its time.
 #include "bench/bench_main.h"
+#include "bench/child_processes.h"
 #include "platform/dao/database.h"
 #include "purchases/purchase_save.h"
 #include "registers/parties.h"
@@ -22,7 +23,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -170,12 +170,7 @@ void run(benchmark::State &state, int seconds, bool treasury)
                 program(pipeFds[1], true, deadline, [&, p](int i, Tally &) { save(ctx, treasury, 2 * i + p); }));
         children.push_back(program(pipeFds[1], false, deadline, [&](int i, Tally &t) { comeAndGo(ctx, i, t); }));
         close(pipeFds[1]);
-        bool ended = true;
-        for (const pid_t pid : children) {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            ended = ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        }
+        bool ended = benchsupport::allEndedWell(children);
         const double minutes = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count() / 60;
         Tally all;
         int saves = 0;
