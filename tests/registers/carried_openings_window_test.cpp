@@ -490,11 +490,11 @@ TEST_F(CarriedOpenings, SeveralPartiesOfTheYearBeforeAreNamedAndTheClerkSaysWhic
                     << i;
             }
         }
-        // Both hers: the close counted once, the carry adding nothing.
-        if (c.first == forms::vbYes && c.second == forms::vbYes) {
-            shell::carryClosesUpTo(companyDir, QStringLiteral("2010"));
-            EXPECT_EQ(opensAll("2010", c.clients, {name}), opens);
-        }
+        // The next carry of 2009's closes adds nothing to her: what she took
+        // is counted once, what the clerk said is none of hers stays apart.
+        closesMoved(c.clients ? store::InvoiceSide::Issued : store::InvoiceSide::Received);
+        shell::carryClosesUpTo(companyDir, QStringLiteral("2010"));
+        EXPECT_EQ(opensAll("2010", c.clients, {name}), opens);
     }
 }
 
