@@ -598,19 +598,22 @@ ImportOutcome writePlan(const store::YearContext &ctx, const ImportPlan &plan, c
     // holds every year alone.
     const bool everyYear = decidesEveryYear(plan.choice);
     const bool parties = !plan.choice.everything && (plan.choice.customers || plan.choice.suppliers);
+    const QString year = ctx.year();
+    const QString before = store::yearFrom(year, -1);
     // Whether the year before has each party the file brings decides its
-    // balance: the openings are first brought to what the years before close,
-    // so that year has every party an earlier one carries into it.
-    const QStringList carried = parties ? shell::carryClosesOf(ctx) : QStringList();
+    // balance: that year's openings are first brought to what the years
+    // before it close, so that it has every party an earlier one carries
+    // into it. The run's own year needs no carry first: a party it lacks
+    // that the year before has comes without a balance either way.
+    const QStringList carried
+        = parties && ctx.TresoreriaActiva ? shell::carryClosesUpTo(ctx.companyDir, before) : QStringList();
     std::unique_ptr<shell::CompanyHold> hold;
     std::optional<dao::FolderLock> company;
     if (everyYear)
         hold = holdEveryYear(ctx);
     else
         company.emplace(ctx.companyDir);
-    const QString year = ctx.year();
     // The year before's register, read with the run's own files.
-    const QString before = store::yearFrom(year, -1);
     std::optional<dao::Database> yearBefore;
     if (parties) {
         shell::YearsInPlace look(ctx.companyDir);

@@ -86,15 +86,22 @@ CarryKey markerOf(const QString &from)
     return {from, 0};
 }
 
+// Whether the later year's register (schema, as db names it) takes its
+// openings as carried from `from`: its marker row is there.
+bool takesCarriesFrom(dao::Database &db, const QString &schema, PartyKind kind, const QString &from)
+{
+    if (!db.tableExists(store::kCarriedTable.toString(), schema))
+        return false;
+    return !db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE In_Out = ? AND Ejercicio = ? AND Origen = 0")
+                          .arg(carriedTable(schema)),
+                  {inOut(kind), from})
+                .isNull();
+}
+
 bool takesCarriesFrom(const fs::path &gest, PartyKind kind, const QString &from)
 {
     dao::Database db = dao::Database::open(gest, dao::OpenMode::ReadOnly);
-    if (!db.tableExists(store::kCarriedTable.toString(), QStringLiteral("main")))
-        return false;
-    return !db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE In_Out = ? AND Ejercicio = ? AND Origen = 0")
-                          .arg(carriedTable(QStringLiteral("main"))),
-                  {inOut(kind), from})
-                .isNull();
+    return takesCarriesFrom(db, QStringLiteral("main"), kind, from);
 }
 
 // The later year's record of the year before's parties
@@ -108,6 +115,15 @@ public:
         , m_side(sideOf(kind))
         , m_from(std::move(from))
         , m_known(store::partiesKnown(m_db, m_gest, m_side, m_from))
+    {
+    }
+    // The record as the carry read it already in its transaction.
+    KnownParties(dao::Database &db, QString gest, PartyKind kind, QString from, store::PartiesKnown known)
+        : m_db(db)
+        , m_gest(std::move(gest))
+        , m_side(sideOf(kind))
+        , m_from(std::move(from))
+        , m_known(std::move(known))
     {
     }
 
@@ -309,8 +325,25 @@ std::map<qint64, qint64> adoptNewParties(dao::Database &db, const QString &from,
     }
     if (adopted.empty())
         return adopted;
-    const QString table = dao::sqlName(copies.toSchema()) + u'.' + registerTable(parties.kind());
-    parties.setRegister(parties.openYear(), YearParties::readRegister(db, table, parties.kind()));
+    // The register as read in this transaction, with the copies as written:
+    // each read back by its number.
+    const PartyKind kind = parties.kind();
+    dao::Statement read = db.prepare(QStringLiteral("SELECT nom, %1 FROM %2.%3 WHERE %4 = ?")
+                                         .arg(QLatin1String(kind == PartyKind::Client ? "NIF" : "nif"),
+                                             dao::sqlName(copies.toSchema()), registerTable(kind), registerKey(kind)));
+    std::vector<std::pair<qint64, YearParties::Entry>> written;
+    for (const auto &[number, made] : adopted) {
+        read.bind({made});
+        if (read.next())
+            written.emplace_back(made, YearParties::entryOf(read.column(0).toString(), read.column(1).toString()));
+        read.reset();
+    }
+    const YearParties::Register *held = parties.registerOf(parties.openYear());
+    YearParties::Register grown = held
+        ? *held
+        : YearParties::readRegister(db, dao::sqlName(copies.toSchema()) + u'.' + registerTable(kind), kind);
+    YearParties::addToRegister(grown, written);
+    parties.setRegister(parties.openYear(), std::move(grown));
     parties.setKnown(parties.openYear(), known.known());
     return adopted;
 }
@@ -331,10 +364,11 @@ void noteMoved(dao::Database &db, InvoiceSide side, const QString &to, const App
 // they are and are taken as carried. With only, those parties of `from`
 // alone; else every one, and what nobody is. Each party of `from` that a
 // close reaches is noted in the later year's record as the party it reached:
-// renamed there later, it stays hers.
+// renamed there later, it stays hers. carriedThen: what the later year was
+// carried, where the carry read it already in this transaction.
 Applied apply(dao::Database &db, const QString &gest, PartyKind kind, const QString &from, const LedgerCloses &closes,
     const CarryRows &carried, const std::set<qint64> *only, YearParties &parties, YearCurrencies &currencies,
-    bool establish, KnownParties &known, PartyCopies *copies = nullptr)
+    bool establish, KnownParties &known, PartyCopies *copies = nullptr, const CarryRows *carriedThen = nullptr)
 {
     store::createCarried(db, gest);
     Applied out;
@@ -356,7 +390,7 @@ Applied apply(dao::Database &db, const QString &gest, PartyKind kind, const QStr
     for (const auto &[key, row] : now)
         if (key.first == from && row.destino > 0)
             known.note(key.second, row.destino);
-    const CarryRows old = readCarried(db, gest, kind);
+    const CarryRows old = carriedThen ? *carriedThen : readCarried(db, gest, kind);
     const CarryKey marker = markerOf(from);
     std::set<CarryKey> keys;
     for (const auto &[key, row] : now)
@@ -609,31 +643,49 @@ struct SideCarry {
         }
     }
 
+    // What a carry decides on in the later year's register (the writer's
+    // "llevado"), read once in its transaction: its parties, its record of
+    // the year before's, and what it was carried.
+    struct LaterYear {
+        YearParties::Register entries;
+        store::PartiesKnown known;
+        CarryRows carried;
+    };
+    LaterYear laterYear(dao::Database &db) const
+    {
+        const QString gest = QStringLiteral("llevado");
+        LaterYear out;
+        out.entries = YearParties::readRegister(db, gest + u'.' + registerTable(kind), kind);
+        out.known = store::partiesKnown(db, gest, side(), from);
+        out.carried = readCarried(db, gest, kind);
+        return out;
+    }
+
     // Whether the later year takes its openings as carried from `from` now
     // (db the writer, in its transaction): a later year that never took them
     // so takes them as they stand, from what the whole year closes.
-    bool establishes(dao::Database &db) const
+    bool establishes(dao::Database &db, const LaterYear &later) const
     {
-        return !readCarried(db, QStringLiteral("llevado"), kind).count(markerOf(from)) || closesKeptFor(db, kind, from);
+        return !later.carried.count(markerOf(from)) || closesKeptFor(db, kind, from);
     }
 
     // Writes what closes (read with the notes read) carries into the later
     // year in db's transaction, and takes those notes away.
     Applied write(dao::Database &db, const LedgerCloses &closes, const Asked &asked, bool establish,
-        const std::vector<store::MovedClose> &read) const
+        const std::vector<store::MovedClose> &read, LaterYear &&later) const
     {
         const QString gest = QStringLiteral("llevado");
         YearParties parties(companyDir, to, toDir, kind);
         parties.setRegister(from, closes.yearRegister);
-        parties.setRegister(to, YearParties::readRegister(db, gest + u'.' + registerTable(kind), kind));
-        KnownParties known(db, gest, kind, from);
+        parties.setRegister(to, std::move(later.entries));
+        KnownParties known(db, gest, kind, from, std::move(later.known));
         parties.setKnown(to, known.known());
         const CarryRows carried = carriedNow(closes, from, parties, *currencies, asked.whole);
         PartyCopies copies(db, kFromRegister, gest, kind);
         const Applied applied = establish
             ? establishFrom(db, gest, kind, from, closes, carried, parties, *currencies, known, &copies)
             : apply(db, gest, kind, from, closes, carried, asked.whole ? nullptr : &asked.only, parties, *currencies,
-                false, known, &copies);
+                false, known, &copies, &later.carried);
         noteMoved(db, side(), to, applied);
         store::closesCarried(db, QStringLiteral("main"), read);
         return applied;
@@ -641,8 +693,9 @@ struct SideCarry {
 
     // Beside others' work: the closes read with their notes at one moment,
     // then written where those notes still stand. Nothing where a note made
-    // meanwhile overtook the read, or asks for more than it read.
-    std::optional<Applied> beside(const Asked &asked) const
+    // meanwhile overtook the read, or asks for more than it read: asked is
+    // then what a read again is to ask.
+    std::optional<Applied> beside(Asked &asked) const
     {
         std::vector<store::MovedClose> read;
         const LedgerCloses closes = closesOf(
@@ -652,22 +705,31 @@ struct SideCarry {
             });
         if (read.empty())
             return Applied {}; // carried meanwhile by another program
-        if (!asked.covers(Asked(read)))
+        if (!asked.covers(Asked(read))) {
+            asked = Asked(read);
             return std::nullopt;
+        }
         // A party the year's register lacks is a whole year's word: what
         // nobody is goes with the year's every party.
         if (!asked.whole && std::any_of(asked.only.begin(), asked.only.end(), [&](qint64 p) {
                 return !closes.yearRegister.count(p);
-            }))
+            })) {
+            asked.whole = true;
             return std::nullopt;
+        }
         dao::Database db = writer();
         const store::ClosesCarrying quiet;
         std::optional<dao::Transaction> t;
         begin(t, db);
-        const bool establish = establishes(db);
-        if (!store::closesStillNoted(db, QStringLiteral("main"), read) || (establish && !asked.whole))
+        if (!store::closesStillNoted(db, QStringLiteral("main"), read))
             return std::nullopt;
-        Applied applied = write(db, closes, asked, establish, read);
+        LaterYear later = laterYear(db);
+        const bool establish = establishes(db, later);
+        if (establish && !asked.whole) {
+            asked.whole = true;
+            return std::nullopt;
+        }
+        Applied applied = write(db, closes, asked, establish, read, std::move(later));
         t->commit();
         return applied;
     }
@@ -686,7 +748,8 @@ struct SideCarry {
         if (read.empty())
             return {};
         Asked asked(read);
-        const bool establish = establishes(db);
+        LaterYear later = laterYear(db);
+        const bool establish = establishes(db, later);
         asked.whole = asked.whole || establish;
         LedgerCloses closes = closesOf(companyDir, from, kind, asked.whole ? nullptr : &asked.only);
         if (!asked.whole && std::any_of(asked.only.begin(), asked.only.end(), [&](qint64 p) {
@@ -695,7 +758,7 @@ struct SideCarry {
             asked.whole = true;
             closes = closesOf(companyDir, from, kind, nullptr);
         }
-        Applied applied = write(db, closes, asked, establish, read);
+        Applied applied = write(db, closes, asked, establish, read, std::move(later));
         t->commit();
         return applied;
     }
@@ -729,6 +792,7 @@ QString adoptedNotice(
 // the year to stand still.
 QString carryYear(const fs::path &companyDir, const QString &from, const std::vector<store::MovedClose> &notes)
 {
+    constexpr int kReadsBeside = 3;
     const QString to = nextYear(from);
     const bool toWholeUnits = keepsWholeUnits(companyDir, to);
     YearCurrencies currencies(companyDir, to, toWholeUnits);
@@ -749,7 +813,12 @@ QString carryYear(const fs::path &companyDir, const QString &from, const std::ve
         if (hinted.empty())
             continue;
         carry.kind = kind;
-        std::optional<Applied> applied = carry.beside(Asked(hinted));
+        // Read beside others' work again while others' notes overtake the
+        // read, a few times, before holding them off for the whole read.
+        Asked asked(hinted);
+        std::optional<Applied> applied;
+        for (int tries = 0; tries < kReadsBeside && !applied; ++tries)
+            applied = carry.beside(asked);
         if (!applied)
             applied = carry.holding();
         lines << nobodyNotice(kind, from, applied->told, toWholeUnits);
@@ -792,7 +861,7 @@ void establishPair(const fs::path &companyDir, const QString &from, const QStrin
         const store::ClosesCarrying quiet;
         dao::Transaction t(db);
         // Another program may have taken them meanwhile.
-        if (afresh || closesKeptFor(db, kind, from) || readCarried(db, gest, kind).count(markerOf(from)) == 0) {
+        if (afresh || closesKeptFor(db, kind, from) || !takesCarriesFrom(db, gest, kind, from)) {
             PartyCopies copies(db, kFromRegister, gest, kind);
             KnownParties known(db, gest, kind, from);
             noteMoved(db, sideOf(kind), to,

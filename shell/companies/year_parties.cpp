@@ -139,22 +139,63 @@ YearParties::Register YearParties::readRegister(
         entries.try_emplace(st.column(0).toLong(), entryOf(st.column(1).toString(), st.column(2).toString()));
     if (also)
         entries.try_emplace(also->first, entryOf(also->second.nom, also->second.nif));
-    // A NIF two parties of the register share (two branches of one firm)
-    // tells neither: their names do.
-    std::unordered_map<QString, int> shared;
-    for (const auto &[number, entry] : entries)
-        if (!entry.nif.isEmpty())
-            ++shared[entry.nif];
-    for (auto &[number, entry] : entries)
-        if (!entry.nif.isEmpty() && shared[entry.nif] > 1)
-            entry.nif.clear();
+    shareNifs(entries);
     return entries;
 }
 
+namespace {
+
+// A name folds, and a NIF reads, the same every time: each carry reads two
+// registers whole, most of whose entries this program has read before.
+template <class Key> const Key &keptKey(const QString &text, Key (*make)(const QString &))
+{
+    thread_local std::unordered_map<QString, Key> kept;
+    if (kept.size() > 100000)
+        kept.clear();
+    auto it = kept.find(text);
+    if (it == kept.end())
+        it = kept.emplace(text, make(text)).first;
+    return it->second;
+}
+
+struct NameKeys {
+    QString name, written;
+};
+
+NameKeys namesOf(const QString &nom)
+{
+    return {nameKey(nom), writtenKey(nom)};
+}
+
+} // namespace
+
 YearParties::Entry YearParties::entryOf(const QString &nom, const QString &nif)
 {
-    const QString telling = tellingNif(nif);
-    return {nom, telling, nameKey(nom), writtenKey(nom), telling};
+    const QString telling = keptKey(nif, &tellingNif);
+    const NameKeys &names = keptKey(nom, &namesOf);
+    return {nom, telling, names.name, names.written, telling};
+}
+
+void YearParties::addToRegister(Register &entries, const std::vector<std::pair<qint64, Entry>> &added)
+{
+    for (const auto &[number, entry] : added)
+        entries.try_emplace(number, entry);
+    shareNifs(entries);
+}
+
+void YearParties::shareNifs(Register &entries)
+{
+    // A NIF two parties of the register share (two branches of one firm)
+    // tells neither: their names do.
+    std::unordered_map<QString, int> shared;
+    for (auto &[number, entry] : entries) {
+        entry.nif = entry.keptNif;
+        if (!entry.nif.isEmpty())
+            ++shared[entry.nif];
+    }
+    for (auto &[number, entry] : entries)
+        if (!entry.nif.isEmpty() && shared[entry.nif] > 1)
+            entry.nif.clear();
 }
 
 namespace {

@@ -149,6 +149,9 @@ public:
     // row of another year carries), as if it were. Throws dao::Error.
     static Register readRegister(dao::Database &db, const QString &table, PartyKind kind,
         const std::optional<std::pair<qint64, PartyEntry>> &also = std::nullopt);
+    // Parties written into a register a step read, as a read of it now
+    // would give them: each new number's entry, and which NIFs tell a party.
+    static void addToRegister(Register &entries, const std::vector<std::pair<qint64, Entry>> &added);
     // The year's register as a step read it, in place of any read before.
     void setRegister(const QString &year, Register entries);
     // What the year's register keeps of the year before's parties, as a
@@ -209,6 +212,8 @@ public:
     std::optional<qint64> ownerOf(const QString &year, qint64 number) { return owner(year, number).party; }
 
 private:
+    // Each entry's NIF where it tells a party: kept, and shared by no other.
+    static void shareNifs(Register &entries);
     const QString &yearOf(const QString &year) const { return year.isEmpty() ? m_openYear : year; }
     // The year whose register names the parties of a year the company does
     // not have (not listed); nullopt for any other year, or none after it.

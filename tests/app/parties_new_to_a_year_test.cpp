@@ -279,20 +279,23 @@ TEST_P(PartiesNewToAYearTest, BroughtIntoALaterYearByTheClerkItCountsTheCloseOnc
             // Marta, whom the year closes at nothing, with a balance the file gives her.
             appendParty(file, clients, marta, martaNif, sign > 0 ? "1000" : "-1000", "95");
             const exchange::ImportOutcome outcome = importParties(into, clients, file);
-            // The read before the run took Núria and Cal Mañé's close in;
-            // the year before's Marta comes without the file's balance, and
-            // the closing box says so in the interface language.
+            // The year before's Núria and Marta, whom the year lacks, come
+            // without the file's balance: what they open at is what that
+            // year closes them at, which the carry brings. The closing box
+            // says so in the interface language.
             const exchange::Kind kind = clients ? exchange::Kind::Customers : exchange::Kind::Suppliers;
-            EXPECT_EQ(outcome.balancesCarried.at(kind), QStringList {marta});
+            EXPECT_EQ(outcome.balancesCarried.at(kind), (QStringList {nuria, marta}));
             EXPECT_EQ(outcome.yearBefore, from);
             const QString box = exchange::closingMessage(outcome, 0);
-            EXPECT_TRUE(
-                box.contains(strings::str({clients ? 1676 : 1678, clients ? 1677 : 1679}, 1).arg(1).arg(marta, from)))
+            EXPECT_TRUE(box.contains(strings::str({clients ? 1676 : 1678, clients ? 1677 : 1679}, 2)
+                                         .arg(2)
+                                         .arg(nuria + QStringLiteral(", ") + marta, from)))
                 << box.toStdString();
-            EXPECT_TRUE(box.contains(catalan ? QStringLiteral("s'ha afegit sense saldo inicial")
-                                             : QStringLiteral("se ha añadido sin saldo inicial")))
+            EXPECT_TRUE(box.contains(catalan ? QStringLiteral("s'han afegit sense saldo inicial")
+                                             : QStringLiteral("se han añadido sin saldo inicial")))
                 << box.toStdString();
-            EXPECT_TRUE(outcome.balancesLeft.at(kind).contains(nuria));
+            const auto left = outcome.balancesLeft.find(kind);
+            EXPECT_TRUE(left == outcome.balancesLeft.end() || !left->second.contains(nuria));
 
             // A read of later openings reaches the years after.
             shell::carryClosesUpTo(companyDir(), lastYear());
@@ -304,6 +307,39 @@ TEST_P(PartiesNewToAYearTest, BroughtIntoALaterYearByTheClerkItCountsTheCloseOnc
                 EXPECT_EQ(timesIn(QString::number(y), clients, marta), 0) << y;
             expectEveryYearAfter("brought into the year after", from, clients);
         }
+    }
+}
+
+// A party new to 2001 with a close no read has carried yet, brought by a
+// partial import into 2003 with a balance: the run first carries into 2002,
+// the year before it, which so has her, and leaves the file's balance out.
+// Every later year counts her close once.
+TEST_P(PartiesNewToAYearTest, AnImportTwoYearsOnCountsACloseNotCarriedYetOnce)
+{
+    const QString into = QStringLiteral("2003");
+    for (const bool clients : {true, false}) {
+        SCOPED_TRACE(clients ? "customers" : "suppliers");
+        const QString name = QStringLiteral("Pilar Ibáñez Roig") + (clients ? QString() : QStringLiteral(" SL"));
+        const QString nif = QStringLiteral("4799100%1-Z").arg(clients ? 1 : 2);
+        // The file written from 2002 before she was added to 2001.
+        const fs::path file = exportParties(QStringLiteral("2002"), clients);
+        const qint32 number = party(y2001, kindOf(clients), name, nif);
+        if (clients)
+            sale(y2001, number, name, units(16639));
+        else
+            purchase(y2001, number, units(16639));
+        appendParty(file, clients, name, nif, clients ? "500" : "-500", "77");
+        const exchange::ImportOutcome outcome = importParties(into, clients, file);
+        const exchange::Kind kind = clients ? exchange::Kind::Customers : exchange::Kind::Suppliers;
+        EXPECT_EQ(outcome.balancesCarried.at(kind), QStringList {name});
+        EXPECT_EQ(timesIn(QStringLiteral("2002"), clients, name), 1);
+
+        shell::carryClosesUpTo(companyDir(), lastYear());
+        shell::YearCurrencies currencies(ctx(into));
+        expectOpensAt(name, clients, currencies.shown(clients ? units(16639) : -units(16639), y2001), y2001);
+        for (int y = 2002; y <= lastYear().toInt(); ++y)
+            EXPECT_EQ(timesIn(QString::number(y), clients, name), 1) << y;
+        expectEveryYearAfter("imported two years on", y2001, clients);
     }
 }
 
