@@ -12,18 +12,19 @@
 // for a minute; the short pass two for two seconds.
 // VELMORA_BESIDE_PROGRAMS and VELMORA_BESIDE_SECONDS set them by hand (one
 // program, for a profiler).
-// Eight programs for a minute, six runs alternating with the build before
-// the later years took in the parties new to a year, on a machine other
-// builds kept busy; medians: in all 6,395 steps a minute before and 5,627
-// now (0.88); the importer 537 and 345 (0.64), its import 34 to 41 ms and
-// 83 to 92 ms, now that it carries its own year's openings first; each of
-// the seven others 835 and 754 (0.90), a read of later openings 138 and
-// 154 ms. The reads' carries take 45% of every program's time in both, a
-// fifth of it on the processor (19.4% and 20.1% of the time): the rest is
-// waiting for the company's record, which every carry and every owed sale
-// writes. Alone (one program, no other), a read after an import carries in
-// 26 ms before and 37 ms now (the parties taken into 2007 are carried on
-// into 2008), one after a sale or a collection as before.
+// Eight programs for a minute, runs alternating with the build before the
+// later years took in the parties new to a year (613aa1d, the same bench
+// file), on an 8-core machine: in all 10,346, 9,394 and 8,990 steps a minute
+// before, and 7,645 and 8,099 now (0.85 of the median); the importer 756 to
+// 871 before and 634 and 679 now, its import 23 to 27 ms and 31 ms (the
+// run carries into the year before it alone); a read of later openings 81
+// to 99 ms and 104 to 122 ms. The company's record is held by a writer all
+// but a few per cent of the time in both builds (every carry and every owed
+// sale writes it, and a carry's read of the closes keeps its writers from
+// committing), so a step's share of it is what counts: the later years now
+// hold the parties taken in, about 2,500 more each in a minute where
+// before they kept their 300, and every carry into and out of them reads
+// and decides on registers that size; a faster importer makes more of them.
 //   build/bench/programs_beside_bench
 #include "bench/bench_main.h"
 #include "bench/child_processes.h"

@@ -693,9 +693,8 @@ struct SideCarry {
 
     // Beside others' work: the closes read with their notes at one moment,
     // then written where those notes still stand. Nothing where a note made
-    // meanwhile overtook the read, or asks for more than it read: asked is
-    // then what a read again is to ask.
-    std::optional<Applied> beside(Asked &asked) const
+    // meanwhile overtook the read, or asks for more than it read.
+    std::optional<Applied> beside(const Asked &asked) const
     {
         std::vector<store::MovedClose> read;
         const LedgerCloses closes = closesOf(
@@ -705,18 +704,14 @@ struct SideCarry {
             });
         if (read.empty())
             return Applied {}; // carried meanwhile by another program
-        if (!asked.covers(Asked(read))) {
-            asked = Asked(read);
+        if (!asked.covers(Asked(read)))
             return std::nullopt;
-        }
         // A party the year's register lacks is a whole year's word: what
         // nobody is goes with the year's every party.
         if (!asked.whole && std::any_of(asked.only.begin(), asked.only.end(), [&](qint64 p) {
                 return !closes.yearRegister.count(p);
-            })) {
-            asked.whole = true;
+            }))
             return std::nullopt;
-        }
         dao::Database db = writer();
         const store::ClosesCarrying quiet;
         std::optional<dao::Transaction> t;
@@ -725,10 +720,8 @@ struct SideCarry {
             return std::nullopt;
         LaterYear later = laterYear(db);
         const bool establish = establishes(db, later);
-        if (establish && !asked.whole) {
-            asked.whole = true;
+        if (establish && !asked.whole)
             return std::nullopt;
-        }
         Applied applied = write(db, closes, asked, establish, read, std::move(later));
         t->commit();
         return applied;
@@ -792,7 +785,6 @@ QString adoptedNotice(
 // the year to stand still.
 QString carryYear(const fs::path &companyDir, const QString &from, const std::vector<store::MovedClose> &notes)
 {
-    constexpr int kReadsBeside = 3;
     const QString to = nextYear(from);
     const bool toWholeUnits = keepsWholeUnits(companyDir, to);
     YearCurrencies currencies(companyDir, to, toWholeUnits);
@@ -813,12 +805,7 @@ QString carryYear(const fs::path &companyDir, const QString &from, const std::ve
         if (hinted.empty())
             continue;
         carry.kind = kind;
-        // Read beside others' work again while others' notes overtake the
-        // read, a few times, before holding them off for the whole read.
-        Asked asked(hinted);
-        std::optional<Applied> applied;
-        for (int tries = 0; tries < kReadsBeside && !applied; ++tries)
-            applied = carry.beside(asked);
+        std::optional<Applied> applied = carry.beside(Asked(hinted));
         if (!applied)
             applied = carry.holding();
         lines << nobodyNotice(kind, from, applied->told, toWholeUnits);
