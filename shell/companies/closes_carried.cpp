@@ -109,12 +109,8 @@ bool takesCarriesFrom(const fs::path &gest, PartyKind kind, const QString &from)
 // as db names it) and writes it there.
 class KnownParties {
 public:
-    KnownParties(dao::Database &db, QString gest, PartyKind kind, QString from)
-        : m_db(db)
-        , m_gest(std::move(gest))
-        , m_side(sideOf(kind))
-        , m_from(std::move(from))
-        , m_known(store::partiesKnown(m_db, m_gest, m_side, m_from))
+    KnownParties(dao::Database &db, const QString &gest, PartyKind kind, const QString &from)
+        : KnownParties(db, gest, kind, from, store::partiesKnown(db, gest, sideOf(kind), from))
     {
     }
     // The record as the carry read it already in its transaction.
@@ -338,10 +334,8 @@ std::map<qint64, qint64> adoptNewParties(dao::Database &db, const QString &from,
             written.emplace_back(made, YearParties::entryOf(read.column(0).toString(), read.column(1).toString()));
         read.reset();
     }
-    const YearParties::Register *held = parties.registerOf(parties.openYear());
-    YearParties::Register grown = held
-        ? *held
-        : YearParties::readRegister(db, dao::sqlName(copies.toSchema()) + u'.' + registerTable(kind), kind);
+    // Read already: a party is a candidate only where the rule read it.
+    YearParties::Register grown = *parties.registerOf(parties.openYear());
     YearParties::addToRegister(grown, written);
     parties.setRegister(parties.openYear(), std::move(grown));
     parties.setKnown(parties.openYear(), known.known());
@@ -390,7 +384,8 @@ Applied apply(dao::Database &db, const QString &gest, PartyKind kind, const QStr
     for (const auto &[key, row] : now)
         if (key.first == from && row.destino > 0)
             known.note(key.second, row.destino);
-    const CarryRows old = carriedThen ? *carriedThen : readCarried(db, gest, kind);
+    CarryRows readNow;
+    const CarryRows &old = carriedThen ? *carriedThen : (readNow = readCarried(db, gest, kind));
     const CarryKey marker = markerOf(from);
     std::set<CarryKey> keys;
     for (const auto &[key, row] : now)

@@ -47,6 +47,18 @@ protected:
         o.treasury = true;
         return o;
     }
+    // A company of 2025 and 2026, the program on 2026; y2025 the folder of
+    // 2025, where another program works.
+    void programOn2026(std::filesystem::path &y2025)
+    {
+        testsupport::CompanyOptions o = options();
+        o.year = QStringLiteral("2025");
+        buildProgram(o);
+        y2025 = company.yearDir();
+        company.openAnotherYear(QStringLiteral("2026"));
+        openListedYear(1);
+        ASSERT_EQ(shell::app().year.Exercici, QStringLiteral("2026"));
+    }
 };
 
 // Fault on a real display: the suppliers window of 2026 kept Muñoz at
@@ -196,13 +208,8 @@ TEST_P(RealCurrent, AClickOnTheHalfVisibleLastRowIsTheInvoiceHighlightedShownAnd
 TEST_P(RealCurrent, AClientTypedIntoALaterYearIsShownWhatTheYearBeforeClosesHerAt)
 {
     VELMORA_ON_REAL_DISPLAY();
-    testsupport::CompanyOptions o = options();
-    o.year = QStringLiteral("2025");
-    buildProgram(o);
-    const std::filesystem::path y2025 = company.yearDir();
-    company.openAnotherYear(QStringLiteral("2026"));
-    openListedYear(1);
-    ASSERT_EQ(shell::app().year.Exercici, QStringLiteral("2026"));
+    std::filesystem::path y2025;
+    ASSERT_NO_FATAL_FAILURE(programOn2026(y2025));
     forms::Form &w = openWindow(shell::Obre_Clients, "frmclients");
 
     for (const auto &[nom, saldo] : {std::pair {"Núria Peña", "1000"}, {"NURIA PEÑA", "234,56"}}) {
@@ -276,12 +283,8 @@ TEST_P(RealCurrent, AClientTypedIntoALaterYearIsShownWhatTheYearBeforeClosesHerA
 TEST_P(RealCurrent, AClientTakenInWhileBeingTypedIsShownWithHerOpening)
 {
     VELMORA_ON_REAL_DISPLAY();
-    testsupport::CompanyOptions o = options();
-    o.year = QStringLiteral("2025");
-    buildProgram(o);
-    const std::filesystem::path y2025 = company.yearDir();
-    company.openAnotherYear(QStringLiteral("2026"));
-    openListedYear(1);
+    std::filesystem::path y2025;
+    ASSERT_NO_FATAL_FAILURE(programOn2026(y2025));
     forms::Form &w = openWindow(shell::Obre_Clients, "frmclients");
 
     const QString name = QStringLiteral("Montserrat Giró");
