@@ -15,7 +15,7 @@
 // Eight programs for a minute, runs alternating with the build before the
 // later years took in the parties new to a year (613aa1d, the same bench
 // file), on an 8-core machine: in all 10,346, 9,394 and 8,990 steps a minute
-// before, and 7,645 and 8,099 now (0.85 of the median); the importer 756 to
+// before, and 7,645 and 8,099 now (0.84 of the median); the importer 756 to
 // 871 before and 634 and 679 now, its import 23 to 27 ms and 31 ms (the
 // run carries into the year before it alone); a read of later openings 81
 // to 99 ms and 104 to 122 ms. The company's record is held by a writer all
