@@ -14,17 +14,19 @@
 // program, for a profiler).
 // Eight programs for a minute, runs alternating with the build before the
 // later years took in the parties new to a year (613aa1d, the same bench
-// file), on an 8-core machine: in all 10,346, 9,394 and 8,990 steps a minute
-// before, and 7,645 and 8,099 now (0.84 of the median); the importer 756 to
-// 871 before and 634 and 679 now, its import 23 to 27 ms and 31 ms (the
-// run carries into the year before it alone); a read of later openings 81
-// to 99 ms and 104 to 122 ms. The company's record is held by a writer all
-// but a few per cent of the time in both builds (every carry and every owed
-// sale writes it, and a carry's read of the closes keeps its writers from
-// committing), so a step's share of it is what counts: the later years now
-// hold the parties taken in, about 2,500 more each in a minute where
-// before they kept their 300, and every carry into and out of them reads
-// and decides on registers that size; a faster importer makes more of them.
+// file), on an 8-core machine: in all 10,301, 9,770 and 9,330 steps a
+// minute before, and 9,913, 9,989 and 9,743 now (1.01 of the median); the
+// importer 777 to 855 before and 836 to 881 now; a read of later openings
+// 83 to 93 ms before and 78 to 84 ms now. The company's record is held by a
+// writer nearly all the time in both builds, so a step's share of it is what
+// counts. The later years now hold the parties taken in (about 2,500 more
+// each in a minute, where before they kept their 300); what keeps the
+// record free for others: a carry writes what it read beside them unless a
+// carry that read after it wrote first (a note it read still standing tells
+// it did not), and leaves alone what another program carried meanwhile,
+// instead of reading the closes again while it holds everyone off; and a
+// register read unchanged, or only grown, since this program last read it
+// is not folded and indexed again.
 //   build/bench/programs_beside_bench
 #include "bench/bench_main.h"
 #include "bench/child_processes.h"

@@ -274,7 +274,7 @@ std::optional<OpeningCarried> openingCarriedFor(
     if (!gest.tableExists(store::kCarriedTable.toString()))
         return std::nullopt;
     std::map<qint64, text::Currency> nobody;
-    shell::YearParties::Register open;
+    shell::YearParties::SharedRegister open;
     {
         dao::ReadTransaction read(gest);
         nobody = carriedToNobody(gest, store::kCarriedTable.toString(), kind, before);

@@ -250,21 +250,23 @@ std::vector<MovedClose> closesMovedOf(dao::Database &db, const QString &schema, 
     return out;
 }
 
-bool closesStillNoted(dao::Database &db, const QString &schema, const std::vector<MovedClose> &read)
+NotesSince notesSince(dao::Database &db, const QString &schema, const std::vector<MovedClose> &read)
 {
-    if (read.empty())
-        return true;
     if (!closesMovedKept(db, schema))
-        return false;
-    dao::Statement st
-        = db.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE Ejercicio = ? AND In_Out = ? AND Parte = ? AND Vez = ?")
-                         .arg(tableIn(schema, kClosesMovedTable)));
+        return NotesSince::Taken;
+    dao::Statement st = db.prepare(QStringLiteral("SELECT Vez FROM %1 WHERE Ejercicio = ? AND In_Out = ? AND Parte = ?")
+                                       .arg(tableIn(schema, kClosesMovedTable)));
+    bool madeAgain = false;
     for (const MovedClose &c : read) {
-        st.bind({c.year, inOut(c.side), c.party, c.vez});
-        if (!st.next())
-            return false;
+        st.bind({c.year, inOut(c.side), c.party});
+        if (st.next()) {
+            if (st.column(0).toLong() == c.vez)
+                return NotesSince::Standing;
+            madeAgain = true;
+        }
+        st.reset();
     }
-    return true;
+    return madeAgain ? NotesSince::MadeAgain : NotesSince::Taken;
 }
 
 void closesCarried(dao::Database &db, const QString &schema, const std::vector<MovedClose> &carried)

@@ -97,9 +97,18 @@ struct MovedClose {
 std::vector<MovedClose> closesMoved(dao::Database &db, const QString &schema, const QString &before = {});
 // The notes of one year and side, as closesMoved() gives them.
 std::vector<MovedClose> closesMovedOf(dao::Database &db, const QString &schema, const QString &year, InvoiceSide side);
-// Whether every note of read is still there as it was read (not taken away,
-// not made again since).
-bool closesStillNoted(dao::Database &db, const QString &schema, const std::vector<MovedClose> &read);
+// What became of the notes of read since they were read, for a carry that
+// read them with the closes of their year and writes now. A carry takes away
+// every note of the year and side it read that still stands as it read it:
+// so where one of read still stands, no carry that read after read did has
+// written since, and what read carries is no older than what the later
+// year holds.
+enum class NotesSince {
+    Standing, // one of them at least still stands as it was read
+    Taken, // each was taken away: another carry carried what they noted
+    MadeAgain, // none stands as read, and one at least was made again
+};
+NotesSince notesSince(dao::Database &db, const QString &schema, const std::vector<MovedClose> &read);
 // The notes carried: each goes unless it was made again since it was read.
 void closesCarried(dao::Database &db, const QString &schema, const std::vector<MovedClose> &carried);
 

@@ -57,7 +57,33 @@ struct Carried {
 constexpr qint64 kRebase = -1;
 // (Ejercicio, Origen): the year whose number Origen is, and the number.
 using CarryKey = std::pair<QString, qint64>;
-using CarryRows = std::map<CarryKey, Carried>;
+
+// One text for each year a carry names, shared by every key of that year:
+// a whole year's keys are set apart by their numbers, without comparing its
+// year's letters again and again.
+QString yearKept(const QString &year)
+{
+    thread_local std::vector<QString> kept;
+    for (const QString &k : kept)
+        if (k == year)
+            return k;
+    if (kept.size() > 64)
+        kept.clear();
+    return kept.emplace_back(year);
+}
+
+// Keys in the order of their year, then their number.
+struct CarryKeyLess {
+    bool operator()(const CarryKey &a, const CarryKey &b) const
+    {
+        const bool sameYear = a.first.constData() == b.first.constData() && a.first.size() == b.first.size();
+        if (!sameYear)
+            if (const int c = a.first.compare(b.first); c != 0)
+                return c < 0;
+        return a.second < b.second;
+    }
+};
+using CarryRows = std::map<CarryKey, Carried, CarryKeyLess>;
 
 QString carriedTable(const QString &schema)
 {
@@ -74,8 +100,8 @@ CarryRows readCarried(dao::Database &db, const QString &schema, PartyKind kind)
                                        .arg(carriedTable(schema)));
     st.bind({inOut(kind)});
     while (st.next())
-        rows[{st.column(0).toString(), st.column(1).toLong()}] = {st.column(2).toCurrency(), st.column(3).toLong(),
-            st.column(4).toCurrency(), static_cast<int>(st.column(5).toLong())};
+        rows[{yearKept(st.column(0).toString()), st.column(1).toLong()}] = {st.column(2).toCurrency(),
+            st.column(3).toLong(), st.column(4).toCurrency(), static_cast<int>(st.column(5).toLong())};
     return rows;
 }
 
@@ -83,7 +109,7 @@ CarryRows readCarried(dao::Database &db, const QString &schema, PartyKind kind)
 // year before (Origen 0: no party's number).
 CarryKey markerOf(const QString &from)
 {
-    return {from, 0};
+    return {yearKept(from), 0};
 }
 
 // Whether the later year's register (schema, as db names it) takes its
@@ -166,16 +192,18 @@ CarryRows carriedNow(
     const LedgerCloses &closes, const QString &from, YearParties &parties, YearCurrencies &currencies, bool whole)
 {
     CarryRows rows;
+    const QString year = yearKept(from);
     for (const auto &[number, close] : closes.parties) {
         if (close.amount == Currency())
             continue;
-        const RowOwner owner = parties.owner(from, number);
-        rows[{from, number}] = {
-            close.amount, owner.party.value_or(0), currencies.shown(close.amount, from), static_cast<int>(owner.why)};
+        const RowOwner owner = parties.owner(year, number);
+        rows.emplace_hint(rows.end(), CarryKey {year, number},
+            Carried {close.amount, owner.party.value_or(0), currencies.shown(close.amount, year),
+                static_cast<int>(owner.why)});
     }
     if (whole)
         for (const LedgerCloses::Nobody &n : closes.nobodys) {
-            Carried &r = rows[{n.year, n.number}];
+            Carried &r = rows[{yearKept(n.year), n.number}];
             r.cierre += n.amount;
             r.llevado = currencies.shown(r.cierre, from);
             r.motivo = static_cast<int>(n.why);
@@ -273,7 +301,7 @@ private:
 std::map<qint64, qint64> adoptNewParties(dao::Database &db, const QString &from, const LedgerCloses &closes,
     const CarryRows &now, YearParties &parties, PartyCopies &copies, KnownParties &known)
 {
-    const YearParties::Register &fromRegister = closes.yearRegister;
+    const YearParties::Register &fromRegister = *closes.yearRegister;
     std::vector<qint64> candidates;
     for (const auto &[key, row] : now)
         if (key.first == from && row.destino == 0 && row.motivo == static_cast<int>(NobodyWhy::NoNamesake)
@@ -377,7 +405,7 @@ Applied apply(dao::Database &db, const QString &gest, PartyKind kind, const QStr
             rows = &withAdopted;
             for (const auto &[number, made] : adopted)
                 if (const auto it = withAdopted.find({from, number}); it != withAdopted.end())
-                    out.adopted.push_back({closes.yearRegister.at(number).nom, it->second.llevado});
+                    out.adopted.push_back({closes.yearRegister->at(number).nom, it->second.llevado});
         }
     }
     const CarryRows &now = *rows;
@@ -387,17 +415,31 @@ Applied apply(dao::Database &db, const QString &gest, PartyKind kind, const QStr
     CarryRows readNow;
     const CarryRows &old = carriedThen ? *carriedThen : (readNow = readCarried(db, gest, kind));
     const CarryKey marker = markerOf(from);
-    std::set<CarryKey> keys;
-    for (const auto &[key, row] : now)
-        keys.insert(key);
+    // What is reckoned, in order: what is carried now and what was carried
+    // then, or those parties alone.
+    const CarryKeyLess less;
+    std::vector<CarryKey> keys;
+    keys.reserve(now.size() + (only ? only->size() : old.size()));
+    const auto keyOf = [](const auto &row) { return row.first; };
     if (only) {
+        std::transform(now.begin(), now.end(), std::back_inserter(keys), keyOf);
         for (const qint64 party : *only)
-            keys.insert({from, party});
+            keys.push_back({marker.first, party});
+        std::sort(keys.begin(), keys.end(), less);
+        keys.erase(std::unique(keys.begin(), keys.end(),
+                       [&](const CarryKey &a, const CarryKey &b) { return !less(a, b) && !less(b, a); }),
+            keys.end());
     } else {
-        for (const auto &[key, row] : old)
-            keys.insert(key);
+        std::vector<CarryKey> then;
+        then.reserve(old.size());
+        std::transform(now.begin(), now.end(), std::back_inserter(keys), keyOf);
+        std::transform(old.begin(), old.end(), std::back_inserter(then), keyOf);
+        std::vector<CarryKey> both;
+        both.reserve(keys.size() + then.size());
+        std::set_union(keys.begin(), keys.end(), then.begin(), then.end(), std::back_inserter(both), less);
+        keys = std::move(both);
     }
-    keys.erase(marker);
+    std::erase_if(keys, [&](const CarryKey &k) { return !less(k, marker) && !less(marker, k); });
 
     const QString table = carriedTable(gest);
     dao::Statement write
@@ -407,11 +449,16 @@ Applied apply(dao::Database &db, const QString &gest, PartyKind kind, const QStr
     dao::Statement drop
         = db.prepare(QStringLiteral("DELETE FROM %1 WHERE In_Out = ? AND Ejercicio = ? AND Origen = ?").arg(table));
     const QString side = inOut(kind);
+    // Both in the keys' order: each found by walking on.
+    auto o = old.begin();
+    auto n = now.begin();
     for (const CarryKey &key : keys) {
-        const auto o = old.find(key);
-        Carried was = o == old.end() ? Carried {} : o->second;
-        const auto n = now.find(key);
-        const Carried is = n == now.end() ? Carried {} : n->second;
+        while (o != old.end() && less(o->first, key))
+            ++o;
+        while (n != now.end() && less(n->first, key))
+            ++n;
+        Carried was = o == old.end() || less(key, o->first) ? Carried {} : o->second;
+        const Carried is = n == now.end() || less(key, n->first) ? Carried {} : n->second;
         // An import of everything brought the register with its openings as
         // carried: what it was carried goes with the party it is now.
         const bool rebased = was.destino == kRebase;
@@ -525,7 +572,7 @@ Applied establishFrom(dao::Database &db, const QString &gest, PartyKind kind, co
     const QString main = QStringLiteral("main");
     const InvoiceSide side = sideOf(kind);
     known.begin(kFromRegister, kind, afresh);
-    for (const auto &[number, entry] : closes.yearRegister)
+    for (const auto &[number, entry] : *closes.yearRegister)
         if (!known.known().decided.count(number))
             if (const std::optional<qint64> party = parties.ownerOf(from, number))
                 known.note(number, *party);
@@ -600,6 +647,12 @@ struct Asked {
     {
         return whole || (!other.whole && std::includes(only.begin(), only.end(), other.only.begin(), other.only.end()));
     }
+    // What other asks, asked as well.
+    void add(const Asked &other)
+    {
+        whole = whole || other.whole;
+        only.insert(other.only.begin(), other.only.end());
+    }
 };
 
 // One side of a carry of `from` into `to`.
@@ -642,7 +695,7 @@ struct SideCarry {
     // "llevado"), read once in its transaction: its parties, its record of
     // the year before's, and what it was carried.
     struct LaterYear {
-        YearParties::Register entries;
+        YearParties::SharedRegister entries;
         store::PartiesKnown known;
         CarryRows carried;
     };
@@ -687,9 +740,15 @@ struct SideCarry {
     }
 
     // Beside others' work: the closes read with their notes at one moment,
-    // then written where those notes still stand. Nothing where a note made
-    // meanwhile overtook the read, or asks for more than it read.
-    std::optional<Applied> beside(const Asked &asked) const
+    // then written where no carry that read after them has written since
+    // (one of the notes read still stands as read): a note made again
+    // meanwhile stays for the next read, as one made anew. Where each note
+    // read was taken away, another program carried what they noted, and
+    // what was noted since is the next read's. Nothing where the notes read
+    // were made again since and none stands (what they ask is added to
+    // asked, for the next try), or a note made meanwhile asks for more than
+    // it read.
+    std::optional<Applied> beside(Asked &asked) const
     {
         std::vector<store::MovedClose> read;
         const LedgerCloses closes = closesOf(
@@ -699,24 +758,35 @@ struct SideCarry {
             });
         if (read.empty())
             return Applied {}; // carried meanwhile by another program
-        if (!asked.covers(Asked(read)))
+        const Asked readAsks(read);
+        if (!asked.covers(readAsks)) {
+            asked.add(readAsks);
             return std::nullopt;
+        }
         // A party the year's register lacks is a whole year's word: what
         // nobody is goes with the year's every party.
         if (!asked.whole && std::any_of(asked.only.begin(), asked.only.end(), [&](qint64 p) {
-                return !closes.yearRegister.count(p);
-            }))
+                return !closes.yearRegister->count(p);
+            })) {
+            asked.whole = true;
             return std::nullopt;
+        }
         dao::Database db = writer();
         const store::ClosesCarrying quiet;
         std::optional<dao::Transaction> t;
         begin(t, db);
-        if (!store::closesStillNoted(db, QStringLiteral("main"), read))
+        switch (store::notesSince(db, QStringLiteral("main"), read)) {
+        case store::NotesSince::Taken:
+            return Applied {};
+        case store::NotesSince::MadeAgain:
             return std::nullopt;
+        case store::NotesSince::Standing:
+            break;
+        }
         LaterYear later = laterYear(db);
         const bool establish = establishes(db, later);
         if (establish && !asked.whole)
-            return std::nullopt;
+            return holdingIn(db, *t);
         Applied applied = write(db, closes, asked, establish, read, std::move(later));
         t->commit();
         return applied;
@@ -732,6 +802,12 @@ struct SideCarry {
         const store::ClosesCarrying quiet;
         std::optional<dao::Transaction> t;
         begin(t, db);
+        return holdingIn(db, *t);
+    }
+
+    // The same in db's transaction t, begun as the writer.
+    Applied holdingIn(dao::Database &db, dao::Transaction &t) const
+    {
         const std::vector<store::MovedClose> read = store::closesMovedOf(db, QStringLiteral("main"), from, side());
         if (read.empty())
             return {};
@@ -741,16 +817,20 @@ struct SideCarry {
         asked.whole = asked.whole || establish;
         LedgerCloses closes = closesOf(companyDir, from, kind, asked.whole ? nullptr : &asked.only);
         if (!asked.whole && std::any_of(asked.only.begin(), asked.only.end(), [&](qint64 p) {
-                return !closes.yearRegister.count(p);
+                return !closes.yearRegister->count(p);
             })) {
             asked.whole = true;
             closes = closesOf(companyDir, from, kind, nullptr);
         }
         Applied applied = write(db, closes, asked, establish, read, std::move(later));
-        t->commit();
+        t.commit();
         return applied;
     }
 };
+
+// How many times a carry reads beside others before it holds them off: a
+// read under the writer's place keeps every other program's save waiting.
+constexpr int kBesideTries = 3;
 
 // What the later year's register took in, in the interface language: the
 // heading (%1 the later year, %2 the year before, %3 how many), a line a
@@ -772,12 +852,13 @@ QString adoptedNotice(
 // in place. What nobody of the later year is, is told.
 //
 // A carry first reads the closes with their notes at one moment, beside
-// others' work, and writes only where every note it read is still there as
-// it read it. Where a note made again or taken away meanwhile (late work,
-// another program's carry) overtook that read, it takes the writer's place
-// of the record and the later year's register first and reads again under
-// it: a read that ends however busy others are, never one that waits for
-// the year to stand still.
+// others' work, and writes what they carry where no carry that read after it
+// wrote meanwhile (a note it read still stands as read); where every note it
+// read was taken away, another program carried them. Where the notes it read
+// were made again since, and none stands, it reads beside again, a few times,
+// then holding the writer's place of the record and the later year's
+// register: a read that ends however busy others are, never one that waits
+// for the year to stand still.
 QString carryYear(const fs::path &companyDir, const QString &from, const std::vector<store::MovedClose> &notes)
 {
     const QString to = nextYear(from);
@@ -800,7 +881,12 @@ QString carryYear(const fs::path &companyDir, const QString &from, const std::ve
         if (hinted.empty())
             continue;
         carry.kind = kind;
-        std::optional<Applied> applied = carry.beside(Asked(hinted));
+        // Beside others a few times, each read asking what the notes read
+        // before asked too; then holding them off.
+        Asked asked(hinted);
+        std::optional<Applied> applied;
+        for (int tries = 0; tries < kBesideTries && !applied; ++tries)
+            applied = carry.beside(asked);
         if (!applied)
             applied = carry.holding();
         lines << nobodyNotice(kind, from, applied->told, toWholeUnits);

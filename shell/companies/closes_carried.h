@@ -21,11 +21,12 @@
 //
 // A carry reads the year before (its closes) in a transaction of its own,
 // then writes the later year's register and takes the notes it read away in
-// one short transaction over cartera.mdb and that register. Where a note
-// made meanwhile overtook its read, it takes the writer's place of both
-// first and reads again under it, so a read ends in moments however busy
-// others keep the year: it waits for no stillness, and others' saves wait
-// for its own short read and write alone.
+// one short transaction over cartera.mdb and that register, where no carry
+// that read after it has written since; a note made meanwhile stays for the
+// next read. Where that cannot be told, it reads again holding the writer's
+// place of both, so a read ends in moments however busy others keep the
+// year: it waits for no stillness, and others' saves wait for its own short
+// read and write alone.
 #pragma once
 
 #include "shell/companies/ledger_close.h"

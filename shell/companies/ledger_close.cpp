@@ -392,7 +392,7 @@ LedgerCloses ledgerCloses(
             }
             n.invoice.why = LedgerCloses::Unfollowed::Why::Marked;
         }
-        if (const auto entry = out.yearRegister.find(n.invoice.party); entry != out.yearRegister.end())
+        if (const auto entry = out.yearRegister->find(n.invoice.party); entry != out.yearRegister->end())
             n.invoice.name = entry->second.nom;
         out.unfollowed.push_back(std::move(n.invoice));
     }

@@ -64,7 +64,7 @@ struct LedgerCloses {
     // The years whose register could not be read: their movements are nobody's.
     std::vector<QString> unread;
     // The year's register as the read took it: who its parties are.
-    YearParties::Register yearRegister;
+    YearParties::SharedRegister yearRegister = std::make_shared<const YearParties::Register>();
 
     // The year's invoices of its parties (client 0's counter tickets aside)
     // that the ledger lists and no close counts: no treasury followed them.

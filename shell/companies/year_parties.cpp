@@ -7,6 +7,9 @@
 #include "store/file_marks.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
 
 namespace shell {
 
@@ -117,6 +120,7 @@ QString registerName(dao::Database &db, const QString &schema, PartyKind kind, q
 YearParties::YearParties(fs::path companyDir, QString openYear, fs::path openYearDir, PartyKind kind)
     : m_companyDir(std::move(companyDir))
     , m_openYear(std::move(openYear))
+    , m_yearBefore(store::yearFrom(m_openYear, -1))
     , m_openYearDir(std::move(openYearDir))
     , m_kind(kind)
     , m_away(m_companyDir)
@@ -128,18 +132,134 @@ YearParties::YearParties(const store::YearContext &ctx, PartyKind kind)
 {
 }
 
-YearParties::Register YearParties::readRegister(
+namespace {
+
+// A register's rows as stored (number, name, NIF), one after another, each
+// field with its length: two reads that give the same bytes read the same
+// register, and one whose bytes begin with another's read that register and
+// more.
+class StoredRows {
+public:
+    void add(const dao::Statement &st)
+    {
+        const qint64 number = st.column(0).toLong();
+        m_bytes.append(reinterpret_cast<const char *>(&number), sizeof number);
+        field(st, 1);
+        field(st, 2);
+    }
+    const std::string &bytes() const { return m_bytes; }
+    void reserve(std::size_t bytes) { m_bytes.reserve(bytes); }
+
+    // The rows from the byte at (a row's start) on, as a register reads them.
+    template <class Each> void from(std::size_t at, Each each) const
+    {
+        std::size_t p = at;
+        while (p < m_bytes.size()) {
+            qint64 number = 0;
+            std::memcpy(&number, m_bytes.data() + p, sizeof number);
+            p += sizeof number;
+            const QString nom = text(p), nif = text(p);
+            each(number, nom, nif);
+        }
+    }
+
+private:
+    // A text as stored, else as a value reads it; null apart from empty.
+    void field(const dao::Statement &st, int column)
+    {
+        const dao::RawField f = st.raw(column);
+        std::string_view text = f.text;
+        QByteArray other;
+        if (f.type != dao::RawField::Type::Text && f.type != dao::RawField::Type::Null) {
+            other = st.column(column).toString().toUtf8();
+            text = std::string_view(other.constData(), static_cast<std::size_t>(other.size()));
+        }
+        m_bytes.push_back(f.type == dao::RawField::Type::Null ? '\0' : '\1');
+        const auto size = static_cast<quint32>(text.size());
+        m_bytes.append(reinterpret_cast<const char *>(&size), sizeof size);
+        m_bytes.append(text);
+    }
+    QString text(std::size_t &p) const
+    {
+        const bool null = m_bytes[p] == '\0';
+        quint32 size = 0;
+        std::memcpy(&size, m_bytes.data() + p + 1, sizeof size);
+        p += 1 + sizeof size;
+        const QString out = null ? QString() : QString::fromUtf8(m_bytes.data() + p, static_cast<qsizetype>(size));
+        p += size;
+        return out;
+    }
+
+    std::string m_bytes;
+};
+
+// The registers this thread read last, by their rows as stored: most reads
+// find a register nobody changed since, or one that only grew, and take its
+// entries from here instead of folding every name again.
+struct RegisterRead {
+    std::string rows;
+    YearParties::SharedRegister entries;
+};
+std::vector<RegisterRead> &registersRead()
+{
+    thread_local std::vector<RegisterRead> read;
+    return read;
+}
+constexpr std::size_t kRegistersKept = 8;
+
+} // namespace
+
+YearParties::SharedRegister YearParties::readRegister(
     dao::Database &db, const QString &table, PartyKind kind, const std::optional<std::pair<qint64, PartyEntry>> &also)
 {
     const bool clients = kind == PartyKind::Client;
-    Register entries;
+    std::vector<RegisterRead> &kept = registersRead();
+    StoredRows rows;
+    if (!kept.empty())
+        rows.reserve(kept.back().rows.size() + 1024);
     dao::Statement st = db.prepare(QStringLiteral("SELECT %1, nom, %2 FROM %3 ORDER BY rowid")
                                        .arg(registerKey(kind), QLatin1String(clients ? "NIF" : "nif"), table));
     while (st.next())
-        entries.try_emplace(st.column(0).toLong(), entryOf(st.column(1).toString(), st.column(2).toString()));
-    if (also)
-        entries.try_emplace(also->first, entryOf(also->second.nom, also->second.nif));
-    shareNifs(entries);
+        rows.add(st);
+    const std::string &bytes = rows.bytes();
+    // The longest register read before that these rows begin with.
+    auto before = kept.end();
+    for (auto it = kept.begin(); it != kept.end(); ++it)
+        if (it->rows.size() <= bytes.size() && std::string_view(bytes).substr(0, it->rows.size()) == it->rows
+            && (before == kept.end() || it->rows.size() > before->rows.size()))
+            before = it;
+    SharedRegister entries;
+    if (before != kept.end() && before->rows.size() == bytes.size()) {
+        entries = before->entries;
+        std::rotate(before, before + 1, kept.end());
+    } else {
+        Register grown;
+        std::size_t at = 0;
+        if (before != kept.end()) {
+            grown = *before->entries;
+            at = before->rows.size();
+        }
+        rows.from(at, [&](qint64 number, const QString &nom, const QString &nif) {
+            grown.try_emplace(number, entryOf(nom, nif));
+        });
+        shareNifs(grown);
+        entries = std::make_shared<const Register>(std::move(grown));
+        if (before != kept.end() && before->rows.size() * 2 >= bytes.size()) {
+            before->rows = bytes;
+            before->entries = entries;
+            std::rotate(before, before + 1, kept.end());
+        } else {
+            if (kept.size() >= kRegistersKept)
+                kept.erase(kept.begin());
+            kept.push_back({bytes, entries});
+        }
+    }
+    if (also && !entries->count(also->first)) {
+        Register with = *entries;
+        with.try_emplace(also->first, entryOf(also->second.nom, also->second.nif));
+        shareNifs(with);
+        return std::make_shared<const Register>(std::move(with));
+    }
     return entries;
 }
 
@@ -207,7 +327,7 @@ store::InvoiceSide sideOf(PartyKind kind)
 
 // A year's register, and what it keeps of the year before's parties, read at one moment.
 struct YearFile {
-    YearParties::Register entries;
+    YearParties::SharedRegister entries;
     store::PartiesKnown known;
 };
 
@@ -234,7 +354,7 @@ bool tellApart(const YearParties::Entry &a, const YearParties::Entry &b)
 
 } // namespace
 
-std::optional<YearParties::Register> YearParties::read(const QString &year, const fs::path &file)
+YearParties::SharedRegister YearParties::read(const QString &year, const fs::path &file)
 {
     // A register that cannot be read (its year going while this looks) tells
     // nobody's name; a step that must not take it so reads with readOtherYears().
@@ -244,7 +364,7 @@ std::optional<YearParties::Register> YearParties::read(const QString &year, cons
         return std::move(read.entries);
     } catch (const dao::Error &) {
         m_known.try_emplace(year, std::nullopt);
-        return std::nullopt;
+        return nullptr;
     }
 }
 
@@ -255,13 +375,16 @@ fs::path YearParties::fileOf(const QString &year) const
 
 void YearParties::setRegister(const QString &year, Register entries)
 {
+    setRegister(year, std::make_shared<const Register>(std::move(entries)));
+}
+
+void YearParties::setRegister(const QString &year, SharedRegister entries)
+{
     m_registers[yearOf(year)] = std::move(entries);
     // What was decided on the register it replaces goes with it.
     m_owners.clear();
     m_claimed.clear();
-    m_indexed = false;
-    m_byNif.clear();
-    m_byName.clear();
+    m_index.reset();
 }
 
 void YearParties::setKnown(const QString &year, store::PartiesKnown known)
@@ -325,13 +448,13 @@ const YearParties::Register *YearParties::registerOf(const QString &year)
         if (const std::optional<QString> by = standIn(y))
             return registerOf(*by);
         // What a step read before its transaction is all there is to read.
-        std::optional<Register> entries;
+        SharedRegister entries;
         const bool readable = !m_readsNoFile && (y == m_openYear || (isYearText(y) && !m_away(y)));
         if (readable)
             entries = read(y, fileOf(y));
         it = m_registers.emplace(y, std::move(entries)).first;
     }
-    return it->second ? &*it->second : nullptr;
+    return it->second.get();
 }
 
 const store::PartiesKnown *YearParties::knownOf(const QString &year)
@@ -377,18 +500,37 @@ QString YearParties::toldName(const QString &year, qint64 number)
     return name.isEmpty() || name == of ? of : name + QStringLiteral(" (") + of + QLatin1Char(')');
 }
 
+std::shared_ptr<const YearParties::Index> YearParties::indexOf(const SharedRegister &entries)
+{
+    // Those of the registers this thread read last, each known by the
+    // register itself (never by an address a register gone may have left).
+    thread_local std::vector<std::pair<std::weak_ptr<const Register>, std::shared_ptr<const Index>>> made;
+    const auto same = [&](const std::weak_ptr<const Register> &w) {
+        return !w.expired() && !w.owner_before(entries) && !entries.owner_before(w);
+    };
+    for (const auto &[of, index] : made)
+        if (same(of))
+            return index;
+    auto index = std::make_shared<Index>();
+    if (entries)
+        for (const auto &[number, entry] : *entries) {
+            if (!entry.nif.isEmpty())
+                index->byNif.emplace(entry.nif, number);
+            if (!entry.name.isEmpty())
+                index->byName.emplace(entry.name, number);
+        }
+    std::erase_if(made, [](const auto &m) { return m.first.expired(); });
+    if (made.size() >= 8)
+        made.erase(made.begin());
+    made.emplace_back(entries, index);
+    return index;
+}
+
 void YearParties::index()
 {
-    m_indexed = true;
-    const Register *open = registerOf(m_openYear);
-    if (!open)
-        return;
-    for (const auto &[number, entry] : *open) {
-        if (!entry.nif.isEmpty())
-            m_byNif.emplace(entry.nif, number);
-        if (!entry.name.isEmpty())
-            m_byName.emplace(entry.name, number);
-    }
+    registerOf(m_openYear);
+    const auto it = m_registers.find(m_openYear);
+    m_index = indexOf(it == m_registers.end() ? nullptr : it->second);
 }
 
 RowOwner YearParties::owner(const QString &year, qint64 number)
@@ -414,7 +556,7 @@ RowOwner YearParties::decide(const QString &year, qint64 number)
     if (row == entries->end())
         return {std::nullopt, NobodyWhy::NumberUnknown};
     // The clerk's word that a party of the year before is none of hers.
-    if (year == store::yearFrom(m_openYear, -1))
+    if (year == m_yearBefore)
         if (const store::PartiesKnown *known = knownOf(m_openYear)) {
             const auto said = known->decided.find(number);
             if (said != known->decided.end() && said->second == 0)
@@ -480,14 +622,15 @@ RowOwner YearParties::ownerOfEntry(const Entry &entry, qint64 number)
 RowOwner YearParties::decide(const Entry &entry, qint64 number)
 {
     const Register *open = registerOf(m_openYear);
-    if (!m_indexed)
+    if (!m_index)
         index();
-    if (const auto byNif = entry.nif.isEmpty() ? m_byNif.end() : m_byNif.find(entry.nif); byNif != m_byNif.end())
+    const auto &byNifs = m_index->byNif;
+    if (const auto byNif = entry.nif.isEmpty() ? byNifs.end() : byNifs.find(entry.nif); byNif != byNifs.end())
         return {byNif->second};
     // Where the NIF does not decide, the name does, once.
     std::vector<qint64> named;
     bool nifDiffers = false;
-    for (auto [it, end] = m_byName.equal_range(entry.name); it != end; ++it) {
+    for (auto [it, end] = m_index->byName.equal_range(entry.name); it != end; ++it) {
         const Entry &candidate = open->at(it->second);
         if (sameFolded(entry.nif, entry.name, candidate.nif, candidate.name))
             named.push_back(it->second);

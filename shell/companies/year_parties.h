@@ -34,6 +34,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <unordered_map>
@@ -141,19 +142,22 @@ public:
     // number gives it; nullptr when it cannot be read. A row without a year
     // is the open year's.
     using Register = std::unordered_map<qint64, Entry>;
+    // A register as read, shared by whoever reads it unchanged.
+    using SharedRegister = std::shared_ptr<const Register>;
     const Register *registerOf(const QString &year);
 
     // A register read whole from table (Clients or Proveidors as db names
     // it): a step reads the open year's inside its own transaction. With
     // also, a party not written yet counts in it under that number (one no
     // row of another year carries), as if it were. Throws dao::Error.
-    static Register readRegister(dao::Database &db, const QString &table, PartyKind kind,
+    static SharedRegister readRegister(dao::Database &db, const QString &table, PartyKind kind,
         const std::optional<std::pair<qint64, PartyEntry>> &also = std::nullopt);
     // Parties written into a register a step read, as a read of it now
     // would give them: each new number's entry, and which NIFs tell a party.
     static void addToRegister(Register &entries, const std::vector<std::pair<qint64, Entry>> &added);
     // The year's register as a step read it, in place of any read before.
     void setRegister(const QString &year, Register entries);
+    void setRegister(const QString &year, SharedRegister entries);
     // What the year's register keeps of the year before's parties, as a
     // step read it, in place of any read before.
     void setKnown(const QString &year, store::PartiesKnown known);
@@ -218,7 +222,7 @@ private:
     // The year whose register names the parties of a year the company does
     // not have (not listed); nullopt for any other year, or none after it.
     std::optional<QString> standIn(const QString &year);
-    std::optional<Register> read(const QString &year, const std::filesystem::path &file);
+    SharedRegister read(const QString &year, const std::filesystem::path &file);
     // The year's gest.mdb, as a look-up reads it; empty when it is away.
     std::filesystem::path fileOf(const QString &year) const;
     // What year's register keeps of the year before's parties; nullptr where
@@ -236,17 +240,22 @@ private:
 
     std::filesystem::path m_companyDir;
     QString m_openYear;
+    QString m_yearBefore; // whose parties its record speaks of
     std::filesystem::path m_openYearDir;
     PartyKind m_kind;
     YearsAway m_away;
-    std::map<QString, std::optional<Register>> m_registers;
+    std::map<QString, SharedRegister> m_registers; // null where it cannot be read
     std::map<QString, std::optional<store::PartiesKnown>> m_known;
     std::map<QString, std::set<qint64>> m_claimed; // claimedByRule(), by year
     bool m_readsNoFile = false; // readOtherYears() read what there is to read
     std::optional<std::vector<QString>> m_listed; // read once, for standIn()
-    bool m_indexed = false;
-    std::unordered_map<QString, qint64> m_byNif;
-    std::unordered_multimap<QString, qint64> m_byName;
+    struct Index {
+        std::unordered_map<QString, qint64> byNif;
+        std::unordered_multimap<QString, qint64> byName;
+    };
+    // The index of a register, made once for every step that reads it unchanged.
+    static std::shared_ptr<const Index> indexOf(const SharedRegister &entries);
+    std::shared_ptr<const Index> m_index; // null until owner() asks
     // Each other year's row once decided.
     std::map<std::pair<QString, qint64>, RowOwner> m_owners;
 };

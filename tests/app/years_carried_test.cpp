@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -340,8 +341,39 @@ qint64 notesBefore(const fs::path &cartera, const QString &year)
 // Two programs carry 2001's closes at once while a third enters late work
 // in 2001, in every order of their reads, the late work and their writes
 // (each carry held after its read, before it writes anything): no order
-// leaves a later year at an older close, nor a note behind.
-class CarriesAtOnceTest : public LateWorkTest { };
+// leaves a later year at an older close, nor a note behind. Both carries
+// find two clients' notes, one of which the late work makes again.
+class CarriesAtOnceTest : public LateWorkTest {
+protected:
+    // A read of the last year's openings as a child tells it: "S", or "F" and why.
+    std::string carried()
+    {
+        try {
+            shell::carryClosesUpTo(companyDir(), lastYear());
+            return "S";
+        } catch (const std::exception &e) {
+            return std::string("F") + e.what();
+        }
+    }
+    // A sale of 2001 the clerk counts.
+    void owes(qint32 party, const QString &name, const Currency &amount)
+    {
+        sale(y2001, party, name, amount);
+        clerk.add(y2001, true, party, amount);
+    }
+    // A read of the last year's openings held once it has read, before it
+    // writes anything, while meanwhile runs.
+    void carryHeldWhile(const std::function<void()> &meanwhile)
+    {
+        heldtest::Side held([&] { return carried(); }, "cartera.mdb", heldtest::Hold::Begin);
+        held.ask('g');
+        ASSERT_TRUE(held.said('b'));
+        ASSERT_TRUE(held.said('p'));
+        meanwhile();
+        held.ask('c');
+        EXPECT_EQ(held.result(), "S");
+    }
+};
 
 TEST_P(CarriesAtOnceTest, TwoCarriesAtOnceNeverLeaveAnOlderClose)
 {
@@ -356,17 +388,10 @@ TEST_P(CarriesAtOnceTest, TwoCarriesAtOnceNeverLeaveAnOlderClose)
             continue;
         SCOPED_TRACE("order " + order);
         ++round;
-        // The note both carries find.
-        sale(y2001, a, angels, units(1000 + round));
-        clerk.add(y2001, true, a, units(1000 + round));
-        const auto carry = [&] {
-            try {
-                shell::carryClosesUpTo(companyDir(), last);
-                return std::string("S");
-            } catch (const std::exception &e) {
-                return std::string("F") + e.what();
-            }
-        };
+        // The notes both carries find.
+        owes(a, angels, units(1000 + round));
+        owes(b, jose, units(500 + round));
+        const auto carry = [&] { return carried(); };
         heldtest::Side first(carry, "cartera.mdb", heldtest::Hold::Begin);
         heldtest::Side second(carry, "cartera.mdb", heldtest::Hold::Begin);
         std::map<char, bool> holding;
@@ -387,8 +412,7 @@ TEST_P(CarriesAtOnceTest, TwoCarriesAtOnceNeverLeaveAnOlderClose)
                 EXPECT_EQ(side.result(), "S");
                 break;
             case 'L': // her close moves again
-                sale(y2001, a, angels, units(round));
-                clerk.add(y2001, true, a, units(round));
+                owes(a, angels, units(round));
                 break;
             }
         }
@@ -398,6 +422,52 @@ TEST_P(CarriesAtOnceTest, TwoCarriesAtOnceNeverLeaveAnOlderClose)
         expectEveryLaterYear("both carries done");
     } while (std::next_permutation(order.begin(), order.end()));
     EXPECT_EQ(round, 30);
+}
+
+// The notes of 2001 still to carry, by client.
+std::map<qint64, int> notesOf2001(const fs::path &cartera)
+{
+    dao::Database db = dao::Database::open(cartera, dao::OpenMode::ReadOnly);
+    dao::Statement st = db.prepare(
+        QStringLiteral("SELECT Parte, count(*) FROM saldos_por_llevar WHERE Ejercicio = '2001' AND In_Out = 'Out' "
+                       "GROUP BY Parte"));
+    std::map<qint64, int> out;
+    while (st.next())
+        out[st.column(0).toLong()] = static_cast<int>(st.column(1).toLong());
+    return out;
+}
+
+// A carry that read two clients' notes writes beside the late sale that
+// moved one of them again after its read: what it read lands, the late
+// sale's note stays, and the next read carries it. Then another program
+// reads after it and carries everything first, and a later sale notes
+// Àngels anew: the carry held since its read writes nothing older over
+// what the other carried, and carries the later sale itself.
+TEST_P(CarriesAtOnceTest, ALateSaleAfterACarrysReadStaysForTheNextRead)
+{
+    const fs::path cartera = testCompany.companyFile("cartera.mdb");
+    const QString last = lastYear();
+    shell::carryClosesUpTo(companyDir(), last);
+    owes(a, angels, units(700));
+    owes(b, jose, units(300));
+    carryHeldWhile([&] { owes(a, angels, units(40)); });
+    // José's note was carried, Àngels's made again stays.
+    EXPECT_EQ(notesOf2001(cartera), (std::map<qint64, int> {{a, 1}}));
+    shell::carryClosesUpTo(companyDir(), last);
+    EXPECT_EQ(notesBefore(cartera, last), 0) << "a note left behind";
+    expectEveryLaterYear("the late sale carried by the next read");
+
+    owes(a, angels, units(900));
+    owes(b, jose, units(90));
+    carryHeldWhile([&] {
+        owes(a, angels, units(60));
+        // Another program reads after it and carries everything first.
+        shell::carryClosesUpTo(companyDir(), last);
+        expectEveryLaterYear("the other program's carry");
+        owes(a, angels, units(5));
+    });
+    EXPECT_EQ(notesBefore(cartera, last), 0) << "a note left behind";
+    expectEveryLaterYear("the carry held since its read");
 }
 
 // Three years show every order.
