@@ -418,6 +418,7 @@ Applied apply(dao::Database &db, const QString &gest, PartyKind kind, const QStr
     // What is reckoned, in order: what is carried now and what was carried
     // then, or those parties alone.
     const CarryKeyLess less;
+    const auto same = [&](const CarryKey &a, const CarryKey &b) { return !less(a, b) && !less(b, a); };
     std::vector<CarryKey> keys;
     keys.reserve(now.size() + (only ? only->size() : old.size()));
     const auto keyOf = [](const auto &row) { return row.first; };
@@ -426,9 +427,7 @@ Applied apply(dao::Database &db, const QString &gest, PartyKind kind, const QStr
         for (const qint64 party : *only)
             keys.push_back({marker.first, party});
         std::sort(keys.begin(), keys.end(), less);
-        keys.erase(std::unique(keys.begin(), keys.end(),
-                       [&](const CarryKey &a, const CarryKey &b) { return !less(a, b) && !less(b, a); }),
-            keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end(), same), keys.end());
     } else {
         std::vector<CarryKey> then;
         then.reserve(old.size());
@@ -439,7 +438,7 @@ Applied apply(dao::Database &db, const QString &gest, PartyKind kind, const QStr
         std::set_union(keys.begin(), keys.end(), then.begin(), then.end(), std::back_inserter(both), less);
         keys = std::move(both);
     }
-    std::erase_if(keys, [&](const CarryKey &k) { return !less(k, marker) && !less(marker, k); });
+    std::erase_if(keys, [&](const CarryKey &k) { return same(k, marker); });
 
     const QString table = carriedTable(gest);
     dao::Statement write

@@ -528,9 +528,8 @@ std::shared_ptr<const YearParties::Index> YearParties::indexOf(const SharedRegis
 
 void YearParties::index()
 {
-    registerOf(m_openYear);
-    const auto it = m_registers.find(m_openYear);
-    m_index = indexOf(it == m_registers.end() ? nullptr : it->second);
+    registerOf(m_openYear); // read where it was not yet
+    m_index = indexOf(m_registers.at(m_openYear));
 }
 
 RowOwner YearParties::owner(const QString &year, qint64 number)
