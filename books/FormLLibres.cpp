@@ -624,10 +624,16 @@ void FormLLibres::printExtract(const ExtractRequest &request)
     if ((full.kind == ExtractKind::Clients || full.kind == ExtractKind::Suppliers) && year.year.TresoreriaActiva) {
         try {
             QStringList told = shell::carryClosesOf(year.year);
-            if (printsLedger(year, full))
-                if (const QString leftOut = ledgerLeavesOut(year.year, full.kind == ExtractKind::Clients, full.party);
-                    !leftOut.isEmpty())
+            if (printsLedger(year, full)) {
+                const bool clients = full.kind == ExtractKind::Clients;
+                if (const QString leftOut = ledgerLeavesOut(year.year, clients, full.party); !leftOut.isEmpty())
                     told << leftOut;
+                // What the year before closes for nobody of this year stays in sight until placed.
+                if (const QString unplaced
+                    = shell::unplacedNotice(year.year, clients ? shell::PartyKind::Client : shell::PartyKind::Supplier);
+                    !unplaced.isEmpty())
+                    told << unplaced;
+            }
             if (!told.isEmpty())
                 forms::MsgBox(told.join(QStringLiteral("\n\n")), forms::vbInformation);
         } catch (const shell::SaveRefused &e) {

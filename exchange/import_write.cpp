@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <system_error>
 #include <tuple>
@@ -157,10 +158,10 @@ public:
     void emptyTables(const ImportPlan &plan)
     {
         if (plan.choice.everything) {
+            keepRegisterAsItWas(shell::PartyKind::Client);
             empty(DbFile::gest, "Clients");
-            rebaseCarried("Out");
             if (!customersOnly(plan.choice)) {
-                rebaseCarried("In");
+                keepRegisterAsItWas(shell::PartyKind::Supplier);
                 emptyTheRestOfTheYear();
             }
         }
@@ -441,23 +442,64 @@ private:
             [&] { m_db.execute(QStringLiteral("DELETE FROM %1").arg(m_dbs.table(file, QString::fromLatin1(table)))); });
     }
 
-    // The register the file brings opens each party as carried: what the
-    // year before was carried at goes with whichever party of it it is now
-    // (shell/companies/closes_carried.h), so later work there moves it. What
-    // the year noted of the year before's parties (store/parties_known.h)
-    // names numbers the file gives again: it goes, and the rule finds them.
-    void rebaseCarried(const char *side)
+public:
+    // The register the file brings opens each party as carried. What the
+    // year knew of its parties (what the year before was carried into each,
+    // and which of them each party of the year before is,
+    // store/parties_known.h) stays with each party the file brings back as
+    // she was: her number, with her NIF or name as the rule reads them. A
+    // number the file gives to someone else, or to nobody, can no longer be
+    // vouched for: what the year before was carried into it goes with
+    // whichever party of the year it is now (shell/companies/closes_carried.h),
+    // and the rule finds her again. Returns those numbers, by side, for the
+    // year after's record of this year's parties.
+    std::map<shell::PartyKind, std::set<qint64>> keepWhatIsKnown()
+    {
+        std::map<shell::PartyKind, std::set<qint64>> changed;
+        for (const auto &[kind, before] : m_registersBefore) {
+            shell::YearParties::SharedRegister now;
+            inFile(DbFile::gest, [&] {
+                now = shell::YearParties::readRegister(
+                    m_db, m_dbs.table(DbFile::gest, QString(shell::registerTable(kind))), kind);
+            });
+            std::set<qint64> &numbers = changed[kind];
+            const auto same = [](const shell::YearParties::Entry &a, const shell::YearParties::Entry &b) {
+                if (!a.keptNif.isEmpty() && !b.keptNif.isEmpty())
+                    return a.keptNif == b.keptNif;
+                return !a.name.isEmpty() && a.name == b.name;
+            };
+            for (const auto &[number, entry] : *before) {
+                const auto it = now->find(number);
+                if (it == now->end() || !same(entry, it->second))
+                    numbers.insert(number);
+            }
+            for (const auto &[number, entry] : *now)
+                if (!before->count(number))
+                    numbers.insert(number);
+            const store::InvoiceSide side
+                = kind == shell::PartyKind::Client ? store::InvoiceSide::Issued : store::InvoiceSide::Received;
+            inFile(DbFile::gest, [&] {
+                store::forgetPartiesKnown(m_db, m_dbs.schema(DbFile::gest), side, {}, numbers);
+                if (numbers.empty() || !m_dbs.tableExists(DbFile::gest, store::kCarriedTable.toString()))
+                    return;
+                dao::Statement rebase = m_db.prepare(
+                    QStringLiteral("UPDATE %1 SET Destino = -1 WHERE In_Out = ? AND Origen <> 0 AND Destino = ?")
+                        .arg(m_dbs.table(DbFile::gest, store::kCarriedTable)));
+                const QString inOut = kind == shell::PartyKind::Client ? QStringLiteral("Out") : QStringLiteral("In");
+                for (const qint64 number : numbers)
+                    rebase.bind({inOut, number}).execute();
+            });
+        }
+        return changed;
+    }
+
+private:
+    // The year's register of kind as it was before the run empties it.
+    void keepRegisterAsItWas(shell::PartyKind kind)
     {
         inFile(DbFile::gest, [&] {
-            store::forgetPartiesKnown(m_db, m_dbs.schema(DbFile::gest),
-                qstrcmp(side, "Out") == 0 ? store::InvoiceSide::Issued : store::InvoiceSide::Received);
-        });
-        if (!m_dbs.tableExists(DbFile::gest, store::kCarriedTable.toString()))
-            return;
-        inFile(DbFile::gest, [&] {
-            m_db.execute(QStringLiteral("UPDATE %1 SET Destino = -1 WHERE In_Out = ? AND Origen <> 0")
-                             .arg(m_dbs.table(DbFile::gest, store::kCarriedTable)),
-                {QString::fromLatin1(side)});
+            m_registersBefore[kind] = shell::YearParties::readRegister(
+                m_db, m_dbs.table(DbFile::gest, QString(shell::registerTable(kind))), kind);
         });
     }
 
@@ -512,15 +554,16 @@ private:
     std::map<shell::PartyKind, shell::YearParties> m_registers;
     dao::Database *m_yearBefore = nullptr; // its register, read with the run's files
     std::map<shell::PartyKind, shell::YearParties> m_yearBeforeRegisters;
+    std::map<shell::PartyKind, shell::YearParties::SharedRegister> m_registersBefore;
 };
 
-// The register an import of everything brings numbers the year's parties
-// anew: what the year after noted of them (store/parties_known.h) can no
-// longer be vouched for, and goes, its parties found again by the rule
-// alone. Done once nothing can refuse the run, just before it commits: a
-// run that fails after it leaves that year telling what it cannot place,
-// never taking one party for another.
-void forgetKnownInYearAfter(const store::YearContext &ctx, bool suppliers)
+// What the year after noted of the year's parties (store/parties_known.h)
+// goes for those an import of everything brought otherwise (changed, by
+// side): their numbers can no longer be vouched for, and the rule finds
+// them again; every other stays. Done once nothing can refuse the run, just
+// before it commits: a run that fails after it leaves that year telling what
+// it cannot place, never taking one party for another.
+void forgetKnownInYearAfter(const store::YearContext &ctx, const std::map<shell::PartyKind, std::set<qint64>> &changed)
 {
     const QString after = store::yearFrom(ctx.year(), 1);
     shell::YearsInPlace look(ctx.companyDir);
@@ -531,9 +574,9 @@ void forgetKnownInYearAfter(const store::YearContext &ctx, bool suppliers)
         return;
     dao::Database db = dao::Database::open(gest);
     dao::Transaction t(db);
-    store::forgetPartiesKnown(db, QStringLiteral("main"), store::InvoiceSide::Issued);
-    if (suppliers)
-        store::forgetPartiesKnown(db, QStringLiteral("main"), store::InvoiceSide::Received);
+    for (const auto &[kind, numbers] : changed)
+        store::forgetPartiesKnown(db, QStringLiteral("main"),
+            kind == shell::PartyKind::Client ? store::InvoiceSide::Issued : store::InvoiceSide::Received, numbers, {});
     t.commit();
 }
 
@@ -665,6 +708,8 @@ ImportOutcome writePlan(const store::YearContext &ctx, const ImportPlan &plan, c
                         otherYear.isNull() ? row.progress : str(LeftOutOfAnotherYear).arg(row.progress, otherYear));
             });
             writer.confirmParties();
+            const std::map<shell::PartyKind, std::set<qint64>> changed
+                = plan.choice.everything ? writer.keepWhatIsKnown() : std::map<shell::PartyKind, std::set<qint64>> {};
             if (rows)
                 rows->finish(others, invoices ? &*invoices : nullptr);
             // The company's record of the years whose invoices the year's treasury now settles.
@@ -672,7 +717,7 @@ ImportOutcome writePlan(const store::YearContext &ctx, const ImportPlan &plan, c
                 store::noteHolders(
                     dbs, year, store::invoiceYearsIn(dbs.db(), dbs.table(DbFile::tesorer, u"movimientos"), year));
             if (plan.choice.everything)
-                forgetKnownInYearAfter(ctx, !customersOnly(plan.choice));
+                forgetKnownInYearAfter(ctx, changed);
             transaction.commit();
             if (rows)
                 return rows->outcome();

@@ -158,6 +158,19 @@ int anotherPartyQuestion(PartyKind kind)
     return kind == PartyKind::Customer ? 1714 : 1715;
 }
 
+QString alikeText(CarryingParty::Alike alike)
+{
+    switch (alike) {
+    case CarryingParty::Alike::Nif:
+        return strings::str(1718);
+    case CarryingParty::Alike::Name:
+        return strings::str(1719);
+    case CarryingParty::Alike::Written:
+        break;
+    }
+    return strings::str(1722);
+}
+
 int carriedOriginQuestion(PartyKind kind)
 {
     return kind == PartyKind::Customer ? 1716 : 1717;
@@ -215,9 +228,9 @@ std::map<qint64, text::Currency> carriedToNobody(
 // it was typed and chosen by the clerk, read again: where those that are
 // hers still stand so (nobody's of this year, carried at what was shown),
 // they are carried into it from now on, and what they were carried at is in
-// the opening the clerk typed; those she is not stay nobody's, and this year
-// notes both, so that no carry gives her what she refused; else the save is
-// refused, nothing written.
+// the opening the clerk typed; those she is not stay open for whichever
+// party they are, and this year notes both, so that no carry gives her what
+// she refused; else the save is refused, nothing written.
 bool takeCarried(store::YearDatabases &dbs, PartyKind kind, const OpeningCarried &shown, SaveResult &r)
 {
     if (!dbs.tableExists(db::DbFile::gest, store::kCarriedTable.toString())) {
@@ -246,13 +259,13 @@ bool takeCarried(store::YearDatabases &dbs, PartyKind kind, const OpeningCarried
         QStringLiteral("UPDATE %1 SET Destino = ? WHERE In_Out = ? AND Ejercicio = ? AND Origen = ?").arg(table));
     const QString schema = dbs.schema(db::DbFile::gest);
     for (const CarriedOrigin &origin : shown.origins) {
-        // One another party took meanwhile stays that party's.
-        if (!origin.hers && !nobody.count(origin.number))
-            continue;
-        if (origin.hers)
+        if (origin.hers) {
             take.bind({qint64(r.key), inOut, shown.year, origin.number}).execute();
-        store::notePartyKnown(
-            dbs.db(), schema, sideOf(kind), shown.year, origin.number, origin.hers ? qint64(r.key) : 0);
+            store::notePartyKnown(dbs.db(), schema, sideOf(kind), shown.year, origin.number, r.key);
+        } else {
+            // Not hers, and nothing more: the close stays for whichever party it is.
+            store::notePartyRefused(dbs.db(), schema, sideOf(kind), shown.year, origin.number, r.key);
+        }
     }
     return true;
 }
@@ -321,8 +334,12 @@ std::vector<CarryingParty> carryingPartiesLike(
         const QString partyNom = st.column(1).toString();
         const bool sameNif = nifTells && shell::nifKey(st.column(2).toString()) == typedNif;
         const bool sameName = !typedName.isEmpty() && shell::writtenKey(partyNom) == typedName;
-        if (sameNif || sameName)
-            out.push_back({static_cast<qint32>(st.column(0).toLong()), partyNom, st.column(3).toCurrency(), before});
+        if (!sameNif && !sameName)
+            continue;
+        const CarryingParty::Alike alike = sameNif      ? CarryingParty::Alike::Nif
+            : partyNom.simplified() == nom.simplified() ? CarryingParty::Alike::Name
+                                                        : CarryingParty::Alike::Written;
+        out.push_back({static_cast<qint32>(st.column(0).toLong()), partyNom, st.column(3).toCurrency(), before, alike});
     }
     return out;
 }

@@ -99,8 +99,14 @@ struct CarryingParty {
     QString nom;
     text::Currency saldo; // her opening balance
     QString year; // the year before
+    // How she answers to the party typed: her NIF, her very name, or a name
+    // that differs only in letter case, blanks or punctuation.
+    enum class Alike { Nif, Name, Written };
+    Alike alike = Alike::Nif;
     friend bool operator==(const CarryingParty &, const CarryingParty &) = default;
 };
+// The words that say how (the question's %6), in the interface language.
+QString alikeText(CarryingParty::Alike alike);
 // The parties of the open year carrying the year before's close that a party
 // being added with this name and NIF may be: the same NIF as the tax office
 // reads it, where it tells a party, or the name written alike. A clerk who

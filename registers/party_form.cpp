@@ -432,7 +432,8 @@ bool PartyForm::isAnotherParty(const store::YearContext &ctx, const PartyRecord 
     for (const CarryingParty &p : like) {
         // No is the default: a second party would count that close twice.
         if (MsgBox(str(anotherPartyQuestion(m_kind))
-                       .arg(p.nom, QString::number(p.key), shell::Format_Import(p.saldo), p.year, r.nom),
+                       .arg(p.nom, QString::number(p.key), shell::Format_Import(p.saldo), p.year, r.nom,
+                           alikeText(p.alike), ctx.year()),
                 vbYesNo | vbQuestion | vbDefaultButton2)
             == vbYes)
             continue;

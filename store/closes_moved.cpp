@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <tuple>
@@ -201,6 +202,26 @@ void noteClosesMoved(dao::Database &db, const QString &schema, InvoiceSide side,
     if (!closesMovedKept(db, schema) || !listedBy(db, schema, year))
         return;
     writeNote(db, schema, side, year, party);
+}
+
+void noteClosesMoved(
+    dao::Database &db, const QString &schema, InvoiceSide side, const QString &year, const std::vector<qint64> &parties)
+{
+    if (parties.empty() || !closesMovedKept(db, schema) || !listedBy(db, schema, year))
+        return;
+    const QString table = tableIn(schema, kClosesMovedTable);
+    dao::Statement again = db.prepare(
+        QStringLiteral("UPDATE %1 SET Vez = random() WHERE Ejercicio = ? AND In_Out = ? AND Parte = ?").arg(table));
+    std::optional<dao::Statement> anew;
+    for (const qint64 party : parties) {
+        if (again.bind({year, inOut(side), party}).execute() > 0)
+            continue;
+        if (!anew)
+            anew.emplace(
+                db.prepare(QStringLiteral("INSERT INTO %1 (In_Out, Ejercicio, Parte, Vez) VALUES (?, ?, ?, random())")
+                               .arg(table)));
+        anew->bind({inOut(side), year, party}).execute();
+    }
 }
 
 void noteClosesMoved(dao::Database &db, const QString &schema, const QString &year)

@@ -47,6 +47,9 @@ void createClosesMoved(dao::Database &db, const QString &schema);
 // nor for a year that is not the company's (named by neither its record of
 // its years nor its list).
 void noteClosesMoved(dao::Database &db, const QString &schema, InvoiceSide side, const QString &year, qint64 party = 0);
+// The same for each of parties, the year looked at once.
+void noteClosesMoved(dao::Database &db, const QString &schema, InvoiceSide side, const QString &year,
+    const std::vector<qint64> &parties);
 // The same on both sides.
 void noteClosesMoved(dao::Database &db, const QString &schema, const QString &year);
 

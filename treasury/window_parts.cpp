@@ -124,7 +124,8 @@ QString partyLeftOutWord(const PartyRows &party, const std::vector<QString> &tol
         QStringList why;
         for (const auto &[reason, rows] : party.nobodyBy())
             why << strings::str(PartyRowsWhy)
-                       .arg(QString::number(rows), shell::nobodyWhyText(partyKind(party.side()), reason));
+                       .arg(QString::number(rows),
+                           shell::nobodyWhyText(partyKind(party.side()), reason, QString::number(openYear())));
         words << strings::str(clients ? PartyRowsOfNobodyClients : PartyRowsOfNobodySuppliers)
                      .arg(why.join(QStringLiteral("; ")));
     }

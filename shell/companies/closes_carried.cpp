@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 namespace shell {
 
@@ -146,6 +147,7 @@ public:
         , m_side(sideOf(kind))
         , m_from(std::move(from))
         , m_known(std::move(known))
+        , m_notes(m_db, m_gest, m_side, m_from)
     {
     }
 
@@ -157,7 +159,7 @@ public:
         const auto it = m_known.decided.find(origin);
         if (it != m_known.decided.end() && it->second == destino)
             return;
-        store::notePartyKnown(m_db, m_gest, m_side, m_from, origin, destino);
+        m_notes.note(origin, destino);
         m_known.decided[origin] = destino;
     }
 
@@ -183,23 +185,74 @@ private:
     InvoiceSide m_side;
     QString m_from;
     store::PartiesKnown m_known;
+    store::PartyNotes m_notes;
+};
+
+// The parties of a year's register that another of it answers to as well
+// (a namesake, neither NIF telling them apart): which of them a party of the
+// later year is, the clerk says. Two entries written alike under one NIF
+// are one party kept twice (a partial import adds a party the year has
+// again), never namesakes. Its look-up by name is made at the first ask.
+class OwnNamesakes {
+public:
+    explicit OwnNamesakes(const YearParties::Register &entries)
+        : m_entries(entries)
+    {
+    }
+    bool alone(qint64 number)
+    {
+        const YearParties::Entry &entry = m_entries.at(number);
+        if (entry.name.isEmpty() && entry.nif.isEmpty())
+            return false;
+        if (!m_byName) {
+            m_byName.emplace();
+            for (const auto &[n, e] : m_entries)
+                if (!e.name.isEmpty())
+                    m_byName->emplace(e.name, n);
+        }
+        // A NIF the register reads as telling is its party's alone; a name
+        // is shared with any of it that has no NIF to tell them apart.
+        for (auto [it, end] = m_byName->equal_range(entry.name); it != end; ++it)
+            if (it->second != number && (entry.nif.isEmpty() || m_entries.at(it->second).nif.isEmpty())) {
+                const QString same = writtenWithNif(number);
+                if (same.isEmpty() || same != writtenWithNif(it->second))
+                    return false;
+            }
+        return true;
+    }
+    // The party as the tax office and its name as written tell it; empty without a NIF.
+    QString writtenWithNif(qint64 number) const
+    {
+        const YearParties::Entry &entry = m_entries.at(number);
+        return entry.keptNif.isEmpty() ? QString() : entry.written + u'|' + entry.keptNif;
+    }
+
+private:
+    const YearParties::Register &m_entries;
+    std::optional<std::unordered_multimap<QString, qint64>> m_byName;
 };
 
 // What the closes of the year `from` come to in the later year: each party
 // of it into the later year's party it is, as the ledger takes it today;
 // what nobody of it is (whole: a whole year's closes) in buckets of its own.
+// One nobody of the later year answers to, that a party of its own year
+// answers to as well, waits for the clerk to say which she is.
 CarryRows carriedNow(
     const LedgerCloses &closes, const QString &from, YearParties &parties, YearCurrencies &currencies, bool whole)
 {
     CarryRows rows;
     const QString year = yearKept(from);
+    OwnNamesakes namesakes(*closes.yearRegister);
     for (const auto &[number, close] : closes.parties) {
         if (close.amount == Currency())
             continue;
         const RowOwner owner = parties.owner(year, number);
+        NobodyWhy why = owner.why;
+        if (why == NobodyWhy::NoNamesake && closes.yearRegister->count(number) && !namesakes.alone(number))
+            why = NobodyWhy::NamesakesBefore;
         rows.emplace_hint(rows.end(), CarryKey {year, number},
-            Carried {close.amount, owner.party.value_or(0), currencies.shown(close.amount, year),
-                static_cast<int>(owner.why)});
+            Carried {
+                close.amount, owner.party.value_or(0), currencies.shown(close.amount, year), static_cast<int>(why)});
     }
     if (whole)
         for (const LedgerCloses::Nobody &n : closes.nobodys) {
@@ -310,36 +363,12 @@ std::map<qint64, qint64> adoptNewParties(dao::Database &db, const QString &from,
     std::map<qint64, qint64> adopted;
     if (candidates.empty())
         return adopted;
-    std::unordered_multimap<QString, qint64> byName;
-    for (const auto &[number, entry] : fromRegister)
-        if (!entry.name.isEmpty())
-            byName.emplace(entry.name, number);
-    // The party as the tax office and its name as written tell it: two
-    // entries alike so are one party kept twice (a partial import adds a
-    // party the year has again), never two namesakes.
-    const auto writtenWithNif = [&](qint64 number) {
-        const YearParties::Entry &entry = fromRegister.at(number);
-        return entry.keptNif.isEmpty() ? QString() : entry.written + u'|' + entry.keptNif;
-    };
-    const auto alone = [&](qint64 number) {
-        const YearParties::Entry &entry = fromRegister.at(number);
-        if (entry.name.isEmpty() && entry.nif.isEmpty())
-            return false;
-        // A NIF the register reads as telling is its party's alone; a name
-        // is shared with any of it that has no NIF to tell them apart.
-        for (auto [it, end] = byName.equal_range(entry.name); it != end; ++it)
-            if (it->second != number && (entry.nif.isEmpty() || fromRegister.at(it->second).nif.isEmpty())) {
-                const QString same = writtenWithNif(number);
-                if (same.isEmpty() || same != writtenWithNif(it->second))
-                    return false;
-            }
-        return true;
-    };
+    OwnNamesakes namesakes(fromRegister);
     std::set<QString> taken; // a party kept twice is taken in once, the other following it
     for (const qint64 number : candidates) {
-        if (!alone(number))
+        if (!namesakes.alone(number))
             continue;
-        const QString same = writtenWithNif(number);
+        const QString same = namesakes.writtenWithNif(number);
         if (!same.isEmpty() && !taken.insert(same).second)
             continue;
         if (const qint64 made = copies.copy(number)) {
@@ -374,9 +403,11 @@ std::map<qint64, qint64> adoptNewParties(dao::Database &db, const QString &from,
 // opening of `to` that moved: the years after it carry it on.
 void noteMoved(dao::Database &db, InvoiceSide side, const QString &to, const Applied &applied)
 {
+    std::vector<qint64> moved;
     for (const auto &[party, amount] : applied.moved)
         if (amount != Currency())
-            store::noteClosesMoved(db, QStringLiteral("main"), side, to, party);
+            moved.push_back(party);
+    store::noteClosesMoved(db, QStringLiteral("main"), side, to, moved);
 }
 
 // Writes into the later year's register (gest, as db names it) what the
@@ -481,6 +512,10 @@ Applied apply(dao::Database &db, const QString &gest, PartyKind kind, const QStr
                     told.amount = is.llevado;
                     told.party = parties.toldName(from, key.second);
                     told.why = static_cast<NobodyWhy>(is.motivo);
+                    RowOwner owner = parties.owner(from, key.second);
+                    if (owner.why != told.why)
+                        owner = {std::nullopt, told.why, {}, parties.openYear()};
+                    told.whyTold = parties.whyText(owner);
                     out.told.push_back(std::move(told));
                 } else {
                     for (const LedgerCloses::Nobody &m : closes.nobodys)
@@ -940,6 +975,11 @@ void establishPair(const fs::path &companyDir, const QString &from, const QStrin
 
 } // namespace
 
+bool carriedByHand(NobodyWhy why)
+{
+    return why == NobodyWhy::Unread || why == NobodyWhy::NumberUnknown || why == NobodyWhy::SaidNone;
+}
+
 QStringList nobodyNotice(
     PartyKind kind, const QString &from, const std::vector<LedgerCloses::Nobody> &rows, bool wholeUnits)
 {
@@ -947,11 +987,63 @@ QStringList nobodyNotice(
     QStringList out;
     for (const LedgerCloses::Nobody &row : rows) {
         const QString amount = formatAmount(row.amount, wholeUnits);
-        const QString why = nobodyWhyText(kind, row.why);
+        // A movement's party was looked for in `from`, a close's in the year after it.
+        const QString why
+            = !row.whyTold.isEmpty() ? row.whyTold : nobodyWhyText(kind, row.why, row.movement ? from : nextYear(from));
         out << (row.movement ? strings::str(clients ? ClientRowOfNobody : SupplierRowOfNobody)
                                    .arg(row.data.toDisplay(), row.concepto, amount, row.party, why)
-                             : strings::str(clients ? ClientCloseOfNobody : SupplierCloseOfNobody)
-                                   .arg(from, row.party, amount, why));
+                : carriedByHand(row.why)
+                ? strings::str(clients ? ClientCloseByHand : SupplierCloseByHand).arg(from, row.party, amount, why)
+                : strings::str(clients ? ClientCloseOfNobody : SupplierCloseOfNobody)
+                      .arg(from, row.party, amount, why, nextYear(from)));
+    }
+    return out;
+}
+
+QString unplacedNotice(const store::YearContext &year, PartyKind kind)
+{
+    const fs::path file = text::resolvePath(year.yearDir / "gest.mdb");
+    if (!text::pathExists(file))
+        return {};
+    struct Row {
+        QString year;
+        qint64 number = 0;
+        Currency amount;
+        NobodyWhy why = NobodyWhy::None;
+    };
+    std::vector<Row> rows;
+    {
+        dao::Database db = dao::Database::open(file, dao::OpenMode::ReadOnly);
+        if (!db.tableExists(store::kCarriedTable.toString()))
+            return {};
+        dao::Statement st = db.prepare(QStringLiteral("SELECT Ejercicio, Origen, Llevado, Motivo FROM %1 WHERE In_Out "
+                                                      "= ? AND Origen <> 0 AND Destino = 0 AND Llevado <> 0 "
+                                                      "ORDER BY Ejercicio, Origen")
+                                           .arg(carriedTable(QStringLiteral("main"))));
+        st.bind({inOut(kind)});
+        while (st.next())
+            rows.push_back({st.column(0).toString(), st.column(1).toLong(), st.column(2).toCurrency(),
+                static_cast<NobodyWhy>(st.column(3).toLong())});
+    }
+    if (rows.empty())
+        return {};
+    const QString before = store::yearFrom(year.year(), -1);
+    YearParties parties(year, kind);
+    QString out
+        = strings::str(kind == PartyKind::Client ? ClientsUnplaced : SuppliersUnplaced).arg(before, year.year());
+    for (const Row &r : rows) {
+        QString why;
+        if (r.year == before) {
+            RowOwner owner = parties.owner(before, r.number);
+            if (owner.why != r.why)
+                owner = {std::nullopt, r.why, {}, year.year()};
+            why = parties.whyText(owner);
+        } else {
+            // What the year before's treasury collected of an invoice whose party nobody of it is.
+            why = nobodyWhyText(kind, r.why, before);
+        }
+        out += QStringLiteral("\n- ") + parties.toldName(r.year, r.number) + QStringLiteral(": ")
+            + formatAmount(r.amount, year.wholeUnits) + QStringLiteral(" (") + why + u')';
     }
     return out;
 }

@@ -52,14 +52,31 @@ inline constexpr int SupplierRowsNotCarried = 9506;
 // nobody's (nobodyWhyText()).
 inline constexpr int ClientRowOfNobody = 1410;
 inline constexpr int SupplierRowOfNobody = 1411;
-// What the previous year closes under a number its register lacks: %1 the
-// year, %2 the party by number (partyOfYearText()), %3 the amount, %4 why.
+// What the previous year closes for a party no party of the next year is
+// yet: %1 the year, %2 the party (partyOfYearText()), %3 the amount, %4 why,
+// %5 the next year. The carry places it once a party is found for it.
 inline constexpr int ClientCloseOfNobody = 1413;
 inline constexpr int SupplierCloseOfNobody = 1414;
+// The same where no carry will ever place it (its register lacks her, or
+// the clerk said she is none of the next year's): to be counted by hand.
+inline constexpr int ClientCloseByHand = 1427;
+inline constexpr int SupplierCloseByHand = 1428;
+// Whether a close left to nobody for why stays so whatever the clerk types.
+bool carriedByHand(NobodyWhy why);
 // The lines that tell what the closes of `from` carry to nobody (rows,
 // amounts in the later year's currency), one a row, in the interface language.
 QStringList nobodyNotice(
     PartyKind kind, const QString &from, const std::vector<LedgerCloses::Nobody> &rows, bool wholeUnits);
+
+// What the year before closes that no party of the year opens at yet (the
+// carry found nobody, or several, or the clerk said it is not the party she
+// typed), as the year's register was last carried: each stays in sight,
+// named with its amount and why, until a party is found for it. One
+// paragraph, in the interface language, amounts in the year's currency;
+// empty where there is none. Throws dao::Error.
+inline constexpr int ClientsUnplaced = 1723; // %1 the year before, %2 the year
+inline constexpr int SuppliersUnplaced = 1724;
+QString unplacedNotice(const store::YearContext &year, PartyKind kind);
 
 // Brings the opening balances of every year of the company's up to `upTo`
 // (itself included; the years its list names, a list that is no answer

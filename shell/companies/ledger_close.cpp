@@ -444,9 +444,10 @@ LedgerCloses ledgerCloses(
         if (only)
             continue;
         const QString told = parties.toldName(invoiceYear, number);
+        const NobodyWhy why = owner.why == NobodyWhy::None ? NobodyWhy::NumberUnknown : owner.why;
+        const QString whyTold = owner.why == NobodyWhy::None ? QString() : parties.whyText(owner);
         for (const OtherYearMovement &m : movements)
-            out.nobodys.push_back({true, invoiceYear, number, m.data, m.concepto, m.amount, told,
-                owner.why == NobodyWhy::None ? NobodyWhy::NumberUnknown : owner.why});
+            out.nobodys.push_back({true, invoiceYear, number, m.data, m.concepto, m.amount, told, why, whyTold});
     }
     std::sort(out.unread.begin(), out.unread.end());
     return out;

@@ -59,6 +59,7 @@ struct LedgerCloses {
         text::Currency amount; // what it moves of the balance, in the year's currency
         QString party; // as its year names it
         NobodyWhy why = NobodyWhy::NumberUnknown;
+        QString whyTold; // why, as the user is told it (YearParties::whyText()); empty: by why alone
     };
     std::vector<Nobody> nobodys;
     // The years whose register could not be read: their movements are nobody's.

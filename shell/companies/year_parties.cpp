@@ -92,15 +92,27 @@ bool sameParty(const PartyEntry &a, const PartyEntry &b)
     return sameFolded(tellingNif(a.nif), nameKey(a.nom), tellingNif(b.nif), nameKey(b.nom));
 }
 
-QString nobodyWhyText(PartyKind kind, NobodyWhy why)
+QString nobodyWhyText(PartyKind kind, NobodyWhy why, const QString &year, const QStringList &names)
 {
-    if (why == NobodyWhy::None)
+    const int side = kind == PartyKind::Client ? 0 : 1;
+    switch (why) {
+    case NobodyWhy::None:
         return {};
-    if (why == NobodyWhy::SaidNone)
-        return strings::str(SaidNoneTexts + (kind == PartyKind::Client ? 0 : 1));
+    case NobodyWhy::SaidNone:
+        return strings::str(SaidNoneTexts + side).arg(year);
+    case NobodyWhy::Refused:
+        return strings::str(RefusedTexts + side).arg(year, names.join(QStringLiteral(", ")));
+    case NobodyWhy::NamesakesBefore:
+        return strings::str(NamesakesBeforeTexts + side).arg(year);
+    case NobodyWhy::RecordGone:
+        return strings::str(RecordGoneTexts + side).arg(year);
+    default:
+        break;
+    }
     // A client's text and a supplier's for each reason, in the enum's order.
     const int order = static_cast<int>(why) - static_cast<int>(NobodyWhy::Unread);
-    return strings::str(NobodyWhyTexts + 2 * order + (kind == PartyKind::Client ? 0 : 1));
+    QString text = strings::str(NobodyWhyTexts + 2 * order + side);
+    return text.contains(QLatin1String("%1")) ? text.arg(year) : text;
 }
 
 QString partyOfYearText(PartyKind kind, qint64 number, const QString &year)
@@ -343,15 +355,6 @@ YearFile readFile(const fs::path &file, PartyKind kind, const QString &year)
     return out;
 }
 
-// Whether two entries one record says are one party are two after all: each
-// has a NIF that tells a party, and they differ. The NIF is the party as the
-// tax office knows her: a record given over to another party, or one whose
-// NIF nobody can vouch for, is told, never taken on the record's word.
-bool tellApart(const YearParties::Entry &a, const YearParties::Entry &b)
-{
-    return !a.nif.isEmpty() && !b.nif.isEmpty() && a.nif != b.nif;
-}
-
 } // namespace
 
 YearParties::SharedRegister YearParties::read(const QString &year, const fs::path &file)
@@ -383,7 +386,6 @@ void YearParties::setRegister(const QString &year, SharedRegister entries)
     m_registers[yearOf(year)] = std::move(entries);
     // What was decided on the register it replaces goes with it.
     m_owners.clear();
-    m_claimed.clear();
     m_index.reset();
 }
 
@@ -413,7 +415,6 @@ std::optional<YearParties::UnreadYear> YearParties::readOtherYears()
     knownOf(m_openYear);
     m_readsNoFile = true;
     m_owners.clear();
-    m_claimed.clear();
     return std::nullopt;
 }
 
@@ -550,65 +551,68 @@ RowOwner YearParties::decide(const QString &year, qint64 number)
     const Register *entries = registerOf(year);
     const Register *open = registerOf(m_openYear);
     if (!entries || !open)
-        return {std::nullopt, NobodyWhy::Unread};
+        return {std::nullopt, NobodyWhy::Unread, {}, m_openYear};
     const auto row = entries->find(number);
     if (row == entries->end())
-        return {std::nullopt, NobodyWhy::NumberUnknown};
-    // The clerk's word that a party of the year before is none of hers.
-    if (year == m_yearBefore)
-        if (const store::PartiesKnown *known = knownOf(m_openYear)) {
-            const auto said = known->decided.find(number);
-            if (said != known->decided.end() && said->second == 0)
-                return {std::nullopt, NobodyWhy::SaidNone};
-        }
-    RowOwner byRule = decide(row->second, number);
+        return {std::nullopt, NobodyWhy::NumberUnknown, {}, m_openYear};
     // A year the company never had names its rows by a later register: no record speaks of it.
-    if (byRule.party || !m_registers.count(year))
-        return byRule;
-    // The record's party, unless the rule gives her to another party of the
-    // row's year: a row is never two parties', nor a party two parties' by
-    // the record alone.
-    if (const std::optional<qint64> kept = followKnown(year, number, row->second); kept && !claimedByRule(year, *kept))
-        return {kept};
+    if (!m_registers.count(year))
+        return decide(row->second, number);
+    const Followed followed = followKnown(year, number, row->second);
+    if (followed.year == m_openYear)
+        return {followed.number};
+    if (followed.stop == NobodyWhy::SaidNone)
+        return {std::nullopt, NobodyWhy::SaidNone, {}, followed.of};
+    // The record says nothing more: the rule decides from the last party it
+    // reached, never one the clerk said it is not.
+    const std::set<qint64> *refused = nullptr;
+    if (followed.year == m_yearBefore)
+        if (const store::PartiesKnown *known = knownOf(m_openYear))
+            if (const auto it = known->refused.find(followed.number); it != known->refused.end())
+                refused = &it->second;
+    RowOwner byRule = decide(*followed.entry, followed.number, refused);
+    if (!byRule.party && followed.stop == NobodyWhy::RecordGone && byRule.why == NobodyWhy::NoNamesake) {
+        byRule.why = NobodyWhy::RecordGone;
+        byRule.of = followed.of;
+    }
     return byRule;
 }
 
-bool YearParties::claimedByRule(const QString &year, qint64 party)
+YearParties::Followed YearParties::followKnown(const QString &year, qint64 number, const Entry &entry)
 {
-    auto it = m_claimed.find(year);
-    if (it == m_claimed.end()) {
-        std::set<qint64> claimed;
-        if (const Register *entries = registerOf(year))
-            for (const auto &[number, entry] : *entries)
-                if (const std::optional<qint64> owner = decide(entry, number).party)
-                    claimed.insert(*owner);
-        it = m_claimed.emplace(year, std::move(claimed)).first;
-    }
-    return it->second.count(party) > 0;
-}
-
-std::optional<qint64> YearParties::followKnown(const QString &year, qint64 number, const Entry &entry)
-{
+    Followed at {year, number, &entry};
     // Only forward: a later year's record names the parties of the year before it.
-    if (year >= m_openYear)
-        return std::nullopt;
-    qint64 at = number;
-    const Entry *was = &entry;
     for (QString y = store::yearFrom(year, 1); y <= m_openYear; y = store::yearFrom(y, 1)) {
         const store::PartiesKnown *known = knownOf(y);
         const Register *entries = registerOf(y);
         if (!known || !entries)
-            return std::nullopt;
-        const auto decided = known->decided.find(at);
-        if (decided == known->decided.end() || decided->second <= 0)
-            return std::nullopt;
+            return at;
+        const auto decided = known->decided.find(at.number);
+        if (decided == known->decided.end())
+            return at;
+        if (decided->second <= 0) {
+            at.stop = NobodyWhy::SaidNone;
+            at.of = y;
+            return at;
+        }
         const auto is = entries->find(decided->second);
-        if (is == entries->end() || tellApart(*was, is->second))
-            return std::nullopt;
-        at = is->first;
-        was = &is->second;
+        if (is == entries->end()) {
+            at.stop = NobodyWhy::RecordGone;
+            at.of = y;
+            return at;
+        }
+        at = {y, is->first, &is->second};
     }
     return at;
+}
+
+QString YearParties::whyText(const RowOwner &owner)
+{
+    QStringList names;
+    if (owner.why == NobodyWhy::Refused)
+        for (const qint64 party : owner.namesakes)
+            names << nameOf(m_openYear, party);
+    return nobodyWhyText(m_kind, owner.why, owner.of.isEmpty() ? m_openYear : owner.of, names);
 }
 
 RowOwner YearParties::ownerOfEntry(const Entry &entry, qint64 number)
@@ -618,28 +622,46 @@ RowOwner YearParties::ownerOfEntry(const Entry &entry, qint64 number)
     return decide(entry, number);
 }
 
-RowOwner YearParties::decide(const Entry &entry, qint64 number)
+RowOwner YearParties::decide(const Entry &entry, qint64 number, const std::set<qint64> *refused)
 {
     const Register *open = registerOf(m_openYear);
     if (!m_index)
         index();
+    // The parties the clerk said it is not are no candidates; where they
+    // were all there was, that is why it is nobody's.
+    std::vector<qint64> passed;
+    const auto refusedOne = [&](qint64 party) {
+        if (!refused || !refused->count(party))
+            return false;
+        passed.push_back(party);
+        return true;
+    };
+    const auto nobody = [&](NobodyWhy why, std::vector<qint64> namesakes = {}) {
+        if (!passed.empty() && why == NobodyWhy::NoNamesake) {
+            std::sort(passed.begin(), passed.end());
+            passed.erase(std::unique(passed.begin(), passed.end()), passed.end());
+            return RowOwner {std::nullopt, NobodyWhy::Refused, std::move(passed), m_openYear};
+        }
+        return RowOwner {std::nullopt, why, std::move(namesakes), m_openYear};
+    };
     const auto &byNifs = m_index->byNif;
-    if (const auto byNif = entry.nif.isEmpty() ? byNifs.end() : byNifs.find(entry.nif); byNif != byNifs.end())
+    if (const auto byNif = entry.nif.isEmpty() ? byNifs.end() : byNifs.find(entry.nif);
+        byNif != byNifs.end() && !refusedOne(byNif->second))
         return {byNif->second};
     // Where the NIF does not decide, the name does, once.
     std::vector<qint64> named;
     bool nifDiffers = false;
     for (auto [it, end] = m_index->byName.equal_range(entry.name); it != end; ++it) {
         const Entry &candidate = open->at(it->second);
-        if (sameFolded(entry.nif, entry.name, candidate.nif, candidate.name))
-            named.push_back(it->second);
-        else
+        if (!sameFolded(entry.nif, entry.name, candidate.nif, candidate.name))
             nifDiffers = true;
+        else if (!refusedOne(it->second))
+            named.push_back(it->second);
     }
     if (named.size() == 1)
         return {named.front()};
     if (named.empty())
-        return {std::nullopt, nifDiffers ? NobodyWhy::NifDiffers : NobodyWhy::NoNamesake};
+        return nobody(nifDiffers && passed.empty() ? NobodyWhy::NifDiffers : NobodyWhy::NoNamesake);
     // Namesakes once folded ("JOSE PEÑA", "JOSE PENA"): the one that writes
     // the name as the row's party does; the number only among those, which
     // registers numbered apart do not share.
@@ -657,7 +679,7 @@ RowOwner YearParties::decide(const Entry &entry, qint64 number)
     }
     std::sort(named.begin(), named.end());
     std::sort(written.begin(), written.end());
-    return {std::nullopt, NobodyWhy::Namesakes, written.empty() ? named : written};
+    return nobody(NobodyWhy::Namesakes, written.empty() ? named : written);
 }
 
 } // namespace shell

@@ -9,11 +9,11 @@
 // both have one that tells a party; else the same name, folded; among
 // several of that name, the one that writes it alike (accents and eñe
 // kept). The number alone never decides, and a row is never two parties'.
-// Where the rule finds nobody, each later year's record of the year
-// before's parties (store/parties_known.h) may: a party it held from its
-// creation on, or took in once, under whatever name the clerk gives her
-// there. One the clerk said is none of the later year's is nobody's,
-// whoever the rule would find.
+// Before the rule, each later year's record of the year before's parties
+// (store/parties_known.h) decides: a party it held from its creation on,
+// took in once, or the clerk chose, under whatever name the clerk gives her
+// there, while she is still in its register. A clerk's no to one party
+// keeps the row from that party alone.
 // The open year's own rows (and those without a year) are its register's by
 // number. A year the company does not have (not listed: an import of
 // everything brought its rows, or it was let go, whatever folder of it is
@@ -31,6 +31,7 @@
 
 #include <QHashFunctions>
 #include <QString>
+#include <QStringList>
 
 #include <filesystem>
 #include <map>
@@ -89,7 +90,10 @@ enum class NobodyWhy {
     NifDiffers, // a party of its name has another NIF
     NoNamesake, // no party has its NIF or its name
     Namesakes, // several answer to its name, and neither the writing nor its number tells which
-    SaidNone, // the clerk said it is none of the open year's (store/parties_known.h)
+    SaidNone, // the clerk said it is none of the later year's (store/parties_known.h)
+    Refused, // the clerk said it is not the party that answers to it, and no other does
+    NamesakesBefore, // another party of its own year answers to its name: the clerk says which when she types her
+    RecordGone, // the later year's record names a party of its own that its register no longer has
 };
 // Who a row of another year is: the party of the open year, or why nobody.
 struct RowOwner {
@@ -97,12 +101,18 @@ struct RowOwner {
     NobodyWhy why = NobodyWhy::None;
     // Namesakes: the parties it may be (those that write its name alike,
     // else every one of its name), for a step that must not take it as
-    // none of theirs (a party's deletion).
+    // none of theirs (a party's deletion). Refused: those the clerk said it
+    // is not.
     std::vector<qint64> namesakes;
+    // The year whose register or record the reason speaks of (the open
+    // year, unless a record of a year between said it).
+    QString of;
 };
 // The reason as the user is told it ("su NIF no es el del cliente de su
-// nombre en este ejercicio"), in the interface language; empty for None.
-QString nobodyWhyText(PartyKind kind, NobodyWhy why);
+// nombre en el ejercicio 2009"), in the interface language; empty for None.
+// year: the year whose register or record it speaks of; names: the parties
+// the clerk said it is not (Refused).
+QString nobodyWhyText(PartyKind kind, NobodyWhy why, const QString &year, const QStringList &names = {});
 
 // A party of a year whose register cannot be read, or lacks its number:
 // "cliente nº 3 del ejercicio 2025" in the interface language.
@@ -197,21 +207,24 @@ public:
     // a row of another year whose party it is (number: its number there).
     RowOwner ownerOfEntry(const Entry &entry, qint64 number);
 
-    // The one party of the open year a row of year is: the one whose NIF
-    // tells the same party; else the one whose folded name is the same
-    // (where either has no NIF that tells); among several of that name, the
-    // one that writes it as the row's party does (accents and eñe kept;
-    // letter case, blanks and punctuation aside); among several so written,
-    // the one at the row's number; among several so written that are one
-    // party kept twice (one NIF, the row's party's where it has one: a
-    // partial import adds a party the year has again), the first; else
-    // nobody, and why. Where that finds nobody, the party each later year's
-    // record says it is, year by year up to the open one, where that party
-    // is still there, no NIF tells them apart (each with one that tells a
-    // party, two) and the rule gives her to no other party of the row's
-    // year; a party the open year's record says is none of its own is
-    // nobody's.
+    // The one party of the open year a row of year is. First the later
+    // years' records, year by year up to the open one: the party each says
+    // it is, where that party is still in its register, whatever name or
+    // NIF either year gives her now. Where a record says nothing (or its
+    // party is gone), the rule decides from the last party reached: the one
+    // whose NIF tells the same party; else the one whose folded name is the
+    // same (where either has no NIF that tells); among several of that
+    // name, the one that writes it as the row's party does (accents and eñe
+    // kept; letter case, blanks and punctuation aside); among several so
+    // written, the one at the row's number; among several so written that
+    // are one party kept twice (one NIF, the row's party's where it has one:
+    // a partial import adds a party the year has again), the first; never
+    // one the clerk said it is not; else nobody, and why. A party a record
+    // says is none of its year's is nobody's.
     RowOwner owner(const QString &year, qint64 number);
+    // Why a row is nobody's, as the user is told it, naming the years and
+    // the parties the clerk said it is not.
+    QString whyText(const RowOwner &owner);
     // The party alone: nullopt when nobody of the open year is the row's.
     std::optional<qint64> ownerOf(const QString &year, qint64 number) { return owner(year, number).party; }
 
@@ -228,13 +241,19 @@ private:
     // What year's register keeps of the year before's parties; nullptr where
     // it cannot be read.
     const store::PartiesKnown *knownOf(const QString &year);
-    // The party of the open year that the later years' records lead a row of
-    // year to, from its entry there.
-    std::optional<qint64> followKnown(const QString &year, qint64 number, const Entry &entry);
-    // Whether the rule gives party of the open year to a party of year.
-    bool claimedByRule(const QString &year, qint64 party);
+    // Where the later years' records lead a row of year: the last year
+    // they reach, the party there, and why they go no further.
+    struct Followed {
+        QString year;
+        qint64 number = 0;
+        const Entry *entry = nullptr;
+        NobodyWhy stop = NobodyWhy::None; // SaidNone, RecordGone, or None (the record says nothing)
+        QString of; // the year whose record stopped it
+    };
+    Followed followKnown(const QString &year, qint64 number, const Entry &entry);
     RowOwner decide(const QString &year, qint64 number);
-    RowOwner decide(const Entry &entry, qint64 number);
+    // By the rule alone, none of refused (the clerk said it is not them).
+    RowOwner decide(const Entry &entry, qint64 number, const std::set<qint64> *refused = nullptr);
     // The open year's register by NIF and by name, for owner().
     void index();
 
@@ -246,7 +265,6 @@ private:
     YearsAway m_away;
     std::map<QString, SharedRegister> m_registers; // null where it cannot be read
     std::map<QString, std::optional<store::PartiesKnown>> m_known;
-    std::map<QString, std::set<qint64>> m_claimed; // claimedByRule(), by year
     bool m_readsNoFile = false; // readOtherYears() read what there is to read
     std::optional<std::vector<QString>> m_listed; // read once, for standIn()
     struct Index {
@@ -266,7 +284,10 @@ inline constexpr int SupplierOfYear = 9502;
 // Why a row is nobody's, a client's text and a supplier's for each
 // NobodyWhy from Unread on, in its order.
 inline constexpr int NobodyWhyTexts = 1400;
-// SaidNone's, a client's and a supplier's.
+// From SaidNone on, a client's and a supplier's each.
 inline constexpr int SaidNoneTexts = 1415;
+inline constexpr int RefusedTexts = 1417; // %1 the year, %2 the parties
+inline constexpr int NamesakesBeforeTexts = 1423; // %1 the later year
+inline constexpr int RecordGoneTexts = 1425; // %1 the year
 
 } // namespace shell

@@ -118,8 +118,9 @@ TEST_F(ClerkRegisters, EachListNarrowedToAPartyHoldsItsRowsOfEveryYearAndTellsTh
         // not the collections window's whole list, which shows none.
         const QString word = QStringLiteral(
             "Recibos de otros ejercicios que no son de ningún cliente de este ejercicio y no se muestran aquí: 1 "
-            "porque su NIF no es el del cliente de su nombre en este ejercicio; 1 porque ningún cliente de este "
-            "ejercicio tiene su NIF o su nombre; 2 porque varios clientes de este ejercicio responden a su nombre. "
+            "porque su NIF no es el del cliente de su nombre en el ejercicio 2009; 1 porque ningún cliente del "
+            "ejercicio 2009 tiene su NIF o su nombre; 2 porque varios clientes del ejercicio 2009 responden a su "
+            "nombre. "
             "Se ven, con el nombre que les da su ejercicio, en «Cartera de recibos pendientes» sin ningún cliente "
             "elegido.");
         EXPECT_EQ(treasury::partyLeftOutWord(pending), word);
@@ -233,12 +234,12 @@ TEST_F(ClerkRegisters, ANewYearCarriesEachPartysCloseAsAClerkComputesAndNamesEve
                                     {collections[c->before.number]})
                                 .toString(),
                             shell::formatAmount(-testsupport::clerkDebt(c->before.number), false), told(*c),
-                            shell::nobodyWhyText(shell::PartyKind::Client, c->nobody));
+                            shell::nobodyWhyText(shell::PartyKind::Client, c->nobody, QStringLiteral("2009")));
     EXPECT_EQ(made.notice, expected) << text;
     EXPECT_TRUE(made.notice.contains(
         QStringLiteral("ningún saldo de cliente cuenta el apunte del 01/06/2009 «%1» (-701,00 en el saldo), de una "
                        "factura de FERRETERÍA SOL (cliente nº 7 del ejercicio 2008): su NIF no es el del cliente de "
-                       "su nombre en este ejercicio. Cuéntelo a mano en el saldo del cliente que corresponda.")
+                       "su nombre en el ejercicio 2009. Cuéntelo a mano en el saldo del cliente que corresponda.")
             .arg(tesorer.scalar(QStringLiteral("SELECT concepto FROM movimientos WHERE Id = ?"), {collections[7]})
                      .toString())))
         << text;

@@ -369,15 +369,15 @@ TEST_P(PartiesNewToAYearTest, ANamesakeNobodyCanTellApartStaysToldAndIsCountedOn
 
     const QString told = shell::carryClosesUpTo(companyDir(), y2004).join(u'\n');
     for (const qint32 j : {j1, j2})
-        EXPECT_TRUE(
-            told.contains(strings::str(shell::ClientCloseOfNobody)
-                              .arg(y2002,
-                                  (j == j1 ? joan : joan2) + QStringLiteral(" (")
-                                      + shell::partyOfYearText(shell::PartyKind::Client, j, y2002) + u')',
-                                  QStringLiteral("%1,00").arg(j == j1 ? 100 : 200),
-                                  shell::nobodyWhyText(shell::PartyKind::Client, shell::NobodyWhy::NoNamesake))))
+        EXPECT_TRUE(told.contains(
+            strings::str(shell::ClientCloseOfNobody)
+                .arg(y2002,
+                    (j == j1 ? joan : joan2) + QStringLiteral(" (")
+                        + shell::partyOfYearText(shell::PartyKind::Client, j, y2002) + u')',
+                    QStringLiteral("%1,00").arg(j == j1 ? 100 : 200),
+                    shell::nobodyWhyText(shell::PartyKind::Client, shell::NobodyWhy::NamesakesBefore, y2003), y2003)))
             << told.toStdString();
-    EXPECT_TRUE(told.contains(shell::nobodyWhyText(shell::PartyKind::Client, shell::NobodyWhy::Namesakes)))
+    EXPECT_TRUE(told.contains(shell::nobodyWhyText(shell::PartyKind::Client, shell::NobodyWhy::Namesakes, y2004)))
         << told.toStdString();
     EXPECT_EQ(openingsByName(y2003, true).count(joan), 0u);
     const std::map<QString, Currency> in2004 = openingsByName(y2004, true);
@@ -506,9 +506,9 @@ INSTANTIATE_TEST_SUITE_P(Years, PartiesNewToAYearTest, ::testing::Values(3, 4),
 // and 2003 from their creation on, and written there otherwise. Late work in
 // 2001, and a collection (a payment) in 2002 of a 2001 invoice, reach the
 // clerk's own party in every later year, in the register and the ledger, to
-// the cent of the clerk's own sums; a party whose NIF the clerk changed in
-// 2002 is told, as nobody can vouch she is the same, and the clerk counts
-// what is told by hand. No year takes any of them in again.
+// the cent of the clerk's own sums; a party whose NIF the clerk corrected
+// in 2002 too, as 2002's record says she is the same. Nothing is told, and
+// no year takes any of them in again.
 class ClerkKeptRegistersTest : public YearsCarriedTest {
 protected:
     static PartyKind kindOf(bool clients) { return clients ? PartyKind::Customer : PartyKind::Supplier; }
@@ -524,18 +524,16 @@ TEST_F(ClerkKeptRegistersTest, LateWorkReachesTheClerksOwnPartyOrIsToldAndNothin
         const char *nom2002, *nif2002; // as the clerk writes her from 2002 on
         const char *nom2003; // where 2003's clerk writes her otherwise again
         bool settledIn2002; // the late invoice collected (paid) in 2002
-        bool told; // her NIF in 2002 tells another party
     } cases[] = {
-        {"a legal form written otherwise", true, "TALLERES SUR SL", "", "TALLERES SUR SLU", "", nullptr, false, false},
+        {"a legal form written otherwise", true, "TALLERES SUR SL", "", "TALLERES SUR SLU", "", nullptr, false},
         {"S.L. spelled out, a NIF in 2001 alone", false, "Construcciones Ebro S.L.", "B50123456",
-            "Construcciones Ebro Sociedad Limitada", "", nullptr, false, false},
-        {"an abbreviation", true, "Compañía Naviera del Sur", "", "Cía. Naviera del Sur", "", nullptr, false, false},
-        {"a blank, a NIF in 2002 alone", false, "L' ESPLAI", "", "L'ESPLAI", "G08123456", nullptr, true, false},
-        {"renamed, neither year with a NIF", true, "Bar Manolo", "", "Bar Manolo e Hijos", "", nullptr, true, false},
-        {"a chain of renames over three years", false, "Cal Pep", "", "Cal Pep SL", "", "Cal Pep i Fills SL", false,
-            false},
+            "Construcciones Ebro Sociedad Limitada", "", nullptr, false},
+        {"an abbreviation", true, "Compañía Naviera del Sur", "", "Cía. Naviera del Sur", "", nullptr, false},
+        {"a blank, a NIF in 2002 alone", false, "L' ESPLAI", "", "L'ESPLAI", "G08123456", nullptr, true},
+        {"renamed, neither year with a NIF", true, "Bar Manolo", "", "Bar Manolo e Hijos", "", nullptr, true},
+        {"a chain of renames over three years", false, "Cal Pep", "", "Cal Pep SL", "", "Cal Pep i Fills SL", false},
         {"her NIF corrected in 2002", true, "Ferretería Sol", "12345678A", "Ferretería Sol", "12345678Z", nullptr,
-            false, true},
+            false},
     };
     Clerk clerk;
     std::vector<qint32> numbers;
@@ -544,8 +542,8 @@ TEST_F(ClerkKeptRegistersTest, LateWorkReachesTheClerksOwnPartyOrIsToldAndNothin
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const auto &c = cases[i];
         const int sign = c.clients ? 1 : -1;
-        const Currency opened = c.told ? Currency() : units(sign * (1000 * static_cast<qint64>(i) + 500));
-        const Currency owed = c.told ? units(166386) : units(20000 + static_cast<qint64>(i));
+        const Currency opened = units(sign * (1000 * static_cast<qint64>(i) + 500));
+        const Currency owed = units(20000 + static_cast<qint64>(i));
         numbers.push_back(party(y2001, kindOf(c.clients), QString::fromUtf8(c.nom), QString::fromUtf8(c.nif), opened));
         clerk.add(y2001, c.clients, numbers.back(), opened + (c.clients ? owed : -owed));
         if (c.clients)
@@ -570,7 +568,7 @@ TEST_F(ClerkKeptRegistersTest, LateWorkReachesTheClerksOwnPartyOrIsToldAndNothin
     // Late work: an invoice of 2001 each, some collected (paid) in 2002.
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const auto &c = cases[i];
-        const Currency late = c.told ? units(332772) : units(16639);
+        const Currency late = units(16639);
         const qint32 invoice
             = c.clients ? sale(y2001, numbers[i], QString::fromUtf8(c.nom), late) : purchase(y2001, numbers[i], late);
         clerk.add(y2001, c.clients, numbers[i], c.clients ? late : -late);
@@ -583,12 +581,7 @@ TEST_F(ClerkKeptRegistersTest, LateWorkReachesTheClerksOwnPartyOrIsToldAndNothin
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const auto &c = cases[i];
         SCOPED_TRACE(c.why);
-        EXPECT_EQ(told.contains(QString::fromUtf8(c.nom) + QStringLiteral(" (")), c.told) << told.toStdString();
-        // The clerk counts by hand what she is told: all 2001 closes her at.
-        if (c.told) {
-            EXPECT_EQ(openings(y2002, true).at(numbers[i]), Currency());
-            typeOpening(y2002, numbers[i], units(3000));
-        }
+        EXPECT_FALSE(told.contains(QString::fromUtf8(c.nom) + QStringLiteral(" ("))) << told.toStdString();
     }
     for (const QString &year : {y2002, y2003})
         for (const bool clients : {true, false})

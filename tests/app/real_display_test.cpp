@@ -547,6 +547,7 @@ protected:
             companyDir / "2025", {.nom = QStringLiteral("Àngels"), .NIF = QStringLiteral("11111111H")});
         testsupport::addCustomer(companyDir / "2025", {.nom = QStringLiteral("Martí")});
         company.openAnotherYear(QStringLiteral("2026"));
+        testsupport::forgetWhoIsWho(companyDir / "2026");
         dao::Database gest = dao::Database::open(companyDir / "2026" / "gest.mdb");
         testsupport::writeByHand(gest, QStringLiteral("UPDATE Clients SET nom = 'Martí', NIF = '' WHERE client = 1"));
         testsupport::writeByHand(
@@ -668,11 +669,11 @@ TEST_F(RealParties, ARowThatNobodyOfTheYearIsIsToldWholeUnderAClientsList)
     openSwapped();
     testsupport::writeByHand(dao::Database::open(company.companyDir() / "2026" / "gest.mdb"),
         QStringLiteral("UPDATE Clients SET nom = 'Martí Soler' WHERE client = 1"));
-    const QString word
-        = strings::str(treasury::PartyRowsOfNobodyClients)
-              .arg(strings::str(treasury::PartyRowsWhy)
-                       .arg(QStringLiteral("1"),
-                           shell::nobodyWhyText(shell::PartyKind::Client, shell::NobodyWhy::NoNamesake)));
+    const QString word = strings::str(treasury::PartyRowsOfNobodyClients)
+                             .arg(strings::str(treasury::PartyRowsWhy)
+                                      .arg(QStringLiteral("1"),
+                                          shell::nobodyWhyText(shell::PartyKind::Client, shell::NobodyWhy::NoNamesake,
+                                              QStringLiteral("2026"))));
 
     for (const auto &[open, name, facturas] : {std::tuple {&shell::Obre_CarteraCobrar, "FormCarteraCobrar", 2},
              std::tuple {&shell::Obre_CarteraRecibos, "FormCarteraRecibos", 4}}) {

@@ -82,9 +82,9 @@ TEST_F(YearsCarriedTest, EveryYearOpensAtWhatTheYearBeforeClosed)
     EXPECT_EQ(openings(y2003, false), (std::map<qint64, Currency> {{s, Currency()}}));
     expectOpensAtTheClose(y2003);
 
-    // 2003's clerk renames Àngels (her NIF kept) and gives Ferretería Sol
-    // another NIF: 2002's invoice Àngels pays in part is hers; the one
-    // Ferretería Sol pays is nobody's of 2003, its collection told.
+    // 2003's clerk renames Àngels (her NIF kept) and corrects Ferretería
+    // Sol's NIF: 2003's record says both are 2002's, so 2002's invoices
+    // each pays are theirs, and nothing is told.
     rename(y2003, PartyKind::Customer, a, QStringLiteral("Àngels Ribas Puig"), QStringLiteral("38123456T"));
     rename(y2003, PartyKind::Customer, c, sol, QStringLiteral("B99999999"));
     settle(y2003, Side::Receivables, y2002, a3, units(400));
@@ -96,25 +96,13 @@ TEST_F(YearsCarriedTest, EveryYearOpensAtWhatTheYearBeforeClosed)
     const shell::CreatedYear made = shell::createFiscalYear(companyDir(), next, shell::programTemplates());
     ASSERT_TRUE(made.listed && made.creation.empty()) << testsupport::describe(made.creation);
     ASSERT_TRUE(store::Actualiza_Bases(ctxOf(y2004)).empty());
-    // Ferretería Sol of 2002 is no client of 2003's now: what 2002 closed
-    // for it leaves 2003's opening, told when 2004 is made.
+    // Ferretería Sol paid 2002's 500 in 2003: she opens 2004 at nothing.
     EXPECT_EQ(
         openings(y2004, true), (std::map<qint64, Currency> {{a, cents(116061)}, {b, Currency()}, {c, Currency()}}));
+    EXPECT_EQ(openings(y2003, true).at(c), units(500));
     expectOpensAtTheClose(y2004);
-    EXPECT_EQ(made.carriedLate,
-        QStringList {QStringLiteral("Los saldos iniciales del ejercicio 2003 se han puesto al día con lo que cierra el "
-                                    "ejercicio 2002, pero no cuentan lo siguiente:\n- ningún saldo de cliente cuenta "
-                                    "lo que el ejercicio 2002 cierra para el Ferretería Sol (cliente nº %1 del "
-                                    "ejercicio 2002) (500,00): su NIF no es el del cliente de su nombre en este "
-                                    "ejercicio. Cuéntelo a mano en el saldo del cliente que corresponda.")
-                         .arg(c)});
-    EXPECT_EQ(made.notice,
-        QStringList {QStringLiteral(
-            "ningún saldo de cliente cuenta el apunte del 02/05/2003 «N/Fra. %1» (-500,00 en el saldo), de una "
-            "factura de Ferretería Sol (cliente nº %2 del ejercicio 2002): su NIF no es el del cliente de su "
-            "nombre en este ejercicio. Cuéntelo a mano en el saldo del cliente que corresponda.")
-                         .arg(c1)
-                         .arg(c)});
+    EXPECT_EQ(made.carriedLate, QStringList {});
+    EXPECT_EQ(made.notice, QStringList {});
 }
 
 TEST_P(LateWorkTest, EveryLateStepReachesEveryLaterYear)

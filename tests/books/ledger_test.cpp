@@ -258,6 +258,7 @@ TEST_F(Ledger, AMovementOfAnotherYearsInvoiceIsThePartyItsOwnYearNames)
     customer("Martí", "0");
     sale(1, "Àngels", Date(2024, 11, 1), "A-1/24", "100");
     const store::YearContext y2025 = testCompany.openAnotherYear(QStringLiteral("2025"));
+    testsupport::forgetWhoIsWho(y2025.yearDir);
     execute(y2025.yearDir / "gest.mdb",
         QStringLiteral("UPDATE Clients SET nom = CASE client WHEN 1 THEN 'Martí' ELSE 'Àngels' END"));
     testsupport::Movement m;

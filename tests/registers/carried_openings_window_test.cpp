@@ -382,7 +382,8 @@ TEST_F(CarriedOpenings, APartyTypedAgainUnderAShortNameIsAskedAboutBeforeHerClos
         ASSERT_FALSE(messages.texts().isEmpty());
         EXPECT_EQ(messages.texts()[0],
             strings::str(anotherPartyQuestion(kindOf(c.clients)))
-                .arg(name, QString::number(hers[0]), opening, QStringLiteral("2009"), shortName));
+                .arg(name, QString::number(hers[0]), opening, QStringLiteral("2009"), shortName,
+                    alikeText(CarryingParty::Alike::Nif), QStringLiteral("2010")));
         const bool another = c.answer == forms::vbYes;
         EXPECT_EQ(keysNamed(c.clients, shortName).size(), another ? 1u : 0u);
         if (!another) {
@@ -404,8 +405,10 @@ TEST_F(CarriedOpenings, APartyTypedAgainUnderAShortNameIsAskedAboutBeforeHerClos
 // Each is named with its close as the name is left, and the clerk says
 // which she is: the opening offered beside her NIF and saved is what those
 // come to, the carry adding nothing to it; those she chose are hers from
-// then on, the others noted as none of hers. A name 2009 lacks names
-// nothing. Customers in Spanish, suppliers in Catalan.
+// then on. No says they are not hers, nothing more: typed next, the other
+// party is offered the close she refused, asked first whether she is
+// another party than the one whose name reads the same, and opens at it. A
+// name 2009 lacks names nothing. Customers in Spanish, suppliers in Catalan.
 TEST_F(CarriedOpenings, SeveralPartiesOfTheYearBeforeAreNamedAndTheClerkSaysWhichSheIs)
 {
     twoYears();
@@ -473,28 +476,57 @@ TEST_F(CarriedOpenings, SeveralPartiesOfTheYearBeforeAreNamedAndTheClerkSaysWhic
         const text::Currency opens = offered.isEmpty() ? text::Currency() : *shell::readAmount(offered);
         EXPECT_EQ(opensAll("2010", c.clients, {name}), opens);
         EXPECT_FALSE(shown->isVisible());
-        // Hers, or none of hers, as the clerk said, in the save's commit.
+        // Hers, or not hers, as the clerk said, in the save's commit.
+        const auto answered = [&](int i) { return i == 0 ? c.first : c.second; };
         {
             dao::Database gest = dao::Database::open(yearFile("gest.mdb"));
             const store::PartiesKnown known = store::partiesKnown(gest, QStringLiteral("main"),
                 c.clients ? store::InvoiceSide::Issued : store::InvoiceSide::Received, QStringLiteral("2009"));
             for (int i : {0, 1}) {
-                const qint64 destino = (i == 0 ? c.first : c.second) == forms::vbYes ? saved[0] : 0;
+                const bool hers = answered(i) == forms::vbYes;
                 const qint64 origin = origins[static_cast<std::size_t>(i)];
-                EXPECT_EQ(known.decided.at(origin), destino) << i;
+                EXPECT_EQ(known.decided.count(origin) ? known.decided.at(origin) : -1, hers ? saved[0] : -1) << i;
+                EXPECT_EQ(known.isRefused(origin, saved[0]), !hers) << i;
                 EXPECT_EQ(gest.scalar(QStringLiteral("SELECT Destino FROM saldos_llevados WHERE In_Out = ? AND "
                                                      "Ejercicio = '2009' AND Origen = ?"),
                                   {QString::fromLatin1(c.clients ? "Out" : "In"), origin})
                               .toLong(),
-                    destino)
+                    hers ? saved[0] : 0)
                     << i;
             }
         }
         // The next carry of 2009's closes adds nothing to her: what she took
-        // is counted once, what the clerk said is none of hers stays apart.
+        // is counted once, what the clerk said is not hers stays apart.
         closesMoved(c.clients ? store::InvoiceSide::Issued : store::InvoiceSide::Received);
         shell::carryClosesUpTo(companyDir, QStringLiteral("2010"));
         EXPECT_EQ(opensAll("2010", c.clients, {name}), opens);
+
+        // Where she took the first close and refused the second, the one
+        // written with the dot, typed next, is offered the second: asked
+        // whether she is another party than the first, Yes saves her at it.
+        if (answered(0) != forms::vbYes || answered(1) != forms::vbNo)
+            continue;
+        const QString dotted = name + u'.';
+        w.button(QStringLiteral("Alta"))->trigger();
+        messages.clear();
+        messages.answer({forms::vbYes});
+        nom->setFocus();
+        nom->setText(dotted);
+        key(Qt::Key_Return);
+        EXPECT_EQ(messages.texts(), QStringList {});
+        EXPECT_EQ(saldo->text(), close(1));
+        w.button(QStringLiteral("Grabar"))->trigger();
+        EXPECT_EQ(messages.texts(),
+            (QStringList {strings::str(anotherPartyQuestion(kind))
+                              .arg(name, QString::number(saved[0]), offered, QStringLiteral("2009"), dotted,
+                                  alikeText(CarryingParty::Alike::Written), QStringLiteral("2010")),
+                strings::str(314) + u'1'}));
+        EXPECT_EQ(keysNamed(c.clients, dotted).size(), 1u);
+        EXPECT_EQ(opensAll("2010", c.clients, {dotted}), *shell::readAmount(close(1)));
+        closesMoved(c.clients ? store::InvoiceSide::Issued : store::InvoiceSide::Received);
+        EXPECT_EQ(shell::carryClosesUpTo(companyDir, QStringLiteral("2010")), QStringList {});
+        EXPECT_EQ(opensAll("2010", c.clients, {name}), opens);
+        EXPECT_EQ(opensAll("2010", c.clients, {dotted}), *shell::readAmount(close(1)));
     }
 }
 

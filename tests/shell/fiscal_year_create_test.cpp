@@ -190,11 +190,11 @@ TEST_F(CreateYear, AYearWorkedWithoutTheTreasuryCarriesNoDebt)
 }
 
 // 2024 numbered its clients Martí 1 and Àngels 2, its suppliers Núria 1 and
-// Joan Puig 2; 2025 the other way round, Martí with a NIF 2024 did not give
-// him. 2025's treasury collects and pays 2024's invoices: each movement is
-// the 2025 party that its own year's register says it is, as 2025's ledger
-// has it. The collection of a 2023 invoice, whose folder is away, is
-// nobody's, and the creation names it with its year.
+// Joan Puig 2; 2025, kept by hand with no record of which is which, the
+// other way round, Martí with a NIF 2024 did not give him. 2025's treasury
+// collects and pays 2024's invoices: each movement is the 2025 party that
+// its own year's register says it is, as 2025's ledger has it. The collection of a 2023 invoice, whose folder is away,
+// is nobody's, and the creation names it with its year.
 TEST_F(CreateYear, EachBalanceCountsTheMovementsOfOtherYearsByWhoTheyAre)
 {
     for (const char *year : {"2023", "2024"})
@@ -213,6 +213,7 @@ TEST_F(CreateYear, EachBalanceCountsTheMovementsOfOtherYearsByWhoTheyAre)
         ctx.TresoreriaActiva = true;
         ctx.str = [](int n) { return strings::str(n); };
         ASSERT_TRUE(store::Actualiza_Bases(ctx).empty());
+        testsupport::forgetWhoIsWho(yearDir("2025"));
         dao::Database gest = dao::Database::open(yearFile("2025", "gest.mdb"));
         testsupport::writeByHand(
             gest, QStringLiteral("UPDATE Clients SET nom = 'Àngels', saldo = ? WHERE client = 1"), {amount("100")});

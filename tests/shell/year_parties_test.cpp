@@ -147,13 +147,13 @@ TEST_F(ClerkRegistersParties, AmongNamesakesTheOneThatWritesTheNameAlikeIsTheRow
         EXPECT_EQ(owner.party, c.after);
         EXPECT_EQ(owner.why, c.after ? shell::NobodyWhy::None : shell::NobodyWhy::Namesakes);
     }
-    EXPECT_EQ(shell::nobodyWhyText(shell::PartyKind::Client, shell::NobodyWhy::Namesakes),
-        QStringLiteral("varios clientes de este ejercicio responden a su nombre"));
-    EXPECT_EQ(shell::nobodyWhyText(shell::PartyKind::Supplier, shell::NobodyWhy::NifDiffers),
-        QStringLiteral("su NIF no es el del proveedor de su nombre en este ejercicio"));
+    EXPECT_EQ(shell::nobodyWhyText(shell::PartyKind::Client, shell::NobodyWhy::Namesakes, QStringLiteral("2010")),
+        QStringLiteral("varios clientes del ejercicio 2010 responden a su nombre"));
+    EXPECT_EQ(shell::nobodyWhyText(shell::PartyKind::Supplier, shell::NobodyWhy::NifDiffers, QStringLiteral("2010")),
+        QStringLiteral("su NIF no es el del proveedor de su nombre en el ejercicio 2010"));
     strings::interfaceSettings() = {QStringLiteral("cat"), 10000};
-    EXPECT_EQ(shell::nobodyWhyText(shell::PartyKind::Client, shell::NobodyWhy::NoNamesake),
-        QStringLiteral("cap client d'aquest exercici no té el seu NIF o el seu nom"));
+    EXPECT_EQ(shell::nobodyWhyText(shell::PartyKind::Client, shell::NobodyWhy::NoNamesake, QStringLiteral("2010")),
+        QStringLiteral("cap client de l'exercici 2010 no té el seu NIF o el seu nom"));
 }
 
 // 2025: 1 Àngels (NIF), 2 Martí, 3 Joan Puig, 4 Núria (NIF), 5 Joan Puig
@@ -175,6 +175,7 @@ protected:
         for (const auto &[nom, nif] : y2025)
             testsupport::addCustomer(testCompany.yearDir(), {.nom = QString::fromUtf8(nom), .NIF = QLatin1String(nif)});
         y2026 = testCompany.openAnotherYear(QStringLiteral("2026"));
+        testsupport::forgetWhoIsWho(y2026.yearDir);
         dao::Database gest = dao::Database::open(y2026.yearDir / "gest.mdb");
         const std::pair<const char *, const char *> then[] = {{"Martí", "44444444A"}, {"Àngels", "11.111.111-h"},
             {"JOAN PUIG", ""}, {"Núria Vidal SL", "22222222J"}, {"Joan Puig", "55555555K"}};
@@ -220,18 +221,20 @@ TEST_F(YearPartiesTest, AYearAwayIsNamedByNumberAndYearAndIsNobodysRows)
         QStringLiteral("proveïdor núm. 7 de l'exercici 2025"));
 }
 
-// Where the rule finds nobody, the later years' records of the year before's
-// parties (store/parties_known.h) do: the party the later year held from its
-// creation or took in, renamed or its legal form written otherwise, year by
-// year; never one whose NIF tells another party, nor one gone from its
-// register, nor one the clerk said is none of hers. A row the rule finds a party for stays that party's. 2008, 2009 and
-// the open 2010, each register and record as a table.
-TEST(YearPartiesKnown, WhereTheRuleFindsNobodyTheLaterYearsRecordsTellWhoARowIs)
+// The later years' records of the year before's parties (store/parties_known.h)
+// decide before the rule: the party the later year held from its creation or
+// took in, renamed, its legal form or its NIF written otherwise, year by
+// year, while she is in its register; the rule decides only where the record
+// says nothing or its party is gone, never for a party the clerk said it is
+// not; one the clerk said is none of hers is nobody's. 2008, 2009 and the
+// open 2010, each register and record as a table.
+TEST(YearPartiesKnown, TheLaterYearsRecordsDecideBeforeTheRule)
 {
     struct Kept {
         qint64 number;
         const char *nom, *nif;
         std::optional<qint64> decided; // the later year's record: the party of it this one is
+        std::optional<qint64> refused = std::nullopt; // the party of it the clerk said this one is not
     };
     struct Case {
         const char *why;
@@ -245,20 +248,23 @@ TEST(YearPartiesKnown, WhereTheRuleFindsNobodyTheLaterYearsRecordsTellWhoARowIs)
         {"the legal form written otherwise, a NIF in one year", {2, "TALLERES SUR SL", "B16161616", 2},
             {{2, "TALLERES SUR SLU", ""}}, 2},
         {"a blank kept in one year", {3, "L' ESPLAI", "", 3}, {{3, "L'ESPLAI", "G08123456"}}, 3},
-        {"another NIF under its name: nobody can vouch for it", {4, "Ferretería Sol", "12345678A", 4},
-            {{4, "FERRETERIA SOL", "12345678Z"}}, std::nullopt, shell::NobodyWhy::NifDiffers},
+        {"her NIF corrected in the later year", {4, "Ferretería Sol", "12345678A", 4},
+            {{4, "FERRETERIA SOL", "12345678Z"}}, 4},
         {"among namesakes none tells, the one it names", {5, "Marta Vila", "", 41},
             {{40, "Marta Vila", ""}, {41, "Marta Vila", ""}}, 41},
-        {"the rule finds another party: that one", {6, "Joan Puig", "", 6},
-            {{6, "Joan Puig Soler", ""}, {60, "Joan Puig", ""}}, 60},
-        {"given over to another party, NIF and name", {7, "Rosa Vidal", "11111111H", 7}, {{7, "Pere Mas", "22222222J"}},
-            std::nullopt, shell::NobodyWhy::NoNamesake},
-        {"gone from the later year", {8, "Núria Roca", "", 8}, {{9, "Pau Roca", ""}}, std::nullopt,
-            shell::NobodyWhy::NoNamesake},
+        {"renamed, and another party added under her old name", {6, "Joan Puig", "", 6},
+            {{6, "Joan Puig Soler", ""}, {60, "Joan Puig", ""}}, 6},
+        {"gone from the later year, nobody of her name", {8, "Núria Roca", "", 8}, {{9, "Pau Roca", ""}}, std::nullopt,
+            shell::NobodyWhy::RecordGone},
+        {"gone from the later year, the rule finds her", {9, "Núria Roca", "", 8}, {{12, "NURIA ROCA", ""}}, 12},
         {"never decided", {10, "Forns Vilà", "", std::nullopt}, {{10, "Forns Vilà SL", ""}}, std::nullopt,
             shell::NobodyWhy::NoNamesake},
         {"the clerk said she is none, whoever the rule finds", {11, "Cal Mañé", "", 0}, {{11, "Cal Mañé", ""}},
             std::nullopt, shell::NobodyWhy::SaidNone},
+        {"the clerk said she is not the one the rule finds", {12, "Joan Puig.", "", std::nullopt, 13},
+            {{13, "Joan Puig", ""}}, std::nullopt, shell::NobodyWhy::Refused},
+        {"the clerk said she is not one of two namesakes: the other", {13, "Joan Puig.", "", std::nullopt, 13},
+            {{13, "Joan Puig", ""}, {14, "JOAN PUIG", ""}}, 14},
     };
     const QString y08 = QStringLiteral("2008"), y09 = QStringLiteral("2009"), y10 = QStringLiteral("2010");
     for (const Case &c : cases) {
@@ -273,6 +279,8 @@ TEST(YearPartiesKnown, WhereTheRuleFindsNobodyTheLaterYearsRecordsTellWhoARowIs)
         known.upTo = 20;
         if (c.before.decided)
             known.decided[c.before.number] = *c.before.decided;
+        if (c.before.refused)
+            known.refused[c.before.number].insert(*c.before.refused);
         parties.setRegister(y09, before);
         parties.setRegister(y10, open);
         parties.setKnown(y10, known);
@@ -281,19 +289,17 @@ TEST(YearPartiesKnown, WhereTheRuleFindsNobodyTheLaterYearsRecordsTellWhoARowIs)
         EXPECT_EQ(owner.why, c.nobody);
     }
 
-    // The record's party the rule gives to another party of the year before
-    // is hers: a register whose names were swapped by hand.
+    // What the clerk said is told with the year and the party she refused.
     {
-        YearParties swapped(fs::temp_directory_path(), y10, fs::temp_directory_path(), shell::PartyKind::Client);
-        swapped.setRegister(y09,
-            {{1, YearParties::entryOf(QStringLiteral("Àngels"), QStringLiteral("11111111H"))},
-                {2, YearParties::entryOf(QStringLiteral("Martí"), QString())}});
-        swapped.setRegister(y10,
-            {{1, YearParties::entryOf(QStringLiteral("Martí Soler"), QString())},
-                {2, YearParties::entryOf(QStringLiteral("Àngels"), QStringLiteral("11111111H"))}});
-        swapped.setKnown(y10, {2, {{1, 1}, {2, 2}}});
-        EXPECT_EQ(swapped.ownerOf(y09, 1), 2);
-        EXPECT_EQ(swapped.owner(y09, 2).why, shell::NobodyWhy::NoNamesake);
+        YearParties said(fs::temp_directory_path(), y10, fs::temp_directory_path(), shell::PartyKind::Client);
+        said.setRegister(y09, {{1, YearParties::entryOf(QStringLiteral("Joan Puig."), QString())}});
+        said.setRegister(y10, {{7, YearParties::entryOf(QStringLiteral("Joan Puig"), QString())}});
+        store::PartiesKnown known;
+        known.refused[1].insert(7);
+        said.setKnown(y10, known);
+        EXPECT_EQ(said.whyText(said.owner(y09, 1)),
+            QStringLiteral("se dijo en el ejercicio 2010 que no es Joan Puig, y ningún otro cliente de ese ejercicio "
+                           "tiene su NIF o su nombre"));
     }
 
     // A chain of renames over three years, each year's record deciding: a
@@ -313,8 +319,8 @@ TEST(YearPartiesKnown, WhereTheRuleFindsNobodyTheLaterYearsRecordsTellWhoARowIs)
     EXPECT_EQ(parties.ownerOf(y08, 1), 21);
     EXPECT_EQ(parties.ownerOf(y09, 11), 21);
     EXPECT_EQ(parties.owner(y08, 2).why, shell::NobodyWhy::NoNamesake);
-    EXPECT_EQ(shell::nobodyWhyText(shell::PartyKind::Supplier, shell::NobodyWhy::SaidNone),
-        QStringLiteral("se dijo en este ejercicio que no es ninguno de sus proveedores"));
+    EXPECT_EQ(shell::nobodyWhyText(shell::PartyKind::Supplier, shell::NobodyWhy::SaidNone, y10),
+        QStringLiteral("se dijo en el ejercicio 2010 que no es ninguno de sus proveedores"));
 }
 
 } // namespace

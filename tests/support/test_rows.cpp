@@ -4,6 +4,7 @@
 #include "store/billing_work.h"
 #include "store/closes_moved.h"
 #include "store/movement_holders.h"
+#include "store/parties_known.h"
 
 #include <QStringList>
 
@@ -34,6 +35,16 @@ void writeByHand(const fs::path &file, const QString &sql, const dao::Params &pa
 {
     dao::Database db = dao::Database::open(file);
     writeByHand(db, sql, params);
+}
+
+void forgetWhoIsWho(const fs::path &yearDir)
+{
+    dao::Database db = dao::Database::open(yearDir / "gest.mdb");
+    writeByHand(db, [&] {
+        for (const QStringView table : {store::kPartiesKnownTable, store::kPartiesRefusedTable})
+            if (db.tableExists(table.toString()))
+                db.execute(QStringLiteral("DELETE FROM ") + table.toString());
+    });
 }
 
 namespace {

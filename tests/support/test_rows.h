@@ -38,6 +38,12 @@ inline void writeByHand(dao::Database &&db, const QString &sql, const dao::Param
 }
 void writeByHand(const std::filesystem::path &file, const QString &sql, const dao::Params &params = {});
 
+// A later year whose register is written by hand apart from the year
+// before's (numbered otherwise, as a register an older build or another
+// installation kept): no record of it says which of its parties each of the
+// year before's is, and the rule alone finds them.
+void forgetWhoIsWho(const std::filesystem::path &yearDir);
+
 // One VAT slot of an issued invoice: the base, the year's rates at entry and
 // the amounts they gave (Base1, TIva1, Iva1, TRE1, RE1...).
 struct SalesSlot {

@@ -171,7 +171,7 @@ TEST_F(PartiesWindowTest, ARowThatNobodyOfTheOpenYearIsIsToldWhereAPartysListLea
     // collections window's whole list, which has no name column).
     const QString word = QStringLiteral(
         "Recibos de otros ejercicios que no son de ningún cliente de este ejercicio y no se muestran aquí: 1 porque su "
-        "NIF no es el del cliente de su nombre en este ejercicio. Se ven, con el nombre que les da su ejercicio, en "
+        "NIF no es el del cliente de su nombre en el ejercicio 2026. Se ven, con el nombre que les da su ejercicio, en "
         "«Cartera de recibos pendientes» sin ningún cliente elegido.");
     {
         treasury::FormCarteraCobrar &w = open<treasury::FormCarteraCobrar>();
@@ -276,7 +276,8 @@ TEST_F(PartiesWindowTest, TheOverviewFillsItsGridInOneCallWithEveryYearsRowsAsSh
         str(treasury::PartyRowsOfNobodyClients)
             .arg(str(treasury::PartyRowsWhy)
                      .arg(QStringLiteral("1"),
-                         shell::nobodyWhyText(shell::PartyKind::Client, shell::NobodyWhy::NoNamesake))));
+                         shell::nobodyWhyText(
+                             shell::PartyKind::Client, shell::NobodyWhy::NoNamesake, QStringLiteral("2026")))));
 
     // By due date, the row without one first: the same rows in the other order.
     optionOf(w, "OpVencimiento")->click();

@@ -39,6 +39,7 @@ protected:
         invoice("2025", Side::Payables, 2, "P-2/25", "60");
 
         ASSERT_NO_THROW(testCompany.openAnotherYear(QStringLiteral("2026")));
+        testsupport::forgetWhoIsWho(dir("2026"));
         dao::Database gest = dao::Database::open(dir("2026") / "gest.mdb");
         testsupport::writeByHand(
             gest, QStringLiteral("UPDATE Clients SET nom = 'Martí', NIF = '44444444A' WHERE client = 1"));
