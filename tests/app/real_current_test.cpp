@@ -16,6 +16,7 @@
 #include "purchases/purchase_save.h"
 #include "registers/parties.h"
 #include "shell/common/state.h"
+#include "shell/companies/closes_carried.h"
 #include "shell/main_window/menus.h"
 #include "store/closes_moved.h"
 #include "tests/support/real_display.h"
@@ -271,6 +272,74 @@ TEST_P(RealCurrent, AClientTypedIntoALaterYearIsShownWhatTheYearBeforeClosesHerA
             && boxes.texts[asked].contains(QStringLiteral("234,56")))
             << boxes.texts[asked].toStdString();
     }
+}
+
+// The same two clients: the clerk types Núria Peña and says only the first
+// close is hers. The other stays apart, and NURIA PEÑA, typed next, is
+// offered it; asked whether she is another client than Núria Peña, Yes
+// saves her at it. Each opens at her own close, and nothing is left unplaced.
+TEST_P(RealCurrent, ACloseTheClerkSaysIsNotHersWaitsForTheClientItIs)
+{
+    VELMORA_ON_REAL_DISPLAY();
+    std::filesystem::path y2025;
+    ASSERT_NO_FATAL_FAILURE(programOn2026(y2025));
+    forms::Form &w = openWindow(shell::Obre_Clients, "frmclients");
+    const QString first = QStringLiteral("Núria Peña"), second = QStringLiteral("NURIA PEÑA");
+    for (const auto &[nom, saldo] : {std::pair {first, "1000"}, {second, "234,56"}}) {
+        testsupport::Customer c;
+        c.nom = nom;
+        c.saldo = Currency::parse(QString::fromUtf8(saldo));
+        testsupport::addCustomer(y2025, c);
+    }
+    {
+        dao::Database cartera = dao::Database::open(company.companyFile("cartera.mdb"));
+        store::noteClosesMoved(cartera, QStringLiteral("main"), store::InvoiceSide::Issued, QStringLiteral("2025"));
+    }
+    auto *nom = child<QLineEdit>(&w, "txtnom");
+    auto *saldo = child<QLineEdit>(&w, "txtsaldo");
+    auto *shown = child<QLabel>(&w, "lblCierreAnterior");
+    const auto typed = [&](const QString &name) {
+        testsupport::pressKey(QStringLiteral("ctrl+a"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == nom; }, 3000));
+        testsupport::typeKeys(name);
+        testsupport::pressKey(QStringLiteral("Tab"));
+    };
+    const auto saved = [&](BoxAnswerer &boxes, int n) {
+        testsupport::pressKey(QStringLiteral("KP_Add"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !nom->isEnabled(); }, 5000))
+            << boxes.texts.join(QStringLiteral("|")).toStdString();
+        ASSERT_TRUE(boxes.answered(n)) << boxes.texts.join(QStringLiteral("|")).toStdString();
+    };
+    {
+        // Told of the namesakes, asked of each close: hers, not hers; saved.
+        BoxAnswerer boxes({forms::vbOK, forms::vbYes, forms::vbNo, forms::vbOK});
+        ASSERT_NO_FATAL_FAILURE(typed(first));
+        ASSERT_TRUE(boxes.answered(3)) << boxes.texts.join(QStringLiteral("|")).toStdString();
+        EXPECT_TRUE(boxes.texts[1].contains(QStringLiteral("1.000,00"))) << boxes.texts[1].toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown->isVisible(); }, 10000));
+        EXPECT_EQ(saldo->text(), QStringLiteral("1.000,00"));
+        ASSERT_NO_FATAL_FAILURE(saved(boxes, 4));
+    }
+    {
+        // Offered the close she was not, asked whether she is another client: yes.
+        BoxAnswerer boxes({forms::vbYes, forms::vbOK});
+        ASSERT_NO_FATAL_FAILURE(typed(second));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return shown->isVisible() && saldo->text() == QStringLiteral("234,56"); }, 10000))
+            << saldo->text().toStdString() << " | " << boxes.texts.join(QStringLiteral("|")).toStdString();
+        EXPECT_EQ(shown->text(),
+            strings::str(registers::CarriedOpeningShown).arg(QStringLiteral("2025"), QStringLiteral("234,56")));
+        ASSERT_NO_FATAL_FAILURE(saved(boxes, 2));
+        EXPECT_TRUE(boxes.texts[0].contains(first) && boxes.texts[0].contains(second)) << boxes.texts[0].toStdString();
+    }
+    dao::Database gest = dao::Database::open(company.companyDir() / "2026" / "gest.mdb");
+    for (const auto &[name, opening] : {std::pair {first, "1000"}, {second, "234,56"}})
+        EXPECT_EQ(gest.scalar(QStringLiteral("SELECT saldo FROM Clients WHERE nom = ?"), {name}).toCurrency(),
+            Currency::parse(QString::fromUtf8(opening)))
+            << name.toStdString();
+    EXPECT_EQ(gest.scalar(QStringLiteral("SELECT count(*) FROM Clients")).toLong(), 2);
+    store::YearContext ctx = store::YearContext::forYear(company.companyDir() / "2026");
+    EXPECT_EQ(shell::unplacedNotice(ctx, shell::PartyKind::Client), QString());
 }
 
 // Fault on a real display: a client 2025 holds and 2026 did not, typed into
