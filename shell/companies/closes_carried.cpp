@@ -864,7 +864,7 @@ struct SideCarry {
 
 // How many times a carry reads beside others before it holds them off: a
 // read under the writer's place keeps every other program's save waiting.
-constexpr int kBesideTries = 3;
+constexpr int kBesideTries = 1;
 
 // What the later year's register took in, in the interface language: the
 // heading (%1 the later year, %2 the year before, %3 how many), a line a

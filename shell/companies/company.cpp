@@ -4,6 +4,7 @@
 
 #include "shell/common/error_text.h"
 #include "shell/companies/company_hold.h"
+#include "shell/companies/fiscal_year.h"
 #include "shell/companies/other_years.h"
 
 #include "platform/dao/database.h"
@@ -131,7 +132,9 @@ CompanyOpening openCompanyFolder(const fs::path &dataRoot, const QString &key)
         out.error = errorText(e);
         return out;
     }
-    readYears(folder, out.years);
+    const ShownYears shown = shownYears(folder);
+    out.years = shown.entries;
+    out.yearsTold = shown.told();
     out.status = CompanyOpening::Opened;
     return out;
 }

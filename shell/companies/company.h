@@ -11,6 +11,7 @@
 #include "shell/settings/settings_files.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <filesystem>
 #include <vector>
@@ -43,8 +44,11 @@ struct CompanyOpening {
     enum Status { Opened, NoRecord, Unreadable } status = NoRecord;
     // With Opened: DirExercici the company folder, the record and the switches.
     OpenCompany company;
-    std::vector<YearEntry>
-        years; // the fiscal-year list; a list that cannot be read gives what was read before the fault
+    // The fiscal-year list, mended from the company's record where it is
+    // not whole (shownYears()); a list that cannot be read gives what was
+    // read before the fault.
+    std::vector<YearEntry> years;
+    QStringList yearsTold; // what the fiscal-year window says of them as it shows
     QString error; // with Unreadable: what could not be read, in the interface language
 };
 

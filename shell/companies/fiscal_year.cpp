@@ -7,6 +7,7 @@
 #include "platform/text/item_file.h"
 #include "platform/text/kept_by_content.h"
 #include "platform/text/paths.h"
+#include "shell/common/error_text.h"
 #include "shell/common/save_refused.h"
 #include "shell/companies/other_years.h"
 #include "shell/settings/settings_files.h"
@@ -311,13 +312,18 @@ struct ListRead {
 };
 
 // The list as read whole against the company's record: read whole at every
-// look, parsed and checked again only when what it holds changed. Those
-// bytes whole once are whole for good: the record names no year its list
-// did not name first.
+// look, parsed and checked again only when what it holds changed, or when
+// this program noted a year in the record (the same bytes that were whole
+// once lack a year made since).
 KeptByContent<ListRead> &seenLists()
 {
     static KeptByContent<ListRead> s;
     return s;
+}
+void forgetSeenLists()
+{
+    const std::lock_guard lock(seenLists().mutex);
+    seenLists().byFile.clear();
 }
 
 std::vector<QString> yearsOf(const std::vector<YearEntry> &entries)
@@ -360,7 +366,8 @@ ListRead checked(const fs::path &companyDir, std::vector<QString> years)
     try {
         recorded = store::companyYears(companyDir);
     } catch (const dao::Error &) {
-        // Unread, it tells nothing: the folders do, as where there is none.
+        // Unread (this program may hold it in a step's own transaction), it
+        // tells nothing: the folders do, as where there is none.
     }
     if (recorded)
         out.lacking = lackingOf(companyDir, years, *recorded);
@@ -480,6 +487,27 @@ std::vector<QString> completeYearList(const fs::path &companyDir, const QString 
     const std::optional<std::vector<store::RecordedYear>> recorded = store::companyYears(companyDir);
     if (!recorded)
         return {};
+    // A year the list names, in place with its settings, that the record
+    // lacks: a creation cut after it listed the year and before it noted it.
+    // Noted now, so that a list read without it later is no answer.
+    const auto noteListed = [&](const std::vector<YearEntry> &entries) {
+        std::vector<store::RecordedYear> unnoted;
+        for (const YearEntry &e : entries)
+            if (const QString year = yearOfEntry(e.year); isYearText(year) && year != except
+                && std::none_of(recorded->begin(), recorded->end(), [&](const auto &r) { return r.year == year; })
+                && std::none_of(unnoted.begin(), unnoted.end(), [&](const auto &r) { return r.year == year; })
+                && isFolder(companyDir / year.toStdString()) && hasSettings(companyDir, year)
+                && markState(letGoMark(companyDir, year), YearStep::LetGo, year) != MarkState::Ours)
+                unnoted.push_back({year, e.currency});
+        if (unnoted.empty())
+            return;
+        dao::Database db = dao::Database::open(recordFile(companyDir));
+        dao::Transaction t(db);
+        for (const store::RecordedYear &year : unnoted)
+            store::noteYearMade(db, QStringLiteral("main"), year);
+        t.commit();
+        forgetSeenLists();
+    };
     for (int read = 1;; ++read) {
         std::vector<YearEntry> entries;
         bool rewrite = false; // what it holds is not all the list says
@@ -499,6 +527,7 @@ std::vector<QString> completeYearList(const fs::path &companyDir, const QString 
         if (lacking.empty()) {
             if (rewrite)
                 writeYearList(companyDir, entries);
+            noteListed(entries);
             return {};
         }
         if (read < kListReads) {
@@ -536,6 +565,7 @@ std::vector<QString> completeYearList(const fs::path &companyDir, const QString 
                 store::noteYearGone(db, QStringLiteral("main"), year);
             t.commit();
         }
+        noteListed(entries);
         return back;
     }
 }
@@ -566,6 +596,35 @@ std::vector<QString> keepYearList(const fs::path &companyDir, const QString &exc
     return completeYearList(companyDir, except);
 }
 
+ShownYears shownYears(const fs::path &companyDir)
+{
+    ShownYears out;
+    try {
+        out.listedAgain = keepYearList(companyDir);
+    } catch (const std::exception &e) {
+        out.unchecked = errorText(e);
+    }
+    // As far as it reads: a list cut inside an entry shows what is whole.
+    try {
+        out.entries = readYearList(companyDir);
+    } catch (const text::ItemFileError &e) {
+        out.entries = wholeEntries(companyDir);
+        if (out.unchecked.isEmpty())
+            out.unchecked = errorText(e);
+    }
+    return out;
+}
+
+QStringList ShownYears::told() const
+{
+    QStringList out;
+    if (const QString again = yearsListedAgainText(listedAgain); !again.isEmpty())
+        out << again;
+    if (!unchecked.isEmpty())
+        out << unchecked;
+    return out;
+}
+
 QString yearsListedAgainText(const std::vector<QString> &years)
 {
     if (years.empty())
@@ -591,6 +650,7 @@ bool addToYearList(const fs::path &companyDir, const YearEntry &entry)
             dao::Transaction t(db);
             store::noteYearMade(db, QStringLiteral("main"), {yearOfEntry(entry.year), entry.currency});
             t.commit();
+            forgetSeenLists();
         }
     } catch (const dao::Error &) {
     }

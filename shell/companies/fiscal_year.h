@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <filesystem>
@@ -66,6 +67,18 @@ std::vector<QString> completeYearList(const std::filesystem::path &companyDir, c
 // record of its years started from its list where it keeps none yet, then
 // the list completed (completeYearList()). The years listed again.
 std::vector<QString> keepYearList(const std::filesystem::path &companyDir, const QString &except = {});
+// The company's years as its windows list them: the list, read again and
+// mended from the company's record where it is not whole (keepYearList()),
+// then read as it stands. What could not be checked is said, never taken
+// for the years the company has.
+struct ShownYears {
+    std::vector<YearEntry> entries; // as far as the list can be read
+    std::vector<QString> listedAgain; // years the list had lost, listed again
+    QString unchecked; // why the list could not be checked, in the interface language; empty where it was
+    // What the user is told of it, a text a box each; empty for nothing.
+    QStringList told() const;
+};
+ShownYears shownYears(const std::filesystem::path &companyDir);
 // What an opening tells of the years listed again; empty for none.
 QString yearsListedAgainText(const std::vector<QString> &years);
 inline constexpr strings::CountedText YearsListedAgain {1804, 1805};

@@ -480,12 +480,10 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
         // The list whole first: a year made on a list read cut short would
         // leave the company's other years off it, and carry from none. The
         // year made is this creation's to list, even one the list lost. A
-        // record another program holds past the wait leaves the list as it
-        // is: the creation, which writes the record too, says how to go on.
-        try {
-            keepYearList(companyDir, year.year);
-        } catch (const dao::Error &) {
-        }
+        // record that cannot be read or written (another program holds it
+        // past the wait) refuses the creation: nothing is made on a list it
+        // could not check.
+        keepYearList(companyDir, year.year);
         for (const YearEntry &e : readYearList(companyDir))
             listed << yearOfEntry(e.year);
     } catch (const std::exception &e) {

@@ -306,8 +306,11 @@ void FormMenu::backToCompanySelection()
 void FormMenu::fillYears()
 {
     ListExercicis->clear();
-    for (const YearEntry &e : readYearList(app().company.companyDir()))
+    const ShownYears shown = shownYears(app().company.companyDir());
+    for (const YearEntry &e : shown.entries)
         ListExercicis->addItem(e.year);
+    for (const QString &told : shown.told())
+        MsgBox(told, vbInformation);
 }
 
 void FormMenu::stepYear(int by)

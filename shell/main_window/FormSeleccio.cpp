@@ -357,6 +357,9 @@ void FormSeleccio::Obre_Empresa()
     if (auto *panel = menu->findChild<QWidget *>(QStringLiteral("FrameAlta")))
         panel->hide();
     forms::setBusyPointer(false);
+    // A list mended, or one that could not be checked, is said before the years show.
+    for (const QString &told : opening.yearsTold)
+        forms::MsgBox(told, forms::vbInformation);
     menu->showModal();
 }
 

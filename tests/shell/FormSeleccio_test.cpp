@@ -12,6 +12,8 @@
 #include "shell/common/state.h"
 #include "shell/common/window_registry.h"
 #include "shell/companies/company.h"
+#include "shell/companies/fiscal_year.h"
+#include "shell/companies/fiscal_year_create.h"
 #include "shell/main_window/menus.h"
 #include "shell/main_window/startup.h"
 #include "shell/settings/settings_files.h"
@@ -349,6 +351,64 @@ TEST_F(Seleccio, OpeningACompanyHandsItsYearsToTheFiscalYearWindow)
     EXPECT_FALSE(c.FacturacioActiva);
     EXPECT_EQ(bytesOf(root / "12345678.EMP" / "fact_mod.cfg"), QByteArray("#FALSE#\r\n\"\"\r\n"));
     EXPECT_TRUE(messages.messages().empty());
+}
+
+// Another program rewrote the company's list of years in place and left it
+// short: emptied, cut after its first line, cut inside its second. Opening
+// the company, the fiscal-year window shows every year the company has,
+// the list mended from the company's record, and says so in the user's
+// language.
+TEST_F(Seleccio, ACompanyWhoseYearListWasLeftShortShowsEveryYearAndSaysItWasMended)
+{
+    ASSERT_TRUE(
+        createCompany(root, {{QStringLiteral("L´Hostal"), {}, {}, {}, QStringLiteral("12345678Z")}, true}).created);
+    const fs::path company = root / "12345678.EMP";
+    for (const char *year : {"2008", "2009", "2010"}) {
+        NewYear y;
+        y.year = QString::fromLatin1(year);
+        ASSERT_TRUE(createFiscalYear(company, y, programTemplates()).listed) << year;
+    }
+    const QByteArray whole = bytesOf(company / "exercici.LST");
+    const qsizetype firstLine = whole.indexOf('\n') + 1;
+    ASSERT_GT(firstLine, 0);
+    const struct {
+        const char *how;
+        QByteArray left;
+        QStringList again;
+    } cuts[] = {
+        {"emptied", QByteArray(), {QStringLiteral("2008"), QStringLiteral("2009"), QStringLiteral("2010")}},
+        {"cut after its first line", whole.left(firstLine), {QStringLiteral("2009"), QStringLiteral("2010")}},
+        {"cut inside its second line", whole.left(firstLine + 4), {QStringLiteral("2009"), QStringLiteral("2010")}},
+    };
+    for (const char *language : {"esp", "cat"})
+        for (const auto &cut : cuts) {
+            SCOPED_TRACE(std::string(language) + ": " + cut.how);
+            writeLanguage(dir / "user" / "idioma.cfg", QLatin1String(language));
+            strings::interfaceSettings()
+                = {QLatin1String(language), std::string_view(language) == "cat" ? 10000 : 20000};
+            {
+                std::ofstream out(company / "exercici.LST", std::ios::binary | std::ios::trunc);
+                out.write(cut.left.constData(), cut.left.size());
+            }
+            messages.clear();
+            show();
+            QStringList years;
+            modals.then([&](forms::Form &menu) {
+                auto &m = static_cast<MenuStandIn &>(menu);
+                for (int i = 0; i < m.ListExercicis->count(); ++i)
+                    years << m.ListExercicis->lineText(i);
+            });
+            companies()->setListIndex(0);
+            press("Abrir");
+            EXPECT_EQ(years, (QStringList {QStringLiteral("2008"), QStringLiteral("2009"), QStringLiteral("2010")}));
+            ASSERT_EQ(messages.messages().size(), 1u);
+            EXPECT_EQ(messages.messages()[0].text,
+                strings::str(YearsListedAgain, cut.again.size()).arg(cut.again.join(QStringLiteral(", "))));
+            EXPECT_EQ(bytesOf(company / "exercici.LST"), whole);
+            for (forms::Form *f : forms::loadedForms())
+                f->unloadForm();
+        }
+    strings::resetInterfaceSettings();
 }
 
 TEST_F(Seleccio, ASecondDoubleClickDuringTheOpeningOpensNothingAgain)

@@ -5,6 +5,7 @@
 #include "shell/common/error_text.h"
 #include "shell/companies/fiscal_year.h"
 #include "shell/companies/fiscal_year_create.h"
+#include "store/company_years.h"
 #include "store/create.h"
 #include "store/treasury_db.h"
 #include "store/upgrade.h"
@@ -15,7 +16,9 @@
 #include "platform/text/paths.h"
 #include "tests/support/test_rows.h"
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string_view>
 
 using namespace yearstest;
@@ -478,6 +481,70 @@ TEST_F(CreateYear, ACreationThatMetTheCompanysRecordHeldSaysHowToGoOn)
         EXPECT_EQ(snapshot(base), before);
     }
     strings::resetInterfaceSettings();
+}
+
+// The list emptied by another program, the company's record held by
+// another past the wait: the creation cannot check which years the company
+// has, and refuses, naming the record, in the user's language; nothing is
+// made, nothing carried from nobody. Once the record is free, the year is
+// made on the list mended, carrying from the year before.
+TEST_F(CreateYear, ACreationThatCannotCheckTheListRefusesAndMakesNothing)
+{
+    ASSERT_TRUE(create("2008").listed);
+    setUpTreasury("2008");
+    std::ofstream(companyDir / "exercici.LST", std::ios::trunc).flush();
+    const auto before = snapshot(base);
+    const int wait = dao::busyTimeout();
+    for (const char *language : {"esp", "cat"}) {
+        SCOPED_TRACE(language);
+        strings::interfaceSettings() = {QLatin1String(language), std::string_view(language) == "cat" ? 10000 : 20000};
+        dao::Database other = dao::Database::open(companyDir / "cartera.mdb");
+        other.execute(QStringLiteral("BEGIN EXCLUSIVE"));
+        other.execute(QStringLiteral("UPDATE ejercicios_empresa SET Moneda = Moneda"));
+        dao::setBusyTimeout(20);
+        const shell::CreatedYear made = create("2009");
+        dao::setBusyTimeout(wait);
+        other.execute(QStringLiteral("ROLLBACK"));
+        EXPECT_FALSE(made.listed);
+        const QString told = shell::failuresText(made.creation);
+        EXPECT_TRUE(told.contains(QStringLiteral("cartera.mdb"))) << told.toStdString();
+        EXPECT_EQ(snapshot(base), before);
+    }
+    strings::resetInterfaceSettings();
+    const shell::CreatedYear made = create("2009");
+    ASSERT_TRUE(made.listed) << testsupport::describe(made.creation);
+    EXPECT_EQ(listedYears(), (QStringList {QStringLiteral("2008"), QStringLiteral("2009")}));
+}
+
+// A creation cut after it listed its year and before it noted it in the
+// company's record: the next opening (or creation) notes it, so that a list
+// read later without it is no answer, never taken as the company's years.
+TEST_F(CreateYear, AYearListedButNotNotedIsNotedAtTheNextOpening)
+{
+    ASSERT_TRUE(create("2008").listed);
+    setUpTreasury("2008");
+    for (const char *year : {"2009", "2010"})
+        ASSERT_TRUE(create(year).listed);
+    testsupport::writeByHand(
+        companyDir / "cartera.mdb", QStringLiteral("DELETE FROM ejercicios_empresa WHERE Ejercicio = '2010'"));
+    EXPECT_EQ(shell::keepYearList(companyDir), std::vector<QString> {});
+    const std::optional<std::vector<store::RecordedYear>> recorded = store::companyYears(companyDir);
+    ASSERT_TRUE(recorded);
+    ASSERT_EQ(recorded->size(), 3u);
+    EXPECT_EQ(recorded->back().year, QStringLiteral("2010"));
+
+    // Read short of it, the list is no answer.
+    const QByteArray whole = [&] {
+        std::ifstream in(companyDir / "exercici.LST", std::ios::binary);
+        return QByteArray::fromStdString(std::string(std::istreambuf_iterator<char>(in), {}));
+    }();
+    const qsizetype cut = whole.indexOf("2010") - 1;
+    ASSERT_GT(cut, 0);
+    {
+        std::ofstream out(companyDir / "exercici.LST", std::ios::binary | std::ios::trunc);
+        out.write(whole.constData(), cut);
+    }
+    EXPECT_THROW(shell::listedYears(companyDir), text::ItemFileError);
 }
 
 TEST_F(CreateYear, AnEmptyTemplateTableStopsNoOther)
