@@ -105,6 +105,45 @@ void dropClosesAtLeaving(dao::Database &db, const QString &schema, const QString
         dropClosesAtLeaving(db, schema, side, year);
 }
 
+void keepGoneCarried(dao::Database &db, const QString &schema, InvoiceSide side, const QString &gone,
+    const std::vector<GoneCarried> &rows)
+{
+    const QString table = tableIn(schema, kGoneCarriedTable);
+    db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (In_Out TEXT NOT NULL, Ido TEXT NOT NULL, Ejercicio TEXT "
+                              "NOT NULL, Origen INTEGER NOT NULL, Cierre INTEGER NOT NULL, Destino INTEGER NOT NULL, "
+                              "Llevado INTEGER NOT NULL, Motivo INTEGER NOT NULL, PRIMARY KEY (Ido, In_Out, Ejercicio, "
+                              "Origen))")
+                   .arg(table));
+    db.execute(QStringLiteral("DELETE FROM %1 WHERE Ido = ? AND In_Out = ?").arg(table), {gone, inOut(side)});
+    dao::Statement write = db.prepare(QStringLiteral("INSERT INTO %1 (In_Out, Ido, Ejercicio, Origen, Cierre, Destino, "
+                                                     "Llevado, Motivo) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
+                                          .arg(table));
+    for (const GoneCarried &r : rows)
+        write.bind({inOut(side), gone, r.rowYear, r.number, r.cierre, r.destino, r.llevado, r.why}).execute();
+}
+
+std::vector<GoneCarried> goneCarried(dao::Database &db, const QString &schema, InvoiceSide side, const QString &gone)
+{
+    std::vector<GoneCarried> out;
+    if (!db.tableExists(kGoneCarriedTable.toString(), schema))
+        return out;
+    dao::Statement st
+        = db.prepare(QStringLiteral("SELECT Ejercicio, Origen, Cierre, Destino, Llevado, Motivo FROM %1 "
+                                    "WHERE Ido = ? AND In_Out = ? ORDER BY Origen <> 0, Ejercicio, Origen")
+                         .arg(tableIn(schema, kGoneCarriedTable)));
+    st.bind({gone, inOut(side)});
+    while (st.next())
+        out.push_back({st.column(0).toString(), st.column(1).toLong(), st.column(2).toCurrency(), st.column(3).toLong(),
+            st.column(4).toCurrency(), static_cast<int>(st.column(5).toLong())});
+    return out;
+}
+
+void dropGoneCarried(dao::Database &db, const QString &schema, const QString &gone)
+{
+    if (db.tableExists(kGoneCarriedTable.toString(), schema))
+        db.execute(QStringLiteral("DELETE FROM %1 WHERE Ido = ?").arg(tableIn(schema, kGoneCarriedTable)), {gone});
+}
+
 namespace {
 
 YearsListed g_yearsListed = nullptr;

@@ -89,6 +89,33 @@ void dropClosesAtLeaving(dao::Database &db, const QString &schema, InvoiceSide s
 // The same on both sides.
 void dropClosesAtLeaving(dao::Database &db, const QString &schema, const QString &year);
 
+// What a year that went (deleted, or let go with its register there) was
+// carried from the year before it, kept for the year after it, which took
+// its openings as carried from it: a later change of the year before still
+// reaches the year after, by what it moved since that carry. In cartera.mdb:
+// (In_Out; Ido, the year gone; Ejercicio, Origen, Cierre, Destino (its party
+// of the year gone), Motivo as its kCarriedTable row; Llevado in the
+// currency of the year after it). Origen 0 is the row that says they were
+// kept, Ejercicio the year before.
+inline constexpr QStringView kGoneCarriedTable = u"saldos_de_idos";
+struct GoneCarried {
+    QString rowYear;
+    qint64 number = 0;
+    text::Currency cierre;
+    qint64 destino = 0;
+    text::Currency llevado;
+    int why = 0;
+    friend bool operator==(const GoneCarried &, const GoneCarried &) = default;
+};
+// Keeps them for the year gone's side, in place of any kept before (the
+// marker row among them); makes the table where missing.
+void keepGoneCarried(dao::Database &db, const QString &schema, InvoiceSide side, const QString &gone,
+    const std::vector<GoneCarried> &rows);
+// Those kept for gone's side, the marker row first; empty where none were.
+std::vector<GoneCarried> goneCarried(dao::Database &db, const QString &schema, InvoiceSide side, const QString &gone);
+// They were taken into the year after (or the year gone is the company's again).
+void dropGoneCarried(dao::Database &db, const QString &schema, const QString &gone);
+
 struct MovedClose {
     InvoiceSide side = InvoiceSide::Issued;
     QString year;

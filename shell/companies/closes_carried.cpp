@@ -762,6 +762,8 @@ struct SideCarry {
         parties.setRegister(to, std::move(later.entries));
         KnownParties known(db, gest, kind, from, std::move(later.known));
         parties.setKnown(to, known.known());
+        if (from != store::yearFrom(to, -1))
+            parties.followsAcross(from);
         const CarryRows carried = carriedNow(closes, from, parties, *currencies, asked.whole);
         PartyCopies copies(db, kFromRegister, gest, kind);
         const Applied applied = establish
@@ -882,8 +884,8 @@ QString adoptedNotice(
     return out;
 }
 
-// Carries the noted closes of `from` into the year after it, which both are
-// in place. What nobody of the later year is, is told.
+// Carries the noted closes of `from` into `to`, the year after it or the
+// year after the years gone since (acrossGone()), which both are in place. What nobody of the later year is, is told.
 //
 // A carry first reads the closes with their notes at one moment, beside
 // others' work, and writes what they carry where no carry that read after it
@@ -893,9 +895,9 @@ QString adoptedNotice(
 // then holding the writer's place of the record and the later year's
 // register: a read that ends however busy others are, never one that waits
 // for the year to stand still.
-QString carryYear(const fs::path &companyDir, const QString &from, const std::vector<store::MovedClose> &notes)
+QString carryYear(
+    const fs::path &companyDir, const QString &from, const QString &to, const std::vector<store::MovedClose> &notes)
 {
-    const QString to = nextYear(from);
     const bool toWholeUnits = keepsWholeUnits(companyDir, to);
     YearCurrencies currencies(companyDir, to, toWholeUnits);
     SideCarry carry;
@@ -1048,6 +1050,131 @@ QString unplacedNotice(const store::YearContext &year, PartyKind kind)
     return out;
 }
 
+namespace {
+
+// The year after `gone`, listed, takes its openings as carried from `from`,
+// the year before `gone`, in one transaction over the company's record and
+// its register: what it was carried from `gone` goes, and what `gone` was
+// carried from `from`, as kept when it went, stands in its place, each
+// party of `gone` it went to as the party of the year after that one is
+// (its carried rows, else its record; else found again). The openings stay
+// as they are: `gone`'s own work is in them, carried.
+void bridgeGone(const fs::path &companyDir, const fs::path &cartera, const QString &from, const QString &gone)
+{
+    const QString to = nextYear(gone);
+    const fs::path toGest = text::resolvePath(lookedAtFor(companyDir, to) / "gest.mdb");
+    const QString main = QStringLiteral("main"), gest = QStringLiteral("llevado");
+    dao::Database db = dao::Database::open(cartera);
+    try {
+        db.attach(toGest, gest);
+    } catch (const dao::Error &e) {
+        throw CarryBlocked(to, toGest, e);
+    }
+    const store::ClosesCarrying quiet;
+    dao::Transaction t(db);
+    for (const PartyKind kind : kKinds) {
+        const InvoiceSide side = sideOf(kind);
+        const std::vector<store::GoneCarried> kept = store::goneCarried(db, main, side, gone);
+        if (kept.empty() || kept.front().rowYear != from || !takesCarriesFrom(db, gest, kind, gone))
+            continue;
+        const CarryRows then = readCarried(db, gest, kind);
+        const store::PartiesKnown known = store::partiesKnown(db, gest, side, gone);
+        const auto partyAfter = [&](qint64 party) {
+            if (party <= 0)
+                return party;
+            if (const auto it = then.find({yearKept(gone), party}); it != then.end())
+                return it->second.destino;
+            if (const auto it = known.decided.find(party); it != known.decided.end() && it->second > 0)
+                return it->second;
+            return kRebase;
+        };
+        const QString table = carriedTable(gest);
+        db.execute(QStringLiteral("DELETE FROM %1 WHERE In_Out = ?").arg(table), {inOut(kind)});
+        dao::Statement write
+            = db.prepare(QStringLiteral("INSERT OR REPLACE INTO %1 (In_Out, Ejercicio, Origen, Cierre, Destino, "
+                                        "Llevado, Motivo) VALUES (?, ?, ?, ?, ?, ?, ?)")
+                             .arg(table));
+        store::PartyNotes notes(db, gest, side, from);
+        for (const store::GoneCarried &r : kept) {
+            if (r.number == 0) {
+                write.bind({inOut(kind), from, qint64(0), Currency(), qint64(0), Currency(), 0}).execute();
+                continue;
+            }
+            const qint64 destino = partyAfter(r.destino);
+            write.bind({inOut(kind), r.rowYear, r.number, r.cierre, destino, r.llevado, r.why}).execute();
+            if (r.rowYear == from && destino > 0)
+                notes.note(r.number, destino);
+        }
+    }
+    store::dropGoneCarried(db, main, gone);
+    t.commit();
+}
+
+// The year the closes of `from` carry into where the year after it is not
+// the company's: the year after that, where it took its openings as carried
+// from the one gone and what that one was carried was kept when it went
+// (taken across first, bridgeGone()), or where it was taken across already.
+// None for a year after upTo, or where nothing says so.
+std::optional<QString> acrossGone(YearsInPlace &look, const fs::path &cartera, const QString &from, const QString &upTo)
+{
+    const QString gone = nextYear(from), to = nextYear(gone);
+    if (to > upTo || !look.has(to))
+        return std::nullopt;
+    if (!look(to))
+        throw CarryBlocked(to, lookedAtFor(look.companyDir(), to), true);
+    bool kept = false;
+    {
+        dao::Database db = dao::Database::open(cartera, dao::OpenMode::ReadOnly);
+        for (const InvoiceSide side : {InvoiceSide::Issued, InvoiceSide::Received})
+            kept = kept || !store::goneCarried(db, QStringLiteral("main"), side, gone).empty();
+    }
+    if (kept) {
+        try {
+            bridgeGone(look.companyDir(), cartera, from, gone);
+        } catch (const dao::Error &e) {
+            throw CarryBlocked(to, lookedAtFor(look.companyDir(), to), e);
+        }
+    }
+    const fs::path toGest = text::resolvePath(lookedAtFor(look.companyDir(), to) / "gest.mdb");
+    for (const PartyKind kind : kKinds)
+        if (takesCarriesFrom(toGest, kind, from))
+            return to;
+    return std::nullopt;
+}
+
+} // namespace
+
+GoneKept keptAtGoing(dao::Database &db, const QString &schema, const fs::path &companyDir, const QString &year)
+{
+    GoneKept out;
+    const QString before = store::yearFrom(year, -1), after = nextYear(year);
+    YearsInPlace look(companyDir);
+    if (!look.isListed(before) || !look.isListed(after))
+        return out;
+    YearCurrencies currencies(companyDir);
+    for (const PartyKind kind : kKinds) {
+        const CarryRows rows = readCarried(db, schema, kind);
+        if (!rows.count(markerOf(before)))
+            continue;
+        std::vector<store::GoneCarried> &kept = out[sideOf(kind)];
+        kept.push_back({before, 0, {}, 0, {}, 0});
+        for (const auto &[key, row] : rows)
+            if (key.second != 0)
+                kept.push_back({key.first, key.second, row.cierre, row.destino,
+                    currencies.between(row.llevado, year, after), row.motivo});
+    }
+    return out;
+}
+
+void keepGone(dao::Database &db, const QString &schema, const QString &year, const GoneKept &kept)
+{
+    if (!store::closesMovedKept(db, schema))
+        return;
+    store::dropGoneCarried(db, schema, year);
+    for (const auto &[side, rows] : kept)
+        store::keepGoneCarried(db, schema, side, year, rows);
+}
+
 QStringList carryClosesUpTo(const fs::path &companyDir, const QString &upTo)
 {
     const fs::path cartera = text::resolvePath(companyDir / "cartera.mdb");
@@ -1079,15 +1206,17 @@ QStringList carryClosesUpTo(const fs::path &companyDir, const QString &upTo)
         for (int tries = 0;; ++tries) {
             // Only a year of the company's carries, into the year after it
             // where that is one too: a list that is no answer stops the read.
-            bool pair = false;
+            std::optional<QString> to;
             try {
-                pair = look.has(from) && look.has(nextYear(from));
+                if (look.has(from))
+                    to = look.has(nextYear(from)) ? std::optional(nextYear(from))
+                                                  : acrossGone(look, cartera, from, upTo);
             } catch (const text::ItemFileError &e) {
                 throw CarryBlocked(e);
             }
-            if (!pair)
+            if (!to)
                 break;
-            for (const QString &year : {from, nextYear(from)})
+            for (const QString &year : {from, *to})
                 if (!look(year))
                     throw CarryBlocked(year, lookedAtFor(companyDir, year), true);
             std::vector<store::MovedClose> notes;
@@ -1100,7 +1229,7 @@ QStringList carryClosesUpTo(const fs::path &companyDir, const QString &upTo)
             if (notes.empty())
                 break;
             try {
-                if (const QString paragraph = carryYear(companyDir, from, notes); !paragraph.isEmpty())
+                if (const QString paragraph = carryYear(companyDir, from, *to, notes); !paragraph.isEmpty())
                     told << paragraph;
                 break;
             } catch (const CarryBlocked &e) {
@@ -1160,6 +1289,13 @@ CarriedInto carryIntoNewYear(const fs::path &companyDir, const QString &from, co
 
 std::vector<QString> establishCarries(const fs::path &companyDir, const std::optional<QString> &from)
 {
+    // A year made again in its gap: what was kept of the one gone is no word on it.
+    if (const fs::path cartera = text::resolvePath(companyDir / "cartera.mdb"); from && text::pathExists(cartera)) {
+        dao::Database db = dao::Database::open(cartera);
+        dao::Transaction t(db);
+        store::dropGoneCarried(db, QStringLiteral("main"), *from);
+        t.commit();
+    }
     YearsInPlace look(companyDir);
     const std::vector<QString> years
         = from ? std::vector<QString> {*from} : look.listed().value_or(std::vector<QString> {});

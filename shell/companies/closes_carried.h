@@ -31,11 +31,13 @@
 
 #include "shell/companies/ledger_close.h"
 #include "shell/companies/year_parties.h"
+#include "store/closes_moved.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -105,6 +107,22 @@ struct CarriedInto {
 };
 CarriedInto carryIntoNewYear(const std::filesystem::path &companyDir, const QString &from, const QString &to,
     bool toWholeUnits, const std::filesystem::path &toDir, PartyKind kind);
+
+// What a year about to go (deleted, or let go with its register there) was
+// carried from the year before it, as its register (schema, as db names it)
+// keeps it, Llevado in the currency of the year after it, by side: kept with
+// its going (keepGone()) where both those years are listed and it took its
+// openings as carried from the year before; empty else. Once it is gone, a
+// change of the year before's closes reaches the year after by what it moved
+// since (carryClosesUpTo()); what the gone year did itself stays carried.
+// Read while the year's files are held, and its settings file still there.
+// Throws dao::Error.
+using GoneKept = std::map<store::InvoiceSide, std::vector<store::GoneCarried>>;
+GoneKept keptAtGoing(
+    dao::Database &db, const QString &schema, const std::filesystem::path &companyDir, const QString &year);
+// Writes it in the company's cartera.mdb (schema, as db names it), in the
+// going's own transaction, in place of anything kept of the year before.
+void keepGone(dao::Database &db, const QString &schema, const QString &year, const GoneKept &kept);
 
 // A year that has a later year, but whose openings that year never took as
 // carried from it (a year put in the gap before it, a company of an older

@@ -1,5 +1,7 @@
 #include "shell/companies/fiscal_year_delete.h"
 
+#include "shell/companies/closes_carried.h"
+
 #include "shell/common/amounts.h"
 #include "shell/companies/fiscal_year.h"
 #include "shell/companies/year_currencies.h"
@@ -378,12 +380,15 @@ bool hasTable(dao::Database &db, const QString &schema, const char *table)
 // their lines, and its document numbering. No other year's row is touched.
 // A let-go notes the year as let go with its rows' going: other years'
 // movements of its invoices are then undone alone.
-void removeYearRows(dao::ExclusiveFiles &held, const SharedFiles &shared, const QString &year, bool letGo = false)
+void removeYearRows(dao::ExclusiveFiles &held, const SharedFiles &shared, const QString &year, bool letGo = false,
+    const GoneKept &kept = {})
 {
     if (shared.portfolio) {
         dao::Database &db = held.database(*shared.portfolio);
         const QString schema = held.schema(*shared.portfolio);
         db.execute(QStringLiteral("DELETE FROM %1.cartera WHERE Ejercicio = ?").arg(schema), {year});
+        // What it was carried, for the year after it to follow the year before across it.
+        keepGone(db, schema, year, kept);
         // Its treasury gone, it holds nobody's movements; other years' of its invoices stay theirs.
         store::forgetHolder(db, schema, year);
         // No longer the company's, whatever folder is left: its list may lose it now.
@@ -431,6 +436,7 @@ bool removeYearFiles(const fs::path &companyDir, const QString &year, const fs::
     // document of it, between them and the year's going.
     std::unique_ptr<dao::ExclusiveFiles> portfolio, files;
     SharedFiles shared;
+    GoneKept kept;
     try {
         shared = sharedFiles(companyDir);
         std::vector<fs::path> held;
@@ -471,6 +477,8 @@ bool removeYearFiles(const fs::path &companyDir, const QString &year, const fs::
             out.outcome = YearDeletion::Outcome::SettledByOtherYears;
             return false;
         }
+        if (registerFile)
+            kept = keptAtGoing(files->database(*registerFile), files->schema(*registerFile), companyDir, year);
     } catch (const OtherYearsAway &e) {
         out.outcome = YearDeletion::Outcome::OthersMissing;
         out.away = e.years;
@@ -502,7 +510,7 @@ bool removeYearFiles(const fs::path &companyDir, const QString &year, const fs::
     // The year's receivables, payables and billing go before its invoices do.
     if (portfolio) {
         try {
-            removeYearRows(*portfolio, shared, year);
+            removeYearRows(*portfolio, shared, year, false, kept);
         } catch (const dao::Error &) {
             // Nothing of the year changed: it is put back whole.
             std::error_code ec;
@@ -722,14 +730,14 @@ bool holdSharedFor(
 // rows of the shared files (held), then its mark. What fails is in
 // out.left, the mark kept: the next step finishes.
 void letGoRest(const fs::path &companyDir, const QString &year, dao::ExclusiveFiles *held, const SharedFiles &shared,
-    YearDeletion &out)
+    YearDeletion &out, const GoneKept &kept = {})
 {
     const fs::path mark = letGoMark(companyDir, year);
     removeSettings(companyDir, year, out);
     runHook(YearDeletionStep::LetGoSettingsRemoved, mark);
     if (held) {
         try {
-            removeYearRows(*held, shared, year, true);
+            removeYearRows(*held, shared, year, true, kept);
         } catch (const dao::Error &) {
             out.left.push_back(std::current_exception());
         }
@@ -1048,6 +1056,17 @@ YearDeletion letYearGo(const fs::path &companyDir, const QString &year)
         out.missingAt = *yearDir;
         return out;
     }
+    // What its register was carried, where it is there, read before anything
+    // of the year changes; nothing is written in its folder.
+    GoneKept kept;
+    if (const fs::path gest = text::resolvePath(*yearDir / "gest.mdb"); text::pathExists(gest)) {
+        try {
+            dao::Database db = dao::Database::open(gest, dao::OpenMode::ReadOnly);
+            kept = keptAtGoing(db, QStringLiteral("main"), companyDir, year);
+        } catch (const dao::Error &) {
+            // Unread: the years after it stay where they are, as with its files away.
+        }
+    }
     // Its mark first, then off the list: a kill before that leaves the year
     // as it was, after it a year gone, whose settings file and rows the next
     // step takes if this one does not.
@@ -1072,7 +1091,7 @@ YearDeletion letYearGo(const fs::path &companyDir, const QString &year)
         return out;
     }
     runHook(YearDeletionStep::LetGoUnlisted, mark);
-    letGoRest(companyDir, year, held.get(), shared, out);
+    letGoRest(companyDir, year, held.get(), shared, out, kept);
     out.outcome = YearDeletion::Outcome::Deleted;
     return out;
 }

@@ -395,6 +395,12 @@ void YearParties::setKnown(const QString &year, store::PartiesKnown known)
     m_owners.clear();
 }
 
+void YearParties::followsAcross(const QString &year)
+{
+    m_across = year;
+    m_owners.clear();
+}
+
 std::optional<YearParties::UnreadYear> YearParties::readOtherYears()
 {
     const YearsLook look = lookAtYears(m_companyDir, m_openYear);
@@ -566,7 +572,7 @@ RowOwner YearParties::decide(const QString &year, qint64 number)
     // The record says nothing more: the rule decides from the last party it
     // reached, never one the clerk said it is not.
     const std::set<qint64> *refused = nullptr;
-    if (followed.year == m_yearBefore)
+    if (followed.year == m_yearBefore || (!m_across.isEmpty() && followed.year == m_across))
         if (const store::PartiesKnown *known = knownOf(m_openYear))
             if (const auto it = known->refused.find(followed.number); it != known->refused.end())
                 refused = &it->second;
@@ -583,6 +589,9 @@ YearParties::Followed YearParties::followKnown(const QString &year, qint64 numbe
     Followed at {year, number, &entry};
     // Only forward: a later year's record names the parties of the year before it.
     for (QString y = store::yearFrom(year, 1); y <= m_openYear; y = store::yearFrom(y, 1)) {
+        // The years gone between are passed: the open year's record names year's parties.
+        if (year == m_across && at.year == year)
+            y = m_openYear;
         const store::PartiesKnown *known = knownOf(y);
         const Register *entries = registerOf(y);
         if (!known || !entries)

@@ -171,6 +171,10 @@ public:
     // What the year's register keeps of the year before's parties, as a
     // step read it, in place of any read before.
     void setKnown(const QString &year, store::PartiesKnown known);
+    // The open year's record (setKnown()) names the parties of year, an
+    // earlier year than the one before it: the years between are gone, and
+    // a carry follows its parties across them.
+    void followsAcross(const QString &year);
 
     // A listed year whose register could not be read.
     struct UnreadYear {
@@ -260,6 +264,7 @@ private:
     std::filesystem::path m_companyDir;
     QString m_openYear;
     QString m_yearBefore; // whose parties its record speaks of
+    QString m_across; // followsAcross()
     std::filesystem::path m_openYearDir;
     PartyKind m_kind;
     YearsAway m_away;

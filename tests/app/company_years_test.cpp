@@ -13,6 +13,7 @@
 #include "shell/companies/closes_carried.h"
 #include "shell/companies/fiscal_year.h"
 #include "shell/companies/fiscal_year_delete.h"
+#include "shell/companies/year_currencies.h"
 #include "store/company_years.h"
 
 #include <QFile>
@@ -139,10 +140,11 @@ const Away kWaysAway[] {
 class LetGoYearTest : public CompanyYearsTest, public ::testing::WithParamInterface<int> { };
 
 // 2002 away one of four ways and let go. Work in the year before it and the
-// year after it then: 2001's opening corrected, a sale typed into 2003. 2003
-// stays where it opened (no year before it follows 2001 now); 2004 opens at
-// what 2003 closes, in its customers window, its ledger and its register,
-// nothing refused and nothing told of 2002.
+// year after it then: 2001's opening corrected, a sale typed into 2003. With
+// 2002's register still in its folder, what 2002 was carried is kept and
+// 2003 moves by the correction, converted once; without it 2003 stays where
+// it opened. 2004 opens at what 2003 closes, in its customers window, its
+// ledger and its register, nothing refused and nothing told of 2002.
 TEST_P(LetGoYearTest, ALetGoYearStopsNoLaterYear)
 {
     const Away &way = kWaysAway[GetParam()];
@@ -150,15 +152,17 @@ TEST_P(LetGoYearTest, ALetGoYearStopsNoLaterYear)
     const Currency opened2003 = customersWindow(y2003).at(a);
     way.make(yearDir(y2002), testCompany.root() / "otro disco" / "2002");
     const auto folderBefore = filesOf(yearDir(y2002));
+    const bool registerThere = fs::exists(yearDir(y2002) / "gest.mdb");
     ASSERT_EQ(shell::letYearGo(companyDir(), y2002).outcome, YearDeletion::Outcome::Deleted);
     ASSERT_EQ(listedNow(), (std::vector<QString> {y2001, y2003, y2004}));
 
     typeOpening(y2001, units(5000));
     sale(y2003, a, angels, units(500));
 
-    EXPECT_EQ(customersWindow(y2003).at(a), opened2003) << "2001 is not the year before 2003";
+    const Currency reached = registerThere ? shell::YearCurrencies(ctx(y2003)).shown(units(5000), y2001) : Currency();
+    EXPECT_EQ(customersWindow(y2003).at(a), opened2003 + reached);
     const std::map<qint64, Currency> window = customersWindow(y2004);
-    EXPECT_EQ(window.at(a), opened2003 + units(500));
+    EXPECT_EQ(window.at(a), opened2003 + reached + units(500));
     EXPECT_NO_THROW(expectOpensAtTheClose(y2004));
     EXPECT_EQ(filesOf(yearDir(y2002)), folderBefore) << "nothing written where 2002 was";
 }
@@ -168,7 +172,9 @@ INSTANTIATE_TEST_SUITE_P(FourWays, LetGoYearTest, ::testing::Range(0, 4));
 // 2002 deleted, or let go with its folder away, and its folder put back by
 // hand from a copy afterwards: no year reads it or writes it. Every other
 // year's openings are as they were before it came back, and work after it
-// came back reaches the years that remain as it would have without it.
+// came back reaches the years that remain as it would have without it:
+// across the deleted year, whose carry was kept; not across the one let go
+// with its register away.
 TEST_F(CompanyYearsTest, AYearGoneWhoseFolderComesBackByHandIsNoneOfTheCompanys)
 {
     for (const bool deleted : {true, false}) {
@@ -198,9 +204,12 @@ TEST_F(CompanyYearsTest, AYearGoneWhoseFolderComesBackByHandIsNoneOfTheCompanys)
 
         sale(y2001, a, angels, units(7000));
         sale(y2003, a, angels, units(45));
-        EXPECT_EQ(customersWindow(y2003), in2003) << "2001 is not the year before 2003";
+        const Currency reached = deleted ? shell::YearCurrencies(ctx(y2003)).shown(units(7000), y2001) : Currency();
+        std::map<qint64, Currency> after = in2003;
+        after[a] += reached;
+        EXPECT_EQ(customersWindow(y2003), after);
         std::map<qint64, Currency> later = in2004;
-        later[a] += units(45);
+        later[a] += reached + units(45);
         EXPECT_EQ(customersWindow(y2004), later);
         EXPECT_NO_THROW(expectOpensAtTheClose(y2004));
         EXPECT_EQ(filesOf(yearDir(y2002)), copied) << "the copy's files as they were put back";
