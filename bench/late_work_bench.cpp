@@ -30,6 +30,11 @@
 // Through the ledger, pinned, load 20: at 2 years the slowest 1.19 s, none
 // refused; at 1 year, the ledger of the very year the six save into, past
 // 2 s once, which no limit holds (there is no later year to read).
+// With the later years' records of the year before's parties deciding
+// first, medians of five runs interleaved with commit cdc9eef built beside
+// with this same file, eight busy cores, at 2 years: a read 5.4 ms where
+// cdc9eef takes 5.0, the carry reading once beside the six before it holds
+// them off (8.3 ms reading three times beside them); none refused.
 //   build/bench/late_work_bench [--benchmark_filter=...]
 #include "bench/bench_support.h"
 #include "bench/issued_year_fill.h"

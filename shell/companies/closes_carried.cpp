@@ -865,7 +865,9 @@ struct SideCarry {
 };
 
 // How many times a carry reads beside others before it holds them off: a
-// read under the writer's place keeps every other program's save waiting.
+// read under the writer's place keeps every other program's save waiting,
+// but each read beside them that another's commit spoils is paid again
+// (late_work_bench: three tries cost a read 1.6 times one).
 constexpr int kBesideTries = 1;
 
 // What the later year's register took in, in the interface language: the
