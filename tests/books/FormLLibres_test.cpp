@@ -22,8 +22,11 @@
 #include "shell/common/help.h"
 #include "shell/common/state.h"
 #include "shell/common/window_registry.h"
+#include "shell/companies/closes_carried.h"
 #include "shell/companies/fiscal_year_create.h"
+#include "shell/companies/year_parties.h"
 #include "shell/settings/report_setup.h"
+#include "store/closes_moved.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
 
@@ -607,6 +610,45 @@ TEST_F(ExtractsWindow, TheLedgerNamesTheInvoicesTheYearAfterDoesNotOpenAt)
     ui->btnMajorPro->click();
     EXPECT_EQ(messages.texts().size(), 2);
     EXPECT_EQ(previews.size(), 4u);
+}
+
+// 2008's two clients answer to one name and 2009 has neither: 2009's
+// clients' ledger names each close nobody of 2009 opens at yet, with its
+// amount and why, every time it is printed, until a client takes it.
+TEST_F(ExtractsWindow, TheLedgerNamesTheClosesOfTheYearBeforeNoClientOpensAtYet)
+{
+    const std::filesystem::path y2008 = testCompany.yearDir();
+    testCompany.openAnotherYear(QStringLiteral("2009"));
+    for (const auto &[nom, saldo] : {std::pair {"Núria Peña", "1000"}, {"NURIA PEÑA", "234,56"}}) {
+        testsupport::Customer c;
+        c.nom = QString::fromUtf8(nom);
+        c.saldo = text::Currency::parse(QString::fromUtf8(saldo));
+        testsupport::addCustomer(y2008, c);
+    }
+    {
+        dao::Database cartera = dao::Database::open(testCompany.companyDir() / "cartera.mdb");
+        store::noteClosesMoved(cartera, QStringLiteral("main"), store::InvoiceSide::Issued, QStringLiteral("2008"));
+    }
+    w->unloadForm();
+    ASSERT_NO_FATAL_FAILURE(open());
+    const auto ledger = [&] {
+        ui->TabStrip1->setSelectedItem(5);
+        ui->OpExt4->click();
+        ui->OpCliMayor->click();
+        ui->btnMajorPro->click();
+        return messages.texts().join(u'|');
+    };
+    for (int time = 0; time < 2; ++time) {
+        messages.clear();
+        const QString told = ledger();
+        SCOPED_TRACE(told.toStdString());
+        EXPECT_TRUE(
+            told.contains(strings::str(shell::ClientsUnplaced).arg(QStringLiteral("2008"), QStringLiteral("2009"))));
+        EXPECT_TRUE(told.contains(QStringLiteral("Núria Peña")) && told.contains(QStringLiteral("1.000,00")));
+        EXPECT_TRUE(told.contains(QStringLiteral("NURIA PEÑA")) && told.contains(QStringLiteral("234,56")));
+        EXPECT_TRUE(told.contains(
+            shell::nobodyWhyText(shell::PartyKind::Client, shell::NobodyWhy::NamesakesBefore, QStringLiteral("2009"))));
+    }
 }
 
 TEST_F(ExtractsWindow, TheChosenClientsLedgerOrItsFailure)
