@@ -893,7 +893,7 @@ QString adoptedNotice(
 // others' work, and writes what they carry where no carry that read after it
 // wrote meanwhile (a note it read still stands as read); where every note it
 // read was taken away, another program carried them. Where the notes it read
-// were made again since, and none stands, it reads beside again, a few times,
+// were made again since, and none stands, it reads again (kBesideTries),
 // then holding the writer's place of the record and the later year's
 // register: a read that ends however busy others are, never one that waits
 // for the year to stand still.
@@ -919,7 +919,7 @@ QString carryYear(
         if (hinted.empty())
             continue;
         carry.kind = kind;
-        // Beside others a few times, each read asking what the notes read
+        // Beside others (kBesideTries), each read asking what the notes read
         // before asked too; then holding them off.
         Asked asked(hinted);
         std::optional<Applied> applied;

@@ -7,7 +7,9 @@
 #include "shell/companies/year_currencies.h"
 #include "shell/companies/year_parties.h"
 #include "shell/settings/settings_files.h"
+#include "store/closes_moved.h"
 #include "store/company_years.h"
+#include "store/file_marks.h"
 #include "store/movement_holders.h"
 #include "store/portfolio_sides.h"
 #include "store/years_let_go.h"
@@ -973,6 +975,20 @@ std::optional<YearLetGo> yearLetGo(const fs::path &companyDir, const QString &ye
         const QString sql = QStringLiteral("SELECT count(*) FROM cartera WHERE Ejercicio = ? AND In_Out = ?");
         out.receivables = countOf(db, sql, {year, QString::fromLatin1(portfolioSides[0].In_Out)});
         out.payables = countOf(db, sql, {year, QString::fromLatin1(portfolioSides[1].In_Out)});
+        // Without its register, what the year before moved since it was
+        // last carried into it reaches no later year: said before it goes.
+        const QString before = store::yearFrom(year, -1);
+        if (text::pathExists(text::resolvePath(*yearDir / "gest.mdb")) || !isListed(companyDir, before))
+            return;
+        const std::vector<store::MovedClose> notes = store::closesMoved(db, QStringLiteral("main"), year);
+        if (std::none_of(notes.begin(), notes.end(), [&](const store::MovedClose &n) { return n.year == before; }))
+            return;
+        try {
+            for (const QString &later : listedYears(companyDir))
+                if (later > year)
+                    out.laterUnknown.push_back(later);
+        } catch (const text::ItemFileError &) {
+        }
     });
     counted("fact.mdb", [&](dao::Database &db) {
         const QString main = QStringLiteral("main");
@@ -1012,6 +1028,13 @@ QString letGoQuestion(const YearLetGo &letGo)
     }
     if (letGo.folderThere)
         lines << strings::str(LetGoFolderStays).arg(text::pathText(letGo.lookedAt));
+    if (!letGo.laterUnknown.empty()) {
+        QStringList later;
+        for (const QString &y : letGo.laterUnknown)
+            later << y;
+        lines << strings::str(LetGoLaterUnknown, later.size())
+                     .arg(store::yearFrom(letGo.year, -1), letGo.year, later.join(QStringLiteral(", ")));
+    }
     lines << QString() << strings::str(LetGoQuestion);
     return lines.join(QLatin1Char('\n'));
 }

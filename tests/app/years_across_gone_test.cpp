@@ -173,6 +173,33 @@ TEST_P(AcrossGoneTest, AYearPutBackByHandChangesNoOtherYear)
     }
 }
 
+// Let go with its register away too, after the first year moved its closes
+// since they were last carried into it: nobody can tell whom that move
+// reaches, and the question says so before anything goes, naming the
+// later years that will not count it. With its register there, it is not
+// said: the move is taken across.
+TEST_P(AcrossGoneTest, ALetGoThatCannotTakeAMoveAcrossSaysSoFirst)
+{
+    if (going() == Going::Deleted)
+        GTEST_SKIP() << "a deletion reads its register";
+    const QString gone = year(1);
+    fs::remove(yearDir(gone) / "tesorer.mdb");
+    std::optional<shell::YearLetGo> asked = shell::yearLetGo(companyDir(), gone);
+    ASSERT_TRUE(asked);
+    EXPECT_TRUE(asked->laterUnknown.empty());
+
+    fs::remove(yearDir(gone) / "gest.mdb");
+    asked = shell::yearLetGo(companyDir(), gone);
+    ASSERT_TRUE(asked);
+    QStringList later;
+    for (int n = 2; n < company().years; ++n)
+        later << year(n);
+    EXPECT_EQ(asked->laterUnknown, std::vector<QString>(later.begin(), later.end()));
+    EXPECT_TRUE(shell::letGoQuestion(*asked).contains(
+        strings::str(shell::LetGoLaterUnknown, later.size()).arg(year(0), gone, later.join(QStringLiteral(", ")))))
+        << shell::letGoQuestion(*asked).toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Companies, AcrossGoneTest,
     ::testing::Combine(::testing::Values(kEuros, kPesetas), ::testing::Values(Going::Deleted, Going::LetGo)),
     [](const ::testing::TestParamInfo<std::tuple<Company, Going>> &i) {
