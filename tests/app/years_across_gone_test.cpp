@@ -178,10 +178,10 @@ TEST_P(AcrossGoneTest, AYearPutBackByHandChangesNoOtherYear)
 // reaches, and the question says so before anything goes, naming the
 // later years that will not count it. With its register there, it is not
 // said: the move is taken across.
-TEST_P(AcrossGoneTest, ALetGoThatCannotTakeAMoveAcrossSaysSoFirst)
+class LetGoAcrossTest : public AcrossGoneTest { };
+
+TEST_P(LetGoAcrossTest, ALetGoThatCannotTakeAMoveAcrossSaysSoFirst)
 {
-    if (going() == Going::Deleted)
-        GTEST_SKIP() << "a deletion reads its register";
     const QString gone = year(1);
     fs::remove(yearDir(gone) / "tesorer.mdb");
     std::optional<shell::YearLetGo> asked = shell::yearLetGo(companyDir(), gone);
@@ -204,6 +204,12 @@ INSTANTIATE_TEST_SUITE_P(Companies, AcrossGoneTest,
     ::testing::Combine(::testing::Values(kEuros, kPesetas), ::testing::Values(Going::Deleted, Going::LetGo)),
     [](const ::testing::TestParamInfo<std::tuple<Company, Going>> &i) {
         return std::string(std::get<0>(i.param).name) + (std::get<1>(i.param) == Going::Deleted ? "Deleted" : "LetGo");
+    });
+
+INSTANTIATE_TEST_SUITE_P(Companies, LetGoAcrossTest,
+    ::testing::Combine(::testing::Values(kEuros, kPesetas), ::testing::Values(Going::LetGo)),
+    [](const ::testing::TestParamInfo<std::tuple<Company, Going>> &i) {
+        return std::string(std::get<0>(i.param).name);
     });
 
 } // namespace
