@@ -60,6 +60,20 @@ protected:
         openListedYear(1);
         ASSERT_EQ(shell::app().year.Exercici, QStringLiteral("2026"));
     }
+    // Two clients of 2025 named alike, no NIF telling them apart, that
+    // another program types in late with the openings they brought:
+    // Núria Peña at 1.000,00 and NURIA PEÑA at 234,56.
+    void namesakesTypedLateInto(const std::filesystem::path &y2025)
+    {
+        for (const auto &[nom, saldo] : {std::pair {"Núria Peña", "1000"}, {"NURIA PEÑA", "234,56"}}) {
+            testsupport::Customer c;
+            c.nom = QString::fromUtf8(nom);
+            c.saldo = Currency::parse(QString::fromUtf8(saldo));
+            testsupport::addCustomer(y2025, c);
+        }
+        dao::Database cartera = dao::Database::open(company.companyFile("cartera.mdb"));
+        store::noteClosesMoved(cartera, QStringLiteral("main"), store::InvoiceSide::Issued, QStringLiteral("2025"));
+    }
 };
 
 // Fault on a real display: the suppliers window of 2026 kept Muñoz at
@@ -213,16 +227,7 @@ TEST_P(RealCurrent, AClientTypedIntoALaterYearIsShownWhatTheYearBeforeClosesHerA
     ASSERT_NO_FATAL_FAILURE(programOn2026(y2025));
     forms::Form &w = openWindow(shell::Obre_Clients, "frmclients");
 
-    for (const auto &[nom, saldo] : {std::pair {"Núria Peña", "1000"}, {"NURIA PEÑA", "234,56"}}) {
-        testsupport::Customer c;
-        c.nom = QString::fromUtf8(nom);
-        c.saldo = Currency::parse(QString::fromUtf8(saldo));
-        testsupport::addCustomer(y2025, c);
-    }
-    {
-        dao::Database cartera = dao::Database::open(company.companyFile("cartera.mdb"));
-        store::noteClosesMoved(cartera, QStringLiteral("main"), store::InvoiceSide::Issued, QStringLiteral("2025"));
-    }
+    ASSERT_NO_FATAL_FAILURE(namesakesTypedLateInto(y2025));
 
     auto *nom = child<QLineEdit>(&w, "txtnom");
     auto *saldo = child<QLineEdit>(&w, "txtsaldo");
@@ -285,16 +290,7 @@ TEST_P(RealCurrent, ACloseTheClerkSaysIsNotHersWaitsForTheClientItIs)
     ASSERT_NO_FATAL_FAILURE(programOn2026(y2025));
     forms::Form &w = openWindow(shell::Obre_Clients, "frmclients");
     const QString first = QStringLiteral("Núria Peña"), second = QStringLiteral("NURIA PEÑA");
-    for (const auto &[nom, saldo] : {std::pair {first, "1000"}, {second, "234,56"}}) {
-        testsupport::Customer c;
-        c.nom = nom;
-        c.saldo = Currency::parse(QString::fromUtf8(saldo));
-        testsupport::addCustomer(y2025, c);
-    }
-    {
-        dao::Database cartera = dao::Database::open(company.companyFile("cartera.mdb"));
-        store::noteClosesMoved(cartera, QStringLiteral("main"), store::InvoiceSide::Issued, QStringLiteral("2025"));
-    }
+    ASSERT_NO_FATAL_FAILURE(namesakesTypedLateInto(y2025));
     auto *nom = child<QLineEdit>(&w, "txtnom");
     auto *saldo = child<QLineEdit>(&w, "txtsaldo");
     auto *shown = child<QLabel>(&w, "lblCierreAnterior");
