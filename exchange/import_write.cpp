@@ -586,7 +586,7 @@ void forgetKnownInYearAfter(const store::YearContext &ctx, const std::map<shell:
 void refuseWhileAYearIsAway(const store::YearContext &ctx)
 {
     shell::YearsAway away(ctx.companyDir);
-    for (const shell::YearEntry &e : shell::readYearList(ctx.companyDir))
+    for (const shell::YearEntry &e : shell::listedEntries(ctx.companyDir))
         if (away(e.year))
             throw YearAway(shell::yearOfEntry(e.year), shell::lookedAtFor(ctx.companyDir, shell::yearOfEntry(e.year)));
 }

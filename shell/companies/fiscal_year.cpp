@@ -303,10 +303,20 @@ bool removeMark(const fs::path &mark, YearStep step, const QString &year)
 
 namespace {
 
+fs::path recordFile(const fs::path &companyDir)
+{
+    return text::resolvePath(companyDir / "cartera.mdb");
+}
+
 // The years the company's list names, and the years of the company's record
 // it lacks (none where it is whole).
+// The company's record could not be read: told at once, never read again.
+struct RecordUnread : text::ItemFileError {
+    using text::ItemFileError::ItemFileError;
+};
+
 struct ListRead {
-    std::vector<QString> years;
+    std::vector<YearEntry> entries; // each year once, as first listed
     std::vector<QString> lacking;
     bool namesNone = false; // no record to read it against, and it names none of the folders there
 };
@@ -359,21 +369,27 @@ std::vector<QString> lackingOf(
     return out;
 }
 
-ListRead checked(const fs::path &companyDir, std::vector<QString> years)
+ListRead checked(const fs::path &companyDir, const std::vector<YearEntry> &entries)
 {
     ListRead out;
+    for (const YearEntry &e : entries)
+        if (const QString year = yearOfEntry(e.year); isYearText(year)
+            && std::none_of(out.entries.begin(), out.entries.end(),
+                [&](const YearEntry &o) { return yearOfEntry(o.year) == year; }))
+            out.entries.push_back(e);
+    const std::vector<QString> years = yearsOf(out.entries);
     std::optional<std::vector<store::RecordedYear>> recorded;
     try {
         recorded = store::companyYears(companyDir);
-    } catch (const dao::Error &) {
-        // Unread (this program may hold it in a step's own transaction), it
-        // tells nothing: the folders do, as where there is none.
+    } catch (const dao::Error &e) {
+        // Held past the wait by another program: no list is checked, and
+        // the step that asked refuses, naming the record.
+        throw RecordUnread(recordFile(companyDir), errorText(e));
     }
     if (recorded)
         out.lacking = lackingOf(companyDir, years, *recorded);
     else
         out.namesNone = !namesAYearInPlace(companyDir, years);
-    out.years = std::move(years);
     return out;
 }
 
@@ -400,7 +416,7 @@ constexpr std::chrono::milliseconds kListReadsApart(25);
 
 } // namespace
 
-std::vector<QString> listedYears(const fs::path &companyDir)
+std::vector<YearEntry> listedEntries(const fs::path &companyDir, const QString &except)
 {
     // The name the program writes; any other spelling is read afresh every time.
     const std::string file = companyDir.native() + "/exercici.LST";
@@ -409,9 +425,11 @@ std::vector<QString> listedYears(const fs::path &companyDir)
         try {
             list = readKept(
                 seenLists(), file,
-                [&](const QByteArray &bytes) { return checked(companyDir, yearsOf(yearListOf(bytes, file))); },
-                [&] { return checked(companyDir, yearsOf(readYearList(companyDir))); },
+                [&](const QByteArray &bytes) { return checked(companyDir, yearListOf(bytes, file)); },
+                [&] { return checked(companyDir, readYearList(companyDir)); },
                 [](const ListRead &r) { return r.lacking.empty() && !r.namesNone; });
+        } catch (const RecordUnread &) {
+            throw;
         } catch (const text::ItemFileError &) {
             // Cut inside an item as another program writes it: read again.
             if (read < kListReads) {
@@ -419,12 +437,19 @@ std::vector<QString> listedYears(const fs::path &companyDir)
                 continue;
             }
             // Still so: what its whole entries lack of the record is told.
-            list = checked(companyDir, yearsOf(wholeEntries(companyDir)));
+            list = checked(companyDir, wholeEntries(companyDir));
+            std::erase(list.lacking, except);
             if (list.namesNone || list.lacking.empty())
                 throw;
         }
+        std::erase(list.lacking, except);
+        // A creation takes the list of a company without a record as it
+        // stands, under the company's lock: a folder it names not is none of
+        // its years, and the creation's own is refused where it is there.
+        if (!except.isEmpty())
+            list.namesNone = false;
         if (list.lacking.empty() && !list.namesNone)
-            return std::move(list.years);
+            return std::move(list.entries);
         // The program writes the list whole; another program that writes it
         // in place may be read in the middle, empty or cut short. Without a
         // record to read it against, a list naming none of the folders there
@@ -443,6 +468,11 @@ std::vector<QString> listedYears(const fs::path &companyDir)
     }
 }
 
+std::vector<QString> listedYears(const fs::path &companyDir)
+{
+    return yearsOf(listedEntries(companyDir));
+}
+
 namespace {
 
 // The list as it stands for a commit's notes, read where the company keeps
@@ -456,8 +486,10 @@ std::optional<std::vector<QString>> listedOrNothing(const fs::path &companyDir)
     }
 }
 
-// A commit notes the closes of the years the list names alone.
-[[maybe_unused]] const bool listing = (store::setYearsListed(&listedOrNothing), true);
+// A commit notes the closes of the years the list names alone; a step of a
+// lower layer decides on the list checked.
+[[maybe_unused]] const bool listing = (store::setYearsListed(&listedOrNothing),
+    setCompanyYearsReader([](const fs::path &companyDir) { return listedEntries(companyDir); }), true);
 
 } // namespace
 
@@ -472,11 +504,6 @@ bool hasSettings(const fs::path &companyDir, const QString &year)
     } catch (const text::ItemFileError &) {
         return false;
     }
-}
-
-fs::path recordFile(const fs::path &companyDir)
-{
-    return text::resolvePath(companyDir / "cartera.mdb");
 }
 
 } // namespace
@@ -606,7 +633,7 @@ ShownYears shownYears(const fs::path &companyDir)
     }
     // As far as it reads: a list cut inside an entry shows what is whole.
     try {
-        out.entries = readYearList(companyDir);
+        out.entries = listedEntries(companyDir);
     } catch (const text::ItemFileError &e) {
         out.entries = wholeEntries(companyDir);
         if (out.unchecked.isEmpty())

@@ -49,10 +49,15 @@ std::vector<QString> yearsOnDisk(const std::filesystem::path &companyDir);
 // read again a few moments apart until it is whole. Throws
 // text::ItemFileError when the list cannot be read, or is still not whole:
 // YearListLacks (%1 the years it lacks) or YearListNamesNoYear, after the
-// list's path, in the interface language.
+// list's path, in the interface language; and, naming cartera.mdb, when the
+// record cannot be read (another program holds it past the wait): no step
+// decides on a list it could not check.
 inline constexpr int YearListNamesNoYear = 1800;
 inline constexpr strings::CountedText YearListLacks {1801, 1802};
 std::vector<QString> listedYears(const std::filesystem::path &companyDir);
+// The same, each year's entry with the currency the list gives it. `except`
+// may be missing from the list: a creation of that year decides on it.
+std::vector<YearEntry> listedEntries(const std::filesystem::path &companyDir, const QString &except = {});
 // Under the company's lock (every change of the list): a list that lacks
 // years the company's record names, still so when read again a few moments
 // apart, is written whole again: a year the record names whose settings file

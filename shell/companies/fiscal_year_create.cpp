@@ -484,7 +484,7 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
         // past the wait) refuses the creation: nothing is made on a list it
         // could not check.
         keepYearList(companyDir, year.year);
-        for (const YearEntry &e : readYearList(companyDir))
+        for (const YearEntry &e : listedEntries(companyDir, year.year))
             listed << yearOfEntry(e.year);
     } catch (const std::exception &e) {
         out.creation.push_back(failure("Alta_Exercici", e));

@@ -664,20 +664,6 @@ bool companyTaken(
     return !markNotOurs(companyDir, year, out);
 }
 
-// Whether the list names the year, read now; a list that cannot be read
-// names it, so that nothing is taken for gone that may not be.
-bool listedNow(const fs::path &companyDir, const QString &year)
-{
-    try {
-        for (const YearEntry &e : readYearList(companyDir))
-            if (yearOfEntry(e.year) == year)
-                return true;
-        return false;
-    } catch (const text::ItemFileError &) {
-        return true;
-    }
-}
-
 // Whether a let-go of the year was cut short: its own mark is beside it.
 bool letGoCut(const fs::path &companyDir, const QString &year)
 {
@@ -789,7 +775,7 @@ std::optional<YearDeletion> finishLetGos(const fs::path &companyDir, const QStri
         const MarkState state = markState(mark, YearStep::LetGo, cut);
         if (state == MarkState::Foreign)
             continue; // the step on that year refuses, naming it
-        if (state == MarkState::Empty || listedNow(companyDir, cut)) {
+        if (state == MarkState::Empty || isListed(companyDir, cut)) {
             try {
                 removeMark(mark, YearStep::LetGo, cut);
             } catch (const fs::filesystem_error &) {
@@ -900,7 +886,7 @@ std::optional<YearDeletion> deletionRefusal(const fs::path &companyDir, const QS
     if (markNotOurs(companyDir, year, out))
         return out;
     // Let go, cut short off the list: what is left of it goes with the next step.
-    if (letGoCut(companyDir, year) && !listedNow(companyDir, year)) {
+    if (letGoCut(companyDir, year) && !isListed(companyDir, year)) {
         out.outcome = YearDeletion::Outcome::Gone;
         return out;
     }
@@ -1062,7 +1048,7 @@ YearDeletion letYearGo(const fs::path &companyDir, const QString &year)
         out.outcome = YearDeletion::Outcome::OpenElsewhere;
         return out;
     }
-    if (!listedNow(companyDir, year)) {
+    if (!isListed(companyDir, year)) {
         out.outcome = YearDeletion::Outcome::Gone;
         return out;
     }

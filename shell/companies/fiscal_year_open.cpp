@@ -281,7 +281,7 @@ void restoreYearSettings(const fs::path &companyDir, const QString &year)
 {
     NewYear restored;
     restored.year = year;
-    for (const YearEntry &e : readYearList(companyDir))
+    for (const YearEntry &e : listedEntries(companyDir))
         if (yearOfEntry(e.year) == year && !e.currency.isEmpty())
             restored.currency = e.currency;
     // The business type is the third item of the first line: a file cut short may still tell it.

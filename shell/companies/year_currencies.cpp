@@ -154,7 +154,7 @@ std::optional<bool> YearCurrencies::read(const QString &year)
     if (const std::optional<bool> whole = settingsCurrency(m_companyDir, year))
         return whole;
     try {
-        for (const YearEntry &e : readYearList(m_companyDir))
+        for (const YearEntry &e : listedEntries(m_companyDir))
             if (e.year == year && !e.currency.isEmpty())
                 return isPesetas(e.currency);
     } catch (const text::ItemFileError &) {

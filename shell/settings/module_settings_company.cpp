@@ -123,7 +123,7 @@ store::Failures treasuryForEveryYear(const std::filesystem::path &companyDir)
         // No year is made or deleted meanwhile.
         dao::FolderLock lock(companyDir);
         const std::vector<const char *> made = store::wholeYearFiles(false);
-        for (const YearEntry &entry : readYearList(companyDir)) {
+        for (const YearEntry &entry : companyYearEntries(companyDir)) {
             const std::filesystem::path yearDir = text::resolvePath(companyDir / entry.year.left(4).toStdString());
             if (text::pathExists(yearDir / "tesorer.mdb")
                 || !std::all_of(made.begin(), made.end(), [&](const char *f) { return text::pathExists(yearDir / f); }))

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <atomic>
 #include <system_error>
 
 using text::pathText;
@@ -234,6 +235,23 @@ std::vector<YearEntry> readYearList(const path &companyDir)
 {
     return readIfPresent<std::vector<YearEntry>>(file(companyDir, QStringLiteral("exercici.LST")), yearListIn)
         .value_or(std::vector<YearEntry> {});
+}
+
+namespace {
+
+std::atomic<CompanyYearsReader> g_companyYears {nullptr};
+
+} // namespace
+
+void setCompanyYearsReader(CompanyYearsReader reader)
+{
+    g_companyYears = reader;
+}
+
+std::vector<YearEntry> companyYearEntries(const path &companyDir)
+{
+    const CompanyYearsReader reader = g_companyYears;
+    return reader ? reader(companyDir) : readYearList(companyDir);
 }
 
 std::vector<YearEntry> yearListOf(const QByteArray &bytes, const path &file)

@@ -77,6 +77,13 @@ struct YearEntry {
     friend bool operator==(const YearEntry &, const YearEntry &) = default;
 };
 std::vector<YearEntry> readYearList(const path &companyDir);
+// The company's years for a step that decides on them: the list read whole
+// and checked against the company's record, by the reader the layer that
+// keeps the record gives; as the list stands where none was given. Throws
+// text::ItemFileError.
+using CompanyYearsReader = std::vector<YearEntry> (*)(const path &companyDir);
+void setCompanyYearsReader(CompanyYearsReader reader);
+std::vector<YearEntry> companyYearEntries(const path &companyDir);
 // The same, of the bytes the list file holds.
 std::vector<YearEntry> yearListOf(const QByteArray &bytes, const path &file);
 // Each change of the list is one read-change-write under the company's lock

@@ -5,6 +5,7 @@
 #include "shell/common/error_text.h"
 #include "shell/companies/fiscal_year.h"
 #include "shell/companies/fiscal_year_create.h"
+#include "shell/settings/module_settings_company.h"
 #include "store/company_years.h"
 #include "store/create.h"
 #include "store/treasury_db.h"
@@ -514,6 +515,46 @@ TEST_F(CreateYear, ACreationThatCannotCheckTheListRefusesAndMakesNothing)
     const shell::CreatedYear made = create("2009");
     ASSERT_TRUE(made.listed) << testsupport::describe(made.creation);
     EXPECT_EQ(listedYears(), (QStringList {QStringLiteral("2008"), QStringLiteral("2009")}));
+}
+
+// No step decides on a list it could not check against the company's
+// record: held past the wait by another program, the record is named, in the
+// user's language, where the list used to be taken as it stood.
+TEST_F(CreateYear, StepsThatCannotReadTheRecordRefuseNamingIt)
+{
+    ASSERT_TRUE(create("2008").listed);
+    setUpTreasury("2008");
+    ASSERT_TRUE(create("2009").listed);
+    const auto toldBy = [](const auto &step) {
+        try {
+            step();
+            return QString();
+        } catch (const std::exception &e) {
+            return shell::errorText(e);
+        }
+    };
+    const std::pair<const char *, std::function<QString()>> steps[] = {
+        {"listedYears", [&] { return toldBy([&] { shell::listedYears(companyDir); }); }},
+        {"treasuryForEveryYear", [&] { return shell::failuresText(shell::treasuryForEveryYear(companyDir)); }},
+        {"shownYears", [&] { return shell::shownYears(companyDir).told().join(u'\n'); }},
+    };
+    const int wait = dao::busyTimeout();
+    for (const char *language : {"esp", "cat"}) {
+        strings::interfaceSettings() = {QLatin1String(language), std::string_view(language) == "cat" ? 10000 : 20000};
+        dao::Database other = dao::Database::open(companyDir / "cartera.mdb");
+        other.execute(QStringLiteral("BEGIN EXCLUSIVE"));
+        other.execute(QStringLiteral("UPDATE ejercicios_empresa SET Moneda = Moneda"));
+        dao::setBusyTimeout(20);
+        for (const auto &[name, step] : steps) {
+            SCOPED_TRACE(std::string(language) + " " + name);
+            const QString told = step();
+            EXPECT_TRUE(told.contains(QStringLiteral("cartera.mdb"))) << told.toStdString();
+        }
+        dao::setBusyTimeout(wait);
+        other.execute(QStringLiteral("ROLLBACK"));
+    }
+    strings::resetInterfaceSettings();
+    EXPECT_EQ(shell::listedYears(companyDir), (std::vector<QString> {QStringLiteral("2008"), QStringLiteral("2009")}));
 }
 
 // A creation cut after it listed its year and before it noted it in the
