@@ -1054,16 +1054,18 @@ QString unplacedNotice(const store::YearContext &year, PartyKind kind)
 
 namespace {
 
-// The year after `gone`, listed, takes its openings as carried from `from`,
-// the year before `gone`, in one transaction over the company's record and
-// its register: what it was carried from `gone` goes, and what `gone` was
-// carried from `from`, as kept when it went, stands in its place, each
-// party of `gone` it went to as the party of the year after that one is
-// (its carried rows, else its record; else found again). The openings stay
-// as they are: `gone`'s own work is in them, carried.
-void bridgeGone(const fs::path &companyDir, const fs::path &cartera, const QString &from, const QString &gone)
+// `to`, the company's year after the years gone since `from` (`gone` the
+// first of them), takes its openings as carried from `from`, in one
+// transaction over the company's record and its register: what it was
+// carried from the last year gone goes, and what `gone` was carried from
+// `from`, as kept when they went, stands in its place, each party of the
+// last year gone it went to as the party of `to` that one is (its carried
+// rows, else its record; else found again). The openings stay as they are:
+// the gone years' own work is in them, carried.
+void bridgeGone(
+    const fs::path &companyDir, const fs::path &cartera, const QString &from, const QString &gone, const QString &to)
 {
-    const QString to = nextYear(gone);
+    const QString last = store::yearFrom(to, -1);
     const fs::path toGest = text::resolvePath(lookedAtFor(companyDir, to) / "gest.mdb");
     const QString main = QStringLiteral("main"), gest = QStringLiteral("llevado");
     dao::Database db = dao::Database::open(cartera);
@@ -1077,14 +1079,14 @@ void bridgeGone(const fs::path &companyDir, const fs::path &cartera, const QStri
     for (const PartyKind kind : kKinds) {
         const InvoiceSide side = sideOf(kind);
         const std::vector<store::GoneCarried> kept = store::goneCarried(db, main, side, gone);
-        if (kept.empty() || kept.front().rowYear != from || !takesCarriesFrom(db, gest, kind, gone))
+        if (kept.empty() || kept.front().rowYear != from || !takesCarriesFrom(db, gest, kind, last))
             continue;
         const CarryRows then = readCarried(db, gest, kind);
-        const store::PartiesKnown known = store::partiesKnown(db, gest, side, gone);
+        const store::PartiesKnown known = store::partiesKnown(db, gest, side, last);
         const auto partyAfter = [&](qint64 party) {
             if (party <= 0)
                 return party;
-            if (const auto it = then.find({yearKept(gone), party}); it != then.end())
+            if (const auto it = then.find({yearKept(last), party}); it != then.end())
                 return it->second.destino;
             if (const auto it = known.decided.find(party); it != known.decided.end() && it->second > 0)
                 return it->second;
@@ -1113,14 +1115,17 @@ void bridgeGone(const fs::path &companyDir, const fs::path &cartera, const QStri
 }
 
 // The year the closes of `from` carry into where the year after it is not
-// the company's: the year after that, where it took its openings as carried
-// from the one gone and what that one was carried was kept when it went
-// (taken across first, bridgeGone()), or where it was taken across already.
-// None for a year after upTo, or where nothing says so.
+// the company's: the company's next year after it, where it took its
+// openings as carried from the last one gone and what the first one gone
+// was carried was kept (taken across first, bridgeGone()), or where it was
+// taken across already. None for a year after upTo, or where nothing says so.
 std::optional<QString> acrossGone(YearsInPlace &look, const fs::path &cartera, const QString &from, const QString &upTo)
 {
-    const QString gone = nextYear(from), to = nextYear(gone);
-    if (to > upTo || !look.has(to))
+    const QString gone = nextYear(from);
+    QString to = nextYear(gone);
+    while (to <= upTo && !look.has(to))
+        to = nextYear(to);
+    if (to > upTo)
         return std::nullopt;
     if (!look(to))
         throw CarryBlocked(to, lookedAtFor(look.companyDir(), to), true);
@@ -1132,7 +1137,7 @@ std::optional<QString> acrossGone(YearsInPlace &look, const fs::path &cartera, c
     }
     if (kept) {
         try {
-            bridgeGone(look.companyDir(), cartera, from, gone);
+            bridgeGone(look.companyDir(), cartera, from, gone, to);
         } catch (const dao::Error &e) {
             throw CarryBlocked(to, lookedAtFor(look.companyDir(), to), e);
         }
@@ -1149,32 +1154,104 @@ std::optional<QString> acrossGone(YearsInPlace &look, const fs::path &cartera, c
 GoneKept keptAtGoing(dao::Database &db, const QString &schema, const fs::path &companyDir, const QString &year)
 {
     GoneKept out;
-    const QString before = store::yearFrom(year, -1), after = nextYear(year);
     YearsInPlace look(companyDir);
-    if (!look.isListed(before) || !look.isListed(after))
+    const std::optional<std::vector<QString>> &listed = look.listed();
+    if (!listed)
         return out;
+    for (const QString &y : *listed) {
+        if (y < year && (out.before.isEmpty() || y > out.before))
+            out.before = y;
+        if (y > year && (out.after.isEmpty() || y < out.after))
+            out.after = y;
+    }
+    if (out.before.isEmpty() || out.after.isEmpty())
+        return out;
+    const QString prior = store::yearFrom(year, -1);
     YearCurrencies currencies(companyDir);
+    out.toAfter = currencies.conversion(year, out.after);
     for (const PartyKind kind : kKinds) {
         const CarryRows rows = readCarried(db, schema, kind);
-        if (!rows.count(markerOf(before)))
+        // Carried from the company's year before, or from a year gone in
+        // between whose own carry is kept (taken through it by keepGone()).
+        const QString from = rows.count(markerOf(out.before))    ? out.before
+            : prior != out.before && rows.count(markerOf(prior)) ? prior
+                                                                 : QString();
+        if (from.isEmpty())
             continue;
-        std::vector<store::GoneCarried> &kept = out[sideOf(kind)];
-        kept.push_back({before, 0, {}, 0, {}, 0});
+        std::vector<store::GoneCarried> &kept = out.rows[sideOf(kind)];
+        kept.push_back({from, 0, {}, 0, {}, 0});
         for (const auto &[key, row] : rows)
             if (key.second != 0)
                 kept.push_back({key.first, key.second, row.cierre, row.destino,
-                    currencies.between(row.llevado, year, after), row.motivo});
+                    currencies.between(row.llevado, year, out.after), row.motivo});
     }
     return out;
 }
+
+namespace {
+
+// The rows of `first`, whose parties went to parties of `mid`, taken on
+// through `second`'s rows of `mid`: each goes where its party of `mid` went
+// (found again where that one went nowhere kept), Llevado as `convert` says.
+std::vector<store::GoneCarried> through(const std::vector<store::GoneCarried> &first,
+    const std::vector<store::GoneCarried> &second, const QString &mid, const std::function<Currency(Currency)> &convert)
+{
+    std::map<qint64, qint64> onward;
+    for (const store::GoneCarried &r : second)
+        if (r.rowYear == yearKept(mid) && r.number != 0)
+            onward[r.number] = r.destino;
+    std::vector<store::GoneCarried> out;
+    for (store::GoneCarried r : first) {
+        if (r.number != 0) {
+            if (r.destino > 0) {
+                const auto it = onward.find(r.destino);
+                r.destino = it != onward.end() ? it->second : kRebase;
+            }
+            r.llevado = convert(r.llevado);
+        }
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+} // namespace
 
 void keepGone(dao::Database &db, const QString &schema, const QString &year, const GoneKept &kept)
 {
     if (!store::closesMovedKept(db, schema))
         return;
     store::dropGoneCarried(db, schema, year);
-    for (const auto &[side, rows] : kept)
-        store::keepGoneCarried(db, schema, side, year, rows);
+    if (kept.rows.empty())
+        return;
+    const QString prior = store::yearFrom(year, -1), next = nextYear(year), under = nextYear(kept.before);
+    // Converted as read before the transaction: no file is read within it.
+    const auto toAfter = [&](Currency c) { return kept.toAfter ? fromOtherCurrency(c, *kept.toAfter) : c; };
+    const auto same = [](Currency c) { return c; };
+    std::map<store::InvoiceSide, std::vector<store::GoneCarried>> chains;
+    for (const auto &[side, rows] : kept.rows) {
+        std::vector<store::GoneCarried> chain = rows;
+        // Carried from the year gone before it: what that one was carried
+        // from the company's year before, kept, is taken on through it.
+        if (chain.front().rowYear == prior && prior != kept.before) {
+            const std::vector<store::GoneCarried> earlier = store::goneCarried(db, schema, side, under);
+            if (earlier.empty() || earlier.front().rowYear != kept.before)
+                continue;
+            chain = through(earlier, chain, prior, toAfter);
+        }
+        // Years gone after it whose carry from it is kept: taken through them.
+        if (next != kept.after) {
+            const std::vector<store::GoneCarried> later = store::goneCarried(db, schema, side, next);
+            if (later.empty() || later.front().rowYear != year)
+                continue;
+            chain = through(chain, later, year, same);
+        }
+        chains[side] = std::move(chain);
+    }
+    if (next != kept.after)
+        store::dropGoneCarried(db, schema, next);
+    store::dropGoneCarried(db, schema, under);
+    for (const auto &[side, rows] : chains)
+        store::keepGoneCarried(db, schema, side, under, rows);
 }
 
 QStringList carryClosesUpTo(const fs::path &companyDir, const QString &upTo)
@@ -1291,14 +1368,21 @@ CarriedInto carryIntoNewYear(const fs::path &companyDir, const QString &from, co
 
 std::vector<QString> establishCarries(const fs::path &companyDir, const std::optional<QString> &from)
 {
-    // A year made again in its gap: what was kept of the one gone is no word on it.
+    YearsInPlace look(companyDir);
+    // A year made again in a gap: what was kept of the years gone there,
+    // under the first of them, is no word on it.
     if (const fs::path cartera = text::resolvePath(companyDir / "cartera.mdb"); from && text::pathExists(cartera)) {
+        QString before;
+        for (const QString &y : look.listed().value_or(std::vector<QString> {}))
+            if (y < *from && y > before)
+                before = y;
         dao::Database db = dao::Database::open(cartera);
         dao::Transaction t(db);
         store::dropGoneCarried(db, QStringLiteral("main"), *from);
+        if (!before.isEmpty())
+            store::dropGoneCarried(db, QStringLiteral("main"), nextYear(before));
         t.commit();
     }
-    YearsInPlace look(companyDir);
     const std::vector<QString> years
         = from ? std::vector<QString> {*from} : look.listed().value_or(std::vector<QString> {});
     std::vector<QString> left;

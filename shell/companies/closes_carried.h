@@ -109,19 +109,28 @@ CarriedInto carryIntoNewYear(const std::filesystem::path &companyDir, const QStr
     bool toWholeUnits, const std::filesystem::path &toDir, PartyKind kind);
 
 // What a year about to go (deleted, or let go with its register there) was
-// carried from the year before it, as its register (schema, as db names it)
-// keeps it, Llevado in the currency of the year after it, by side: kept with
-// its going (keepGone()) where both those years are listed and it took its
-// openings as carried from the year before; empty else. Once it is gone, a
-// change of the year before's closes reaches the year after by what it moved
-// since (carryClosesUpTo()); what the gone year did itself stays carried.
-// Read while the year's files are held, and its settings file still there.
-// Throws dao::Error.
-using GoneKept = std::map<store::InvoiceSide, std::vector<store::GoneCarried>>;
+// carried from the company's year before it (the year before, or the last
+// year of the company's before the years gone since), as its register
+// (schema, as db names it) keeps it, Llevado in the currency of the
+// company's year after it, by side: kept with its going (keepGone()) where
+// it has years on both sides and took its openings as carried from the one
+// before (or from a year gone in between, whose carry is kept); empty else.
+// Once it is gone, a change of the year before's closes reaches the year
+// after by what it moved since (carryClosesUpTo()); what the gone years did
+// themselves stays carried. Read while the year's files are held, and its
+// settings file still there. Throws dao::Error.
+struct GoneKept {
+    QString before, after; // the company's years either side
+    std::optional<bool> toAfter; // how the year's amounts convert into after's (YearCurrencies::conversion())
+    std::map<store::InvoiceSide, std::vector<store::GoneCarried>> rows;
+};
 GoneKept keptAtGoing(
     dao::Database &db, const QString &schema, const std::filesystem::path &companyDir, const QString &year);
 // Writes it in the company's cartera.mdb (schema, as db names it), in the
-// going's own transaction, in place of anything kept of the year before.
+// going's own transaction, in place of anything kept of the year before:
+// under the first year gone after `before`, taken through what the years
+// gone on either side kept, so that one carry reaches the year after them
+// all.
 void keepGone(dao::Database &db, const QString &schema, const QString &year, const GoneKept &kept);
 
 // A year that has a later year, but whose openings that year never took as

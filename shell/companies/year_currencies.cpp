@@ -153,8 +153,10 @@ std::optional<bool> YearCurrencies::read(const QString &year)
         return std::nullopt;
     if (const std::optional<bool> whole = settingsCurrency(m_companyDir, year))
         return whole;
+    // The entry as the list stands: a currency, not which years the company
+    // has (a list read short names fewer, never another currency).
     try {
-        for (const YearEntry &e : listedEntries(m_companyDir))
+        for (const YearEntry &e : readYearList(m_companyDir))
             if (e.year == year && !e.currency.isEmpty())
                 return isPesetas(e.currency);
     } catch (const text::ItemFileError &) {

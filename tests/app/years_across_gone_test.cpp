@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 
 namespace {
@@ -32,6 +33,12 @@ const Company kEuros {
     "Euros", QStringLiteral("2019"), 4, QStringLiteral("Euros"), QStringLiteral("esp"), QStringLiteral("2000")};
 const Company kPesetas {"PesetasInCatalan", QStringLiteral("2001"), 3, QStringLiteral("Ptes."), QStringLiteral("cat"),
     QStringLiteral("2001")};
+
+// Longer, for two years gone in a row with years after them.
+const Company kEurosFive {
+    "Euros", QStringLiteral("2019"), 5, QStringLiteral("Euros"), QStringLiteral("esp"), QStringLiteral("2000")};
+const Company kPesetasFour {"PesetasInCatalan", QStringLiteral("2001"), 4, QStringLiteral("Ptes."),
+    QStringLiteral("cat"), QStringLiteral("2001")};
 
 void PrintTo(const Company &c, std::ostream *os)
 {
@@ -89,9 +96,11 @@ protected:
         clerk.add(year(0), true, b, first(11));
     }
 
-    void letTheSecondYearGo() const
+    void letTheSecondYearGo() const { letGo(1); }
+
+    void letGo(int n) const
     {
-        const QString gone = year(1);
+        const QString gone = year(n);
         if (going() == Going::Deleted) {
             ASSERT_EQ(shell::deleteFiscalYear(companyDir(), gone).outcome, YearDeletion::Outcome::Deleted);
             return;
@@ -107,7 +116,10 @@ protected:
     void expectLaterYearsAsTheClerkSays(const char *step) const
     {
         SCOPED_TRACE(step);
+        const std::vector<QString> listed = shell::listedYears(companyDir());
         for (int n = 2; n < company().years; ++n) {
+            if (std::find(listed.begin(), listed.end(), year(n)) == listed.end())
+                continue;
             SCOPED_TRACE(year(n).toStdString());
             for (const bool clients : {true, false}) {
                 const Ledger opened = ledger(year(n), clients);
@@ -199,6 +211,65 @@ TEST_P(LetGoAcrossTest, ALetGoThatCannotTakeAMoveAcrossSaysSoFirst)
         strings::str(shell::LetGoLaterUnknown, later.size()).arg(year(0), gone, later.join(QStringLiteral(", ")))))
         << shell::letGoQuestion(*asked).toStdString();
 }
+
+// The second and third years both go, in either order, or with a carry
+// taken across the first before the second goes: what is typed into the
+// first year still reaches every later year, through both.
+class TwoGoneTest : public AcrossGoneTest {
+protected:
+    // A year goes with its own work carried: the last year read first.
+    void goCarried(int n) const
+    {
+        ledger(last(), true);
+        letGo(n);
+    }
+
+    void typeLate(const char *step)
+    {
+        typeOpening(year(0), a, first(25));
+        clerk.add(year(0), true, a, first(25));
+        sale(year(0), b, jose, first(41));
+        clerk.add(year(0), true, b, first(41));
+        purchase(year(0), s, first(15));
+        clerk.add(year(0), false, s, -first(15));
+        expectLaterYearsAsTheClerkSays(step);
+        settle(year(0), Side::Receivables, year(0), a1, first(300));
+        clerk.add(year(0), true, a, -first(300));
+        expectLaterYearsAsTheClerkSays(step);
+    }
+};
+
+TEST_P(TwoGoneTest, TheEarlierGoneFirst)
+{
+    goCarried(1);
+    goCarried(2);
+    expectLaterYearsAsTheClerkSays("both gone");
+    typeLate("work typed late");
+    EXPECT_EQ(count(testCompany.companyFile("cartera.mdb"), QStringLiteral("SELECT count(*) FROM saldos_de_idos")), 0);
+}
+
+TEST_P(TwoGoneTest, TheLaterGoneFirst)
+{
+    goCarried(2);
+    goCarried(1);
+    expectLaterYearsAsTheClerkSays("both gone");
+    typeLate("work typed late");
+}
+
+TEST_P(TwoGoneTest, ACarryTakenAcrossTheFirstBeforeTheSecondGoes)
+{
+    goCarried(1);
+    typeLate("across the first");
+    goCarried(2);
+    expectLaterYearsAsTheClerkSays("both gone");
+    typeLate("across both");
+}
+
+INSTANTIATE_TEST_SUITE_P(Companies, TwoGoneTest,
+    ::testing::Combine(::testing::Values(kEurosFive, kPesetasFour), ::testing::Values(Going::Deleted, Going::LetGo)),
+    [](const ::testing::TestParamInfo<std::tuple<Company, Going>> &i) {
+        return std::string(std::get<0>(i.param).name) + (std::get<1>(i.param) == Going::Deleted ? "Deleted" : "LetGo");
+    });
 
 INSTANTIATE_TEST_SUITE_P(Companies, AcrossGoneTest,
     ::testing::Combine(::testing::Values(kEuros, kPesetas), ::testing::Values(Going::Deleted, Going::LetGo)),
