@@ -138,6 +138,37 @@ std::vector<GoneCarried> goneCarried(dao::Database &db, const QString &schema, I
     return out;
 }
 
+void keepMoveUnknown(dao::Database &db, const QString &schema, const MoveUnknown &move)
+{
+    const QString table = tableIn(schema, kMovesUnknownTable);
+    db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (Ido TEXT NOT NULL PRIMARY KEY, Antes TEXT NOT NULL, "
+                              "Despues TEXT NOT NULL, Saldos TEXT NOT NULL)")
+                   .arg(table));
+    db.execute(QStringLiteral("INSERT OR REPLACE INTO %1 (Ido, Antes, Despues, Saldos) VALUES (?, ?, ?, ?)").arg(table),
+        {move.gone, move.before, move.after, move.openings});
+}
+
+std::vector<MoveUnknown> movesUnknown(dao::Database &db, const QString &schema, const QString &upTo)
+{
+    std::vector<MoveUnknown> out;
+    if (!db.tableExists(kMovesUnknownTable.toString(), schema))
+        return out;
+    dao::Statement st = db.prepare(
+        QStringLiteral("SELECT Ido, Antes, Despues, Saldos FROM %1 WHERE Despues <= ? ORDER BY Despues, Ido")
+            .arg(tableIn(schema, kMovesUnknownTable)));
+    st.bind({upTo});
+    while (st.next())
+        out.push_back(
+            {st.column(0).toString(), st.column(1).toString(), st.column(2).toString(), st.column(3).toString()});
+    return out;
+}
+
+void dropMoveUnknown(dao::Database &db, const QString &schema, const QString &gone)
+{
+    if (db.tableExists(kMovesUnknownTable.toString(), schema))
+        db.execute(QStringLiteral("DELETE FROM %1 WHERE Ido = ?").arg(tableIn(schema, kMovesUnknownTable)), {gone});
+}
+
 void dropGoneCarried(dao::Database &db, const QString &schema, const QString &gone)
 {
     if (db.tableExists(kGoneCarriedTable.toString(), schema))

@@ -116,6 +116,23 @@ std::vector<GoneCarried> goneCarried(dao::Database &db, const QString &schema, I
 // They were taken into the year after (or the year gone is the company's again).
 void dropGoneCarried(dao::Database &db, const QString &schema, const QString &gone);
 
+// A year let go with its register away after the year before it moved its
+// closes since they were last carried into it: whom that move reaches
+// cannot be told, and the year after it does not count it. Kept in
+// cartera.mdb until the clerk corrects the openings of that year (Ido, the
+// year gone; Antes, the year before; Despues, the company's year after it;
+// Saldos, what its openings were then, as openings digest them).
+inline constexpr QStringView kMovesUnknownTable = u"movidos_sin_llevar";
+struct MoveUnknown {
+    QString gone, before, after, openings;
+    friend bool operator==(const MoveUnknown &, const MoveUnknown &) = default;
+};
+// Keeps it in place of any kept of the same year gone; makes the table where missing.
+void keepMoveUnknown(dao::Database &db, const QString &schema, const MoveUnknown &move);
+// Those kept whose year after is upTo or earlier, earliest first.
+std::vector<MoveUnknown> movesUnknown(dao::Database &db, const QString &schema, const QString &upTo);
+void dropMoveUnknown(dao::Database &db, const QString &schema, const QString &gone);
+
 struct MovedClose {
     InvoiceSide side = InvoiceSide::Issued;
     QString year;

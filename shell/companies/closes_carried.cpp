@@ -12,6 +12,7 @@
 #include "store/kept_files.h"
 #include "store/parties_known.h"
 #include "store/portfolio_sides.h"
+#include "store/rows_digest.h"
 
 #include <algorithm>
 #include <functional>
@@ -1128,7 +1129,7 @@ std::optional<QString> acrossGone(YearsInPlace &look, const fs::path &cartera, c
     if (to > upTo)
         return std::nullopt;
     if (!look(to))
-        throw CarryBlocked(to, lookedAtFor(look.companyDir(), to), true);
+        throw CarryBlocked::away(look.companyDir(), to);
     bool kept = false;
     {
         dao::Database db = dao::Database::open(cartera, dao::OpenMode::ReadOnly);
@@ -1216,11 +1217,58 @@ std::vector<store::GoneCarried> through(const std::vector<store::GoneCarried> &f
 
 } // namespace
 
+namespace {
+
+// The openings of the year's clients and suppliers, as one digest: another
+// digest, another opening typed since.
+QString openingsDigest(const fs::path &companyDir, const QString &year)
+{
+    dao::Database db
+        = dao::Database::open(text::resolvePath(lookedAtFor(companyDir, year) / "gest.mdb"), dao::OpenMode::ReadOnly);
+    const QString main = QStringLiteral("main");
+    store::RowsDigest digest;
+    dao::ReadTransaction read(db);
+    for (const PartyKind kind : kKinds) {
+        const QString table = registerTable(kind);
+        digest.label(table);
+        if (db.tableExists(table) && store::registerKeepsBalance(db, main, table))
+            digest.add(db,
+                QStringLiteral("SELECT %1, coalesce(saldo, 0) FROM %2 ORDER BY %1")
+                    .arg(registerKey(kind), dao::sqlName(table)));
+    }
+    return QString::fromLatin1(digest.result().toHex());
+}
+
+} // namespace
+
+GoneKept awayAtGoing(const fs::path &companyDir, const QString &year)
+{
+    GoneKept out;
+    YearsInPlace look(companyDir);
+    const QString before = store::yearFrom(year, -1);
+    if (!look.listed() || !look.isListed(before))
+        return out;
+    out.before = before;
+    for (const QString &y : *look.listed())
+        if (y > year && (out.after.isEmpty() || y < out.after))
+            out.after = y;
+    if (out.after.isEmpty() || !look(out.after))
+        return out;
+    out.unknown = store::MoveUnknown {year, before, out.after, openingsDigest(companyDir, out.after)};
+    return out;
+}
+
 void keepGone(dao::Database &db, const QString &schema, const QString &year, const GoneKept &kept)
 {
     if (!store::closesMovedKept(db, schema))
         return;
     store::dropGoneCarried(db, schema, year);
+    store::dropMoveUnknown(db, schema, year);
+    if (kept.unknown) {
+        const std::vector<store::MovedClose> notes = store::closesMoved(db, schema, year);
+        if (std::any_of(notes.begin(), notes.end(), [&](const auto &n) { return n.year == kept.unknown->before; }))
+            store::keepMoveUnknown(db, schema, *kept.unknown);
+    }
     if (kept.rows.empty())
         return;
     const QString prior = store::yearFrom(year, -1), next = nextYear(year), under = nextYear(kept.before);
@@ -1262,6 +1310,7 @@ QStringList carryClosesUpTo(const fs::path &companyDir, const QString &upTo)
         return told;
     std::optional<QString> first;
     bool pending = false;
+    std::vector<store::MoveUnknown> unknown;
     {
         dao::Database db = dao::Database::open(cartera, dao::OpenMode::ReadOnly);
         const std::vector<store::MovedClose> notes = store::closesMoved(db, QStringLiteral("main"), upTo);
@@ -1269,9 +1318,32 @@ QStringList carryClosesUpTo(const fs::path &companyDir, const QString &upTo)
             first = notes.front().year;
         pending = std::any_of(
             notes.begin(), notes.end(), [](const store::MovedClose &n) { return n.party == store::kPartsToTake; });
+        unknown = store::movesUnknown(db, QStringLiteral("main"), upTo);
     }
-    if (!first)
+    // A move a let-go could not take across: told at every read until the
+    // clerk corrects an opening of the year after the one gone.
+    const auto tellUnknown = [&] {
+        for (const store::MoveUnknown &move : unknown) {
+            std::optional<QString> now;
+            try {
+                now = openingsDigest(companyDir, move.after);
+            } catch (const dao::Error &) {
+                // Unread, it is not known corrected: told still.
+            }
+            if (!now || *now == move.openings) {
+                told << strings::str(OpeningsLackMoveUnknown).arg(move.before, move.gone, move.after);
+                continue;
+            }
+            dao::Database db = dao::Database::open(cartera);
+            dao::Transaction t(db);
+            store::dropMoveUnknown(db, QStringLiteral("main"), move.gone);
+            t.commit();
+        }
+    };
+    if (!first) {
+        tellUnknown();
         return told;
+    }
     // Years back after the company's first reckoning take their openings as
     // carried first, latest first, as an opening takes them.
     if (pending)
@@ -1297,7 +1369,7 @@ QStringList carryClosesUpTo(const fs::path &companyDir, const QString &upTo)
                 break;
             for (const QString &year : {from, *to})
                 if (!look(year))
-                    throw CarryBlocked(year, lookedAtFor(companyDir, year), true);
+                    throw CarryBlocked::away(companyDir, year);
             std::vector<store::MovedClose> notes;
             {
                 dao::Database db = dao::Database::open(cartera, dao::OpenMode::ReadOnly);
@@ -1323,6 +1395,7 @@ QStringList carryClosesUpTo(const fs::path &companyDir, const QString &upTo)
             look = YearsInPlace(companyDir);
         }
     }
+    tellUnknown();
     return told;
 }
 

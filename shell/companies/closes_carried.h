@@ -122,10 +122,22 @@ CarriedInto carryIntoNewYear(const std::filesystem::path &companyDir, const QStr
 struct GoneKept {
     QString before, after; // the company's years either side
     std::optional<bool> toAfter; // how the year's amounts convert into after's (YearCurrencies::conversion())
+    // Let go with its register away: what the year before moved since its
+    // last carry into it, kept by keepGone() where there is such a move.
+    std::optional<store::MoveUnknown> unknown;
     std::map<store::InvoiceSide, std::vector<store::GoneCarried>> rows;
 };
 GoneKept keptAtGoing(
     dao::Database &db, const QString &schema, const std::filesystem::path &companyDir, const QString &year);
+// The same for a year let go with its register away: nothing it was carried
+// can be read, and a move of the year before since its last carry into it is
+// kept (GoneKept::unknown) with what the openings of the year after are now,
+// so that every read of them tells it until the clerk corrects them
+// (carryClosesUpTo()). Throws dao::Error.
+GoneKept awayAtGoing(const std::filesystem::path &companyDir, const QString &year);
+// What a read of the openings tells of such a move: %1 the year before, %2
+// the year gone, %3 the year after.
+inline constexpr int OpeningsLackMoveUnknown = 1811;
 // Writes it in the company's cartera.mdb (schema, as db names it), in the
 // going's own transaction, in place of anything kept of the year before:
 // under the first year gone after `before`, taken through what the years

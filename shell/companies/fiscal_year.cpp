@@ -535,6 +535,17 @@ std::vector<QString> completeYearList(const fs::path &companyDir, const QString 
         t.commit();
         forgetSeenLists();
     };
+    // A creation cut after it listed its year leaves its mark beside a year
+    // made whole: the year is the company's, and the mark goes, so that it
+    // never says a creation was cut short of a folder put back by hand.
+    const auto dropPlacedMarks = [&](const std::vector<YearEntry> &entries) {
+        for (const YearEntry &e : entries)
+            if (const QString year = yearOfEntry(e.year); isYearText(year) && year != except
+                && markState(creationMark(companyDir, year), YearStep::Placing, year) == MarkState::Ours)
+                if (const std::optional<fs::path> folder = yearFolder(companyDir, year);
+                    folder && yearState(*folder) == YearState::Whole)
+                    removeMark(creationMark(companyDir, year), YearStep::Placing, year);
+    };
     for (int read = 1;; ++read) {
         std::vector<YearEntry> entries;
         bool rewrite = false; // what it holds is not all the list says
@@ -555,6 +566,7 @@ std::vector<QString> completeYearList(const fs::path &companyDir, const QString 
             if (rewrite)
                 writeYearList(companyDir, entries);
             noteListed(entries);
+            dropPlacedMarks(entries);
             return {};
         }
         if (read < kListReads) {
@@ -593,6 +605,7 @@ std::vector<QString> completeYearList(const fs::path &companyDir, const QString 
             t.commit();
         }
         noteListed(entries);
+        dropPlacedMarks(entries);
         return back;
     }
 }

@@ -1075,6 +1075,14 @@ YearDeletion letYearGo(const fs::path &companyDir, const QString &year)
         } catch (const dao::Error &) {
             // Unread: the years after it stay where they are, as with its files away.
         }
+    } else {
+        // Away: a move of the year before since its last carry into it is
+        // kept, to be told at every read of the openings after it.
+        try {
+            kept = awayAtGoing(companyDir, year);
+        } catch (const dao::Error &) {
+            // The year after unread: nothing to compare a correction with.
+        }
     }
     // Its mark first, then off the list: a kill before that leaves the year
     // as it was, after it a year gone, whose settings file and rows the next

@@ -122,7 +122,7 @@ std::set<Invoice> collectedElsewhere(
         if (std::find(listed.begin(), listed.end(), holder) == listed.end())
             continue;
         if (!look(holder))
-            throw CarryBlocked(holder, lookedAtFor(year.companyDir, holder), true);
+            throw CarryBlocked::away(year.companyDir, holder);
         const std::filesystem::path file = text::resolvePath(year.companyDir / holder.toStdString() / "tesorer.mdb");
         try {
             dao::Database db = dao::Database::open(file, dao::OpenMode::ReadOnly);
@@ -175,7 +175,8 @@ QString partyList(const std::set<qint64> &only)
 } // namespace
 
 CarryBlocked::CarryBlocked(const QString &year, const std::filesystem::path &lookedAt, bool away, const QString &detail)
-    : SaveRefused(away ? strings::str(YearAwayForStep).arg(year, text::pathText(lookedAt))
+    // Away, detail is the refusal in full where the folder is not what is missing.
+    : SaveRefused(away ? (detail.isEmpty() ? strings::str(YearAwayForStep).arg(year, text::pathText(lookedAt)) : detail)
                        : strings::str(CarryUnreadRegister).arg(year, text::pathText(lookedAt), detail))
     , m_year(year)
     , m_lookedAt(lookedAt)
@@ -207,10 +208,22 @@ CarryBlocked::CarryBlocked(const text::ItemFileError &list)
 {
 }
 
+CarryBlocked CarryBlocked::away(const std::filesystem::path &companyDir, const QString &year)
+{
+    const std::filesystem::path lookedAt = lookedAtFor(companyDir, year);
+    if (absenceOf(companyDir, year) != YearAbsence::DeletionCutShort)
+        return CarryBlocked(year, lookedAt, true);
+    CarryBlocked out(year, lookedAt, true, strings::str(CarryDeletionCut).arg(year));
+    out.m_deletionCut = true;
+    return out;
+}
+
 QString CarryBlocked::lagText() const
 {
     if (m_list)
         return strings::str(OpeningsMayLagList).arg(m_detail);
+    if (m_deletionCut)
+        return strings::str(OpeningsMayLagDeletionCut).arg(m_year);
     if (m_away)
         return strings::str(OpeningsMayLagAway).arg(m_year, text::pathText(m_lookedAt));
     if (m_cause == dao::Cause::InUse)

@@ -110,6 +110,10 @@ inline constexpr int OpeningsMayLagHeld = 1581;
 // The openings' word where the company's year list is no answer: %1 what
 // the list's reading said.
 inline constexpr int OpeningsMayLagList = 1803;
+// A carry's refusal and the openings' word where a year's deletion was cut
+// short: %1 the year.
+inline constexpr int CarryDeletionCut = 1809;
+inline constexpr int OpeningsMayLagDeletionCut = 1810;
 
 // A close, or a carry of closes, that cannot read a year it needs: a listed
 // year away, or a file of one that cannot be read (damaged, held by another
@@ -123,6 +127,10 @@ public:
     // The company's year list cannot be read, or is not whole (listedYears()):
     // which years there are to read cannot be told. year() is empty.
     explicit CarryBlocked(const text::ItemFileError &list);
+    // The year of the company's is away: its folder missing or short, or,
+    // where its deletion was cut short, on its way out (deleting it again
+    // finishes it, and that is what the user is told).
+    static CarryBlocked away(const std::filesystem::path &companyDir, const QString &year);
     const QString &year() const { return m_year; }
     // Why its file could not be read (InUse: another program held it past the wait).
     dao::Cause cause() const { return m_cause; }
@@ -136,6 +144,7 @@ private:
     QString m_year;
     std::filesystem::path m_lookedAt;
     bool m_away;
+    bool m_deletionCut = false;
     QString m_detail;
     dao::Cause m_cause = dao::Cause::Other;
     bool m_list = false;

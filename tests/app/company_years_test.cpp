@@ -17,6 +17,7 @@
 #include "shell/companies/company.h"
 #include "shell/companies/fiscal_year.h"
 #include "shell/companies/fiscal_year_delete.h"
+#include "shell/companies/ledger_close.h"
 #include "shell/companies/year_currencies.h"
 #include "store/company_years.h"
 #include "store/years_let_go.h"
@@ -32,6 +33,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #include <sys/wait.h>
@@ -608,8 +610,6 @@ TEST_F(YearsKilledTest, ALetGoKilledAtEachStepLeavesTheYearAsItWasOrGone)
 // its folder later back by hand would list it again as a creation cut short).
 TEST_F(YearsKilledTest, ACreationKilledOnceListedLeavesNoMarkBesideTheYear)
 {
-    GTEST_SKIP() << "the creation's mark stays beside 2005 once it is listed: neither the opening nor the retry "
-                    "(refused as listed) takes it away";
     const QString y2005 = QStringLiteral("2005");
     keep();
     bool found = false;
@@ -633,11 +633,10 @@ TEST_F(YearsKilledTest, ACreationKilledOnceListedLeavesNoMarkBesideTheYear)
 
 // 2002's deletion killed once its folder is aside: opening 2004 tells
 // nothing of 2002's folder being missing, nor to put it back: the year is on
-// its way out, and deleting it again finishes it.
+// its way out, and the openings may lag until deleting it again finishes it,
+// which is what it says.
 TEST_F(YearsKilledTest, ADeletionCutShortIsNotToldAsAFolderMissingAtAYearsOpening)
 {
-    GTEST_SKIP() << "opening 2004 tells that the openings may lag because 2002's folder is not found, and to put it "
-                    "back";
     keep();
     bool found = false;
     for (int step = 1; !found; ++step) {
@@ -647,6 +646,16 @@ TEST_F(YearsKilledTest, ADeletionCutShortIsNotToldAsAFolderMissingAtAYearsOpenin
             << "no kill left the year aside";
         found = has(listedNow(), y2002) && fs::exists(shell::deletionAside(companyDir(), y2002));
     }
+    for (const char *language : {"esp", "cat"}) {
+        SCOPED_TRACE(language);
+        strings::interfaceSettings() = {QLatin1String(language), std::string_view(language) == "cat" ? 10000 : 20000};
+        const shell::OpenedYear opened = shell::openFiscalYear(y2004, 1);
+        EXPECT_EQ(opened.outcome, shell::YearOpening::Opened);
+        EXPECT_EQ(opened.carryLags, strings::str(shell::OpeningsMayLagDeletionCut).arg(y2002));
+        shell::app().company.yearInUse.reset();
+    }
+    strings::resetInterfaceSettings();
+    ASSERT_EQ(shell::deleteFiscalYear(companyDir(), y2002).outcome, shell::YearDeletion::Outcome::Deleted);
     expectOpens(y2004);
 }
 

@@ -5,6 +5,7 @@
 // carried. A year put back by hand afterwards changes no other year.
 #include "tests/app/years_carried.h"
 
+#include "shell/companies/closes_carried.h"
 #include "shell/companies/fiscal_year.h"
 #include "shell/companies/fiscal_year_delete.h"
 #include "store/closes_moved.h"
@@ -263,6 +264,26 @@ TEST_P(TwoGoneTest, ACarryTakenAcrossTheFirstBeforeTheSecondGoes)
     goCarried(2);
     expectLaterYearsAsTheClerkSays("both gone");
     typeLate("across both");
+}
+
+// Let go so, every read of the later years' openings tells that move, in
+// the company's language, until the clerk corrects an opening of the year
+// after the one gone.
+TEST_P(LetGoAcrossTest, EveryReadTellsTheMoveNotTakenAcrossUntilTheClerkCorrectsIt)
+{
+    const QString gone = year(1), after = year(2);
+    fs::remove(yearDir(gone) / "tesorer.mdb");
+    fs::remove(yearDir(gone) / "gest.mdb");
+    ASSERT_EQ(shell::letYearGo(companyDir(), gone).outcome, YearDeletion::Outcome::Deleted);
+    const QString told = strings::str(shell::OpeningsLackMoveUnknown).arg(year(0), gone, after);
+    for (const QString &read : {after, last(), last()})
+        EXPECT_TRUE(shell::carryClosesUpTo(companyDir(), read).contains(told)) << read.toStdString();
+    EXPECT_FALSE(shell::carryClosesUpTo(companyDir(), year(0)).contains(told));
+
+    typeOpening(after, a, units(5));
+    EXPECT_FALSE(shell::carryClosesUpTo(companyDir(), last()).contains(told));
+    EXPECT_EQ(
+        count(testCompany.companyFile("cartera.mdb"), QStringLiteral("SELECT count(*) FROM movidos_sin_llevar")), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Companies, TwoGoneTest,
