@@ -1255,6 +1255,26 @@ GoneKept awayAtGoing(const fs::path &companyDir, const QString &year)
     if (out.after.isEmpty() || !look(out.after))
         return out;
     out.unknown = store::MoveUnknown {year, before, out.after, openingsDigest(companyDir, out.after)};
+    // Where the year before has not moved since its last carry into it, it
+    // was carried what the year before closes now: kept so, each party to be
+    // found again in the year after (keepGone() keeps them only where no
+    // move stands).
+    try {
+        YearCurrencies currencies(companyDir);
+        for (const PartyKind kind : kKinds) {
+            const LedgerCloses closes = closesOf(companyDir, before, kind, nullptr);
+            std::vector<store::GoneCarried> &kept = out.rows[sideOf(kind)];
+            kept.push_back({before, 0, {}, 0, {}, 0});
+            for (const auto &[party, close] : closes.parties)
+                if (close.amount != Currency())
+                    kept.push_back(
+                        {before, party, close.amount, kRebase, currencies.between(close.amount, before, out.after), 0});
+        }
+    } catch (const CarryBlocked &) {
+        out.rows.clear();
+    } catch (const dao::Error &) {
+        out.rows.clear();
+    }
     return out;
 }
 
@@ -1266,8 +1286,10 @@ void keepGone(dao::Database &db, const QString &schema, const QString &year, con
     store::dropMoveUnknown(db, schema, year);
     if (kept.unknown) {
         const std::vector<store::MovedClose> notes = store::closesMoved(db, schema, year);
-        if (std::any_of(notes.begin(), notes.end(), [&](const auto &n) { return n.year == kept.unknown->before; }))
+        if (std::any_of(notes.begin(), notes.end(), [&](const auto &n) { return n.year == kept.unknown->before; })) {
             store::keepMoveUnknown(db, schema, *kept.unknown);
+            return;
+        }
     }
     if (kept.rows.empty())
         return;

@@ -130,10 +130,12 @@ struct GoneKept {
 GoneKept keptAtGoing(
     dao::Database &db, const QString &schema, const std::filesystem::path &companyDir, const QString &year);
 // The same for a year let go with its register away: nothing it was carried
-// can be read, and a move of the year before since its last carry into it is
-// kept (GoneKept::unknown) with what the openings of the year after are now,
-// so that every read of them tells it until the clerk corrects them
-// (carryClosesUpTo()). Throws dao::Error.
+// can be read. Where the year before has not moved since its last carry into
+// it, what it closes now is what it carried, each party found again in the
+// year after; where it has, that move is kept (GoneKept::unknown) with what
+// the openings of the year after are now, so that every read of them tells
+// it until the clerk corrects them (carryClosesUpTo()). Read before the
+// let-go holds the company's files. Throws dao::Error.
 GoneKept awayAtGoing(const std::filesystem::path &companyDir, const QString &year);
 // What a read of the openings tells of such a move: %1 the year before, %2
 // the year gone, %3 the year after.

@@ -1052,6 +1052,17 @@ YearDeletion letYearGo(const fs::path &companyDir, const QString &year)
         out.outcome = YearDeletion::Outcome::Gone;
         return out;
     }
+    // With its register away, what the year before carried into it is read
+    // from the year before, before its files are held: a move since is
+    // judged again in the going's own transaction.
+    GoneKept away;
+    if (!text::pathExists(text::resolvePath(*yearDir / "gest.mdb"))) {
+        try {
+            away = awayAtGoing(companyDir, year);
+        } catch (const dao::Error &) {
+            // The year after unread: nothing to compare a correction with.
+        }
+    }
     // The shared files held before anything is written: a program busy in
     // them refuses the step with nothing changed, and no program reads the
     // year's rows between its going off the list and theirs.
@@ -1076,13 +1087,7 @@ YearDeletion letYearGo(const fs::path &companyDir, const QString &year)
             // Unread: the years after it stay where they are, as with its files away.
         }
     } else {
-        // Away: a move of the year before since its last carry into it is
-        // kept, to be told at every read of the openings after it.
-        try {
-            kept = awayAtGoing(companyDir, year);
-        } catch (const dao::Error &) {
-            // The year after unread: nothing to compare a correction with.
-        }
+        kept = std::move(away);
     }
     // Its mark first, then off the list: a kill before that leaves the year
     // as it was, after it a year gone, whose settings file and rows the next

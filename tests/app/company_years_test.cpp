@@ -151,10 +151,11 @@ class LetGoYearTest : public CompanyYearsTest, public ::testing::WithParamInterf
 
 // 2002 away one of four ways and let go. Work in the year before it and the
 // year after it then: 2001's opening corrected, a sale typed into 2003. With
-// 2002's register still in its folder, what 2002 was carried is kept and
-// 2003 moves by the correction, converted once; without it 2003 stays where
-// it opened. 2004 opens at what 2003 closes, in its customers window, its
-// ledger and its register, nothing refused and nothing told of 2002.
+// 2002's register still in its folder, what 2002 was carried is kept; without
+// it, what 2001 closes, unmoved since its last carry into 2002, is what 2002
+// was carried. Either way 2003 moves by the correction, converted once. 2004
+// opens at what 2003 closes, in its customers window, its ledger and its
+// register, nothing refused and nothing told of 2002.
 TEST_P(LetGoYearTest, ALetGoYearStopsNoLaterYear)
 {
     const Away &way = kWaysAway[GetParam()];
@@ -162,14 +163,13 @@ TEST_P(LetGoYearTest, ALetGoYearStopsNoLaterYear)
     const Currency opened2003 = customersWindow(y2003).at(a);
     way.make(yearDir(y2002), testCompany.root() / "otro disco" / "2002");
     const auto folderBefore = filesOf(yearDir(y2002));
-    const bool registerThere = fs::exists(yearDir(y2002) / "gest.mdb");
     ASSERT_EQ(shell::letYearGo(companyDir(), y2002).outcome, YearDeletion::Outcome::Deleted);
     ASSERT_EQ(listedNow(), (std::vector<QString> {y2001, y2003, y2004}));
 
     typeOpening(y2001, units(5000));
     sale(y2003, a, angels, units(500));
 
-    const Currency reached = registerThere ? shell::YearCurrencies(ctx(y2003)).shown(units(5000), y2001) : Currency();
+    const Currency reached = shell::YearCurrencies(ctx(y2003)).shown(units(5000), y2001);
     EXPECT_EQ(customersWindow(y2003).at(a), opened2003 + reached);
     const std::map<qint64, Currency> window = customersWindow(y2004);
     EXPECT_EQ(window.at(a), opened2003 + reached + units(500));
@@ -183,10 +183,11 @@ INSTANTIATE_TEST_SUITE_P(FourWays, LetGoYearTest, ::testing::Range(0, 4));
 // hand from a copy afterwards: no year reads it or writes it. Every other
 // year's openings are as they were before it came back, and work after it
 // came back reaches the years that remain as it would have without it:
-// across the deleted year, whose carry was kept; not across the one let go
-// with its register away.
+// across the deleted year, whose carry was kept, and across the one let go
+// with its register away, which was carried what 2001 still closes.
 TEST_F(CompanyYearsTest, AYearGoneWhoseFolderComesBackByHandIsNoneOfTheCompanys)
 {
+    Currency closed2001 = units(10000 + 100000); // Àngels, in pesetas
     for (const bool deleted : {true, false}) {
         SCOPED_TRACE(deleted ? "deleted" : "let go");
         if (!deleted) {
@@ -214,7 +215,12 @@ TEST_F(CompanyYearsTest, AYearGoneWhoseFolderComesBackByHandIsNoneOfTheCompanys)
 
         sale(y2001, a, angels, units(7000));
         sale(y2003, a, angels, units(45));
-        const Currency reached = deleted ? shell::YearCurrencies(ctx(y2003)).shown(units(7000), y2001) : Currency();
+        // 2003 opens at what 2001 closes converted once: the move is the
+        // difference of the two closes converted, each rounded.
+        shell::YearCurrencies currencies(ctx(y2003));
+        const Currency reached
+            = currencies.shown(closed2001 + units(7000), y2001) - currencies.shown(closed2001, y2001);
+        closed2001 += units(7000);
         std::map<qint64, Currency> after = in2003;
         after[a] += reached;
         EXPECT_EQ(customersWindow(y2003), after);

@@ -132,6 +132,22 @@ protected:
         }
     }
 
+    // An opening corrected, an invoice, a purchase and a collection typed into
+    // the first year, each then read in every later year.
+    void typeLate(const char *step)
+    {
+        typeOpening(year(0), a, first(25));
+        clerk.add(year(0), true, a, first(25));
+        sale(year(0), b, jose, first(41));
+        clerk.add(year(0), true, b, first(41));
+        purchase(year(0), s, first(15));
+        clerk.add(year(0), false, s, -first(15));
+        expectLaterYearsAsTheClerkSays(step);
+        settle(year(0), Side::Receivables, year(0), a1, first(300));
+        clerk.add(year(0), true, a, -first(300));
+        expectLaterYearsAsTheClerkSays(step);
+    }
+
     const QString angels = QStringLiteral("Àngels Ribas"), jose = QStringLiteral("José Peña");
     qint32 a = 0, b = 0, s = 0, a1 = 0;
     Clerk clerk;
@@ -224,20 +240,6 @@ protected:
         ledger(last(), true);
         letGo(n);
     }
-
-    void typeLate(const char *step)
-    {
-        typeOpening(year(0), a, first(25));
-        clerk.add(year(0), true, a, first(25));
-        sale(year(0), b, jose, first(41));
-        clerk.add(year(0), true, b, first(41));
-        purchase(year(0), s, first(15));
-        clerk.add(year(0), false, s, -first(15));
-        expectLaterYearsAsTheClerkSays(step);
-        settle(year(0), Side::Receivables, year(0), a1, first(300));
-        clerk.add(year(0), true, a, -first(300));
-        expectLaterYearsAsTheClerkSays(step);
-    }
 };
 
 TEST_P(TwoGoneTest, TheEarlierGoneFirst)
@@ -284,6 +286,25 @@ TEST_P(LetGoAcrossTest, EveryReadTellsTheMoveNotTakenAcrossUntilTheClerkCorrects
     EXPECT_FALSE(shell::carryClosesUpTo(companyDir(), last()).contains(told));
     EXPECT_EQ(
         count(testCompany.companyFile("cartera.mdb"), QStringLiteral("SELECT count(*) FROM movidos_sin_llevar")), 0);
+}
+
+// Its register away too, but carried into since the first year last moved:
+// what the first year closes is what it was carried, and what is typed
+// there afterwards still reaches every later year, with nothing told.
+TEST_P(LetGoAcrossTest, WithItsRegisterAwayAfterACarryLaterWorkStillReachesEveryLaterYear)
+{
+    ledger(last(), true);
+    const QString gone = year(1);
+    fs::remove(yearDir(gone) / "tesorer.mdb");
+    fs::remove(yearDir(gone) / "gest.mdb");
+    const std::optional<shell::YearLetGo> asked = shell::yearLetGo(companyDir(), gone);
+    ASSERT_TRUE(asked);
+    EXPECT_TRUE(asked->laterUnknown.empty());
+    ASSERT_EQ(shell::letYearGo(companyDir(), gone).outcome, YearDeletion::Outcome::Deleted);
+    expectLaterYearsAsTheClerkSays("the year gone");
+    typeLate("work typed late");
+    const QString told = strings::str(shell::OpeningsLackMoveUnknown).arg(year(0), gone, year(2));
+    EXPECT_FALSE(shell::carryClosesUpTo(companyDir(), last()).contains(told));
 }
 
 INSTANTIATE_TEST_SUITE_P(Companies, TwoGoneTest,
