@@ -46,7 +46,26 @@ void PrintTo(const Company &c, std::ostream *os)
     *os << c.name;
 }
 
-enum class Going { Deleted, LetGo };
+// Deleted, or let go with its files away one of four ways: its treasury or
+// its invoices (its register still there), the folder emptied or gone.
+enum class Going { Deleted, LetGo, LetGoInvoicesAway, LetGoFolderEmptied, LetGoFolderGone };
+
+const char *nameOf(Going g)
+{
+    switch (g) {
+    case Going::Deleted:
+        return "Deleted";
+    case Going::LetGo:
+        return "LetGo";
+    case Going::LetGoInvoicesAway:
+        return "LetGoInvoicesAway";
+    case Going::LetGoFolderEmptied:
+        return "LetGoFolderEmptied";
+    case Going::LetGoFolderGone:
+        return "LetGoFolderGone";
+    }
+    return "";
+}
 
 class AcrossGoneTest : public YearsCarriedTest, public ::testing::WithParamInterface<std::tuple<Company, Going>> {
 protected:
@@ -106,8 +125,22 @@ protected:
             ASSERT_EQ(shell::deleteFiscalYear(companyDir(), gone).outcome, YearDeletion::Outcome::Deleted);
             return;
         }
-        // Short of its treasury: away, its register still there.
-        fs::remove(yearDir(gone) / "tesorer.mdb");
+        switch (going()) {
+        case Going::LetGo:
+            fs::remove(yearDir(gone) / "tesorer.mdb");
+            break;
+        case Going::LetGoInvoicesAway:
+            fs::remove(yearDir(gone) / "FrasOUT.mdb");
+            break;
+        default:
+            // Its register away with the rest: what it was carried is
+            // known only where the first year has not moved since, so the
+            // last year is read first.
+            ledger(last(), true);
+            fs::remove_all(yearDir(gone));
+            if (going() == Going::LetGoFolderEmptied)
+                fs::create_directory(yearDir(gone));
+        }
         ASSERT_TRUE(shell::yearLetGo(companyDir(), gone));
         ASSERT_EQ(shell::letYearGo(companyDir(), gone).outcome, YearDeletion::Outcome::Deleted);
     }
@@ -314,9 +347,11 @@ INSTANTIATE_TEST_SUITE_P(Companies, TwoGoneTest,
     });
 
 INSTANTIATE_TEST_SUITE_P(Companies, AcrossGoneTest,
-    ::testing::Combine(::testing::Values(kEuros, kPesetas), ::testing::Values(Going::Deleted, Going::LetGo)),
+    ::testing::Combine(::testing::Values(kEuros, kPesetas),
+        ::testing::Values(
+            Going::Deleted, Going::LetGo, Going::LetGoInvoicesAway, Going::LetGoFolderEmptied, Going::LetGoFolderGone)),
     [](const ::testing::TestParamInfo<std::tuple<Company, Going>> &i) {
-        return std::string(std::get<0>(i.param).name) + (std::get<1>(i.param) == Going::Deleted ? "Deleted" : "LetGo");
+        return std::string(std::get<0>(i.param).name) + nameOf(std::get<1>(i.param));
     });
 
 INSTANTIATE_TEST_SUITE_P(Companies, LetGoAcrossTest,
