@@ -18,6 +18,7 @@
 #include "shell/common/amounts.h"
 #include "shell/companies/closes_carried.h"
 #include "shell/companies/fiscal_year.h"
+#include "shell/companies/fiscal_year_delete.h"
 #include "shell/companies/fiscal_year_open.h"
 #include "store/closes_moved.h"
 #include "store/parties_known.h"
@@ -219,6 +220,28 @@ TEST_F(CarriedOpenings, EachShowingOpensThePartyAtWhatTheYearBeforeClosesNow)
     fs::rename(companyDir / "2009 fuera", y2009);
     EXPECT_EQ(shownBalance(w, renamed), QStringLiteral("360,00"));
     EXPECT_EQ(messages.texts(), QStringList {lag});
+}
+
+// 2010 deleted between 2009 and 2011: the customers window of 2011 shows
+// 2009's late invoices in her opening, taken across the year gone, with
+// nothing told.
+TEST_F(CarriedOpenings, TheWindowOfTheYearAfterAYearDeletedShowsWhatTheYearBeforeItClosesNow)
+{
+    openYear(true, false);
+    y2009 = yearDir;
+    testsupport::addCustomer(y2009, {.nom = QStringLiteral("Peña"), .NIF = QStringLiteral("B-12345674")});
+    testsupport::addCustomer(y2009, {.nom = QStringLiteral("Abad")});
+    testCompany.openAnotherYear(QStringLiteral("2010"));
+    lateInvoice(1, "250");
+    testCompany.openAnotherYear(QStringLiteral("2011"));
+    yearDir = testCompany.companyDir() / "2011";
+    ASSERT_EQ(
+        shell::deleteFiscalYear(companyDir, QStringLiteral("2010")).outcome, shell::YearDeletion::Outcome::Deleted);
+    frmclients &w = open<frmclients>(true, false);
+    EXPECT_EQ(shownBalance(w), QStringLiteral("250,00"));
+    lateInvoice(2, "100");
+    EXPECT_EQ(shownBalance(w), QStringLiteral("350,00"));
+    EXPECT_EQ(messages.texts(), QStringList {});
 }
 
 // Fault on a real display: the suppliers window of 2010 kept a supplier at
