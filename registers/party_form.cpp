@@ -331,7 +331,14 @@ QStringList PartyForm::carryOpenings(const store::YearContext &ctx)
 
 void PartyForm::carryBeforeShowing(const store::YearContext &ctx)
 {
-    const QStringList told = carryOpenings(ctx);
+    const QStringList now = carryOpenings(ctx);
+    // A word that stands until the clerk acts (a move no carry can take
+    // across) is said once while it stands, not at every line clicked.
+    QStringList told;
+    for (const QString &paragraph : now)
+        if (!m_toldStanding.contains(paragraph))
+            told << paragraph;
+    m_toldStanding = now;
     if (told.isEmpty())
         return;
     forms::MsgBox(told.join(QStringLiteral("\n\n")), forms::vbInformation);

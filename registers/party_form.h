@@ -79,6 +79,7 @@ private:
     QString m_carriedFor; // typedParty() when it was looked up
     bool m_saldoTyped = false; // the clerk typed the new party's opening balance
     QString m_lagTold; // the last word on openings that may lag
+    QStringList m_toldStanding; // what the last carry told, said once while it stands
     QLabel *lblTitle = nullptr; // lblClients, lblProveidors
     QLabel *lblinfo1 = nullptr;
     QLineEdit *txtBuscaNom = nullptr;

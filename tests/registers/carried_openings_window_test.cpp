@@ -244,6 +244,30 @@ TEST_F(CarriedOpenings, TheWindowOfTheYearAfterAYearDeletedShowsWhatTheYearBefor
     EXPECT_EQ(messages.texts(), QStringList {});
 }
 
+// 2010 let go with its files away after 2009 moved: whom that move reaches
+// nobody can tell, and the customers window of 2011 says so once, not at
+// every line clicked.
+TEST_F(CarriedOpenings, AMoveALetGoCouldNotTakeAcrossIsSaidOnceAWindow)
+{
+    openYear(true, false);
+    y2009 = yearDir;
+    testsupport::addCustomer(y2009, {.nom = QStringLiteral("Peña"), .NIF = QStringLiteral("B-12345674")});
+    testsupport::addCustomer(y2009, {.nom = QStringLiteral("Abad")});
+    testCompany.openAnotherYear(QStringLiteral("2010"));
+    testCompany.openAnotherYear(QStringLiteral("2011"));
+    yearDir = testCompany.companyDir() / "2011";
+    lateInvoice(1, "250");
+    fs::remove_all(companyDir / "2010");
+    ASSERT_EQ(shell::letYearGo(companyDir, QStringLiteral("2010")).outcome, shell::YearDeletion::Outcome::Deleted);
+    messages.clear();
+    frmclients &w = open<frmclients>(true, false);
+    EXPECT_EQ(shownBalance(w), QStringLiteral("0,00"));
+    EXPECT_EQ(shownBalance(w), QStringLiteral("0,00"));
+    EXPECT_EQ(messages.texts(),
+        QStringList {strings::str(shell::OpeningsLackMoveUnknown)
+                         .arg(QStringLiteral("2009"), QStringLiteral("2010"), QStringLiteral("2011"))});
+}
+
 // Fault on a real display: the suppliers window of 2010 kept a supplier at
 // −121,00 after another program paid him in 2009, also when his line was
 // clicked again, until the window was closed and opened. His line clicked
