@@ -341,6 +341,15 @@ std::vector<MovedClose> closesMovedOf(dao::Database &db, const QString &schema, 
     return out;
 }
 
+bool closesMovedStand(dao::Database &db, const QString &schema, const QString &year)
+{
+    return closesMovedKept(db, schema)
+        && !db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE Ejercicio = ? LIMIT 1")
+                          .arg(tableIn(schema, kClosesMovedTable)),
+                  {year})
+                .isNull();
+}
+
 NotesSince notesSince(dao::Database &db, const QString &schema, const std::vector<MovedClose> &read)
 {
     if (!closesMovedKept(db, schema))

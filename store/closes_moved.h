@@ -89,13 +89,14 @@ void dropClosesAtLeaving(dao::Database &db, const QString &schema, InvoiceSide s
 // The same on both sides.
 void dropClosesAtLeaving(dao::Database &db, const QString &schema, const QString &year);
 
-// What a year that went (deleted, or let go with its register there) was
-// carried from the year before it, kept for the year after it, which took
-// its openings as carried from it: a later change of the year before still
-// reaches the year after, by what it moved since that carry. In cartera.mdb:
-// (In_Out; Ido, the year gone; Ejercicio, Origen, Cierre, Destino (its party
-// of the year gone), Motivo as its kCarriedTable row; Llevado in the
-// currency of the year after it). Origen 0 is the row that says they were
+// What the years that went between two of the company's (deleted, or let
+// go) were carried from the year before them, kept under the first of them
+// for the year after them, which took its openings as carried from the last:
+// a later change of the year before still reaches the year after, by what it
+// moved since that carry. In cartera.mdb: (In_Out; Ido, the first year gone;
+// Ejercicio, Origen, Cierre, Destino (its party of the last year gone, or
+// -1 to be found again), Motivo as its kCarriedTable row; Llevado in the
+// currency of the year after them). Origen 0 is the row that says they were
 // kept, Ejercicio the year before.
 inline constexpr QStringView kGoneCarriedTable = u"saldos_de_idos";
 struct GoneCarried {
@@ -142,6 +143,9 @@ struct MovedClose {
 // The notes of years before `before` (every year where empty), earliest
 // year first; none where schema keeps no notes.
 std::vector<MovedClose> closesMoved(dao::Database &db, const QString &schema, const QString &before = {});
+// Whether a note of the year stands, on either side: it moved its closes
+// since they were last carried into the year after it.
+bool closesMovedStand(dao::Database &db, const QString &schema, const QString &year);
 // The notes of one year and side, as closesMoved() gives them.
 std::vector<MovedClose> closesMovedOf(dao::Database &db, const QString &schema, const QString &year, InvoiceSide side);
 // What became of the notes of read since they were read, for a carry that

@@ -1150,21 +1150,25 @@ std::optional<QString> acrossGone(YearsInPlace &look, const fs::path &cartera, c
     return std::nullopt;
 }
 
+// The company's years either side of year, as the list names them; empty
+// where there is none, or the list is no answer.
+void yearsEitherSide(YearsInPlace &look, const QString &year, GoneKept &out)
+{
+    for (const QString &y : look.listed().value_or(std::vector<QString> {})) {
+        if (y < year && (out.before.isEmpty() || y > out.before))
+            out.before = y;
+        if (y > year && (out.after.isEmpty() || y < out.after))
+            out.after = y;
+    }
+}
+
 } // namespace
 
 GoneKept keptAtGoing(dao::Database &db, const QString &schema, const fs::path &companyDir, const QString &year)
 {
     GoneKept out;
     YearsInPlace look(companyDir);
-    const std::optional<std::vector<QString>> &listed = look.listed();
-    if (!listed)
-        return out;
-    for (const QString &y : *listed) {
-        if (y < year && (out.before.isEmpty() || y > out.before))
-            out.before = y;
-        if (y > year && (out.after.isEmpty() || y < out.after))
-            out.after = y;
-    }
+    yearsEitherSide(look, year, out);
     if (out.before.isEmpty() || out.after.isEmpty())
         return out;
     const QString prior = store::yearFrom(year, -1);
@@ -1215,10 +1219,6 @@ std::vector<store::GoneCarried> through(const std::vector<store::GoneCarried> &f
     return out;
 }
 
-} // namespace
-
-namespace {
-
 // The openings of the year's clients and suppliers, as one digest: another
 // digest, another opening typed since.
 QString openingsDigest(const fs::path &companyDir, const QString &year)
@@ -1245,15 +1245,10 @@ GoneKept awayAtGoing(const fs::path &companyDir, const QString &year)
 {
     GoneKept out;
     YearsInPlace look(companyDir);
+    yearsEitherSide(look, year, out);
     const QString before = store::yearFrom(year, -1);
-    if (!look.listed() || !look.isListed(before))
-        return out;
-    out.before = before;
-    for (const QString &y : *look.listed())
-        if (y > year && (out.after.isEmpty() || y < out.after))
-            out.after = y;
-    if (out.after.isEmpty() || !look(out.after))
-        return out;
+    if (out.before != before || out.after.isEmpty() || !look(out.after))
+        return GoneKept {};
     out.unknown = store::MoveUnknown {year, before, out.after, openingsDigest(companyDir, out.after)};
     // Where the year before has not moved since its last carry into it, it
     // was carried what the year before closes now: kept so, each party to be
@@ -1284,12 +1279,9 @@ void keepGone(dao::Database &db, const QString &schema, const QString &year, con
         return;
     store::dropGoneCarried(db, schema, year);
     store::dropMoveUnknown(db, schema, year);
-    if (kept.unknown) {
-        const std::vector<store::MovedClose> notes = store::closesMoved(db, schema, year);
-        if (std::any_of(notes.begin(), notes.end(), [&](const auto &n) { return n.year == kept.unknown->before; })) {
-            store::keepMoveUnknown(db, schema, *kept.unknown);
-            return;
-        }
+    if (kept.unknown && store::closesMovedStand(db, schema, kept.unknown->before)) {
+        store::keepMoveUnknown(db, schema, *kept.unknown);
+        return;
     }
     if (kept.rows.empty())
         return;

@@ -308,13 +308,13 @@ fs::path recordFile(const fs::path &companyDir)
     return text::resolvePath(companyDir / "cartera.mdb");
 }
 
-// The years the company's list names, and the years of the company's record
-// it lacks (none where it is whole).
 // The company's record could not be read: told at once, never read again.
 struct RecordUnread : text::ItemFileError {
     using text::ItemFileError::ItemFileError;
 };
 
+// The years the company's list names, and the years of the company's record
+// it lacks (none where it is whole).
 struct ListRead {
     std::vector<YearEntry> entries; // each year once, as first listed
     std::vector<QString> lacking;

@@ -966,8 +966,7 @@ std::optional<YearLetGo> yearLetGo(const fs::path &companyDir, const QString &ye
         const QString before = store::yearFrom(year, -1);
         if (text::pathExists(text::resolvePath(*yearDir / "gest.mdb")) || !isListed(companyDir, before))
             return;
-        const std::vector<store::MovedClose> notes = store::closesMoved(db, QStringLiteral("main"), year);
-        if (std::none_of(notes.begin(), notes.end(), [&](const store::MovedClose &n) { return n.year == before; }))
+        if (!store::closesMovedStand(db, QStringLiteral("main"), before))
             return;
         try {
             for (const QString &later : listedYears(companyDir))
@@ -1055,10 +1054,12 @@ YearDeletion letYearGo(const fs::path &companyDir, const QString &year)
     // With its register away, what the year before carried into it is read
     // from the year before, before its files are held: a move since is
     // judged again in the going's own transaction.
-    GoneKept away;
-    if (!text::pathExists(text::resolvePath(*yearDir / "gest.mdb"))) {
+    const fs::path gest = text::resolvePath(*yearDir / "gest.mdb");
+    const bool registerThere = text::pathExists(gest);
+    GoneKept kept;
+    if (!registerThere) {
         try {
-            away = awayAtGoing(companyDir, year);
+            kept = awayAtGoing(companyDir, year);
         } catch (const dao::Error &) {
             // The year after unread: nothing to compare a correction with.
         }
@@ -1078,16 +1079,13 @@ YearDeletion letYearGo(const fs::path &companyDir, const QString &year)
     }
     // What its register was carried, where it is there, read before anything
     // of the year changes; nothing is written in its folder.
-    GoneKept kept;
-    if (const fs::path gest = text::resolvePath(*yearDir / "gest.mdb"); text::pathExists(gest)) {
+    if (registerThere) {
         try {
             dao::Database db = dao::Database::open(gest, dao::OpenMode::ReadOnly);
             kept = keptAtGoing(db, QStringLiteral("main"), companyDir, year);
         } catch (const dao::Error &) {
             // Unread: the years after it stay where they are, as with its files away.
         }
-    } else {
-        kept = std::move(away);
     }
     // Its mark first, then off the list: a kill before that leaves the year
     // as it was, after it a year gone, whose settings file and rows the next
