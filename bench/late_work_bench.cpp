@@ -2,7 +2,7 @@
 // with 10,000 issued invoices, each later one with 1,000): a new sale of the
 // first year, as the sales window saves it, and the first read of the last
 // year's openings after it, which carries what the sale moved into every
-// later year (shell/companies/closes_carried.h). The sale notes its year in
+// later year (years/carry.h). The sale notes its year in
 // the company's record and carries nothing itself. The carry after it
 // recomputes the first year's closes and moves each later year's opening of
 // the one client, a year at a time: a carry that leaves the last year's
@@ -41,8 +41,8 @@
 #include "books/ledger.h"
 #include "sales/invoice_save.h"
 #include "shell/common/state.h"
-#include "shell/companies/closes_carried.h"
 #include "tests/support/test_company.h"
+#include "years/carry.h"
 
 #include <benchmark/benchmark.h>
 

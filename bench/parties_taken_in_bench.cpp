@@ -1,7 +1,7 @@
 // Clients added to the first year of a company of two years after the second
 // was made, each owing an invoice there: the first read of the second
 // year's openings takes every one of them into its register at what the
-// first year closes her (shell/companies/closes_carried.h). Each step adds
+// first year closes her (years/carry.h). Each step adds
 // n more, untimed, then times the read; a read that took in fewer fails the
 // benchmark. The short pass of the test suite takes in 10.
 //
@@ -12,9 +12,9 @@
 //   build/bench/parties_taken_in_bench [--benchmark_filter=...]
 #include "bench/bench_support.h"
 #include "bench/issued_year_fill.h"
-#include "shell/companies/closes_carried.h"
 #include "store/closes_moved.h"
 #include "tests/support/test_company.h"
+#include "years/carry.h"
 
 #include <benchmark/benchmark.h>
 

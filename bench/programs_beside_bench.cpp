@@ -40,9 +40,9 @@
 #include "sales/invoice_save.h"
 #include "shell/common/register_lists.h"
 #include "shell/common/save_refused.h"
-#include "shell/companies/closes_carried.h"
 #include "treasury/posting.h"
 #include "treasury/staging.h"
+#include "years/carry.h"
 
 #include <benchmark/benchmark.h>
 

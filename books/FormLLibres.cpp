@@ -26,9 +26,9 @@
 #include "shell/common/routine_registry.h"
 #include "shell/common/state.h"
 #include "shell/common/window_registry.h"
-#include "shell/companies/closes_carried.h"
 #include "shell/settings/no_printer.h"
 #include "shell/settings/report_setup.h"
+#include "years/carry.h"
 
 #include <QAction>
 #include <QCheckBox>

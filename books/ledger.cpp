@@ -3,13 +3,13 @@
 #include "platform/dao/database.h"
 #include "platform/strings/strings.h"
 #include "platform/text/date.h"
-#include "shell/companies/closes_carried.h"
-#include "shell/companies/fiscal_year.h"
-#include "shell/companies/year_parties.h"
 #include "store/file_marks.h"
 #include "store/invoice_rows.h"
 #include "store/treasury_db.h"
 #include "store/year_databases.h"
+#include "years/carry.h"
+#include "years/fiscal_year.h"
+#include "years/year_parties.h"
 
 #include <limits>
 #include <set>

@@ -12,13 +12,15 @@ set(subsystems registers sales purchases treasury books results billing queries 
 set(above_shell ${subsystems} app)
 
 # folder -> the folders its files may not include
-set(rule_platform store shell ${above_shell})
-set(rule_store shell ${above_shell})
-set(rule_shell/common shell/settings shell/companies shell/main_window ${above_shell})
-set(rule_shell/settings shell/companies shell/main_window ${above_shell})
+set(rule_platform store years shell ${above_shell})
+set(rule_store years shell ${above_shell})
+set(rule_shell/common years shell/settings shell/companies shell/main_window ${above_shell})
+set(rule_shell/settings years shell/companies shell/main_window ${above_shell})
+# The company's years stand on the settings, below the companies' steps and windows.
+set(rule_years shell/companies shell/main_window ${above_shell})
 set(rule_shell/companies shell/main_window ${above_shell})
 set(rule_shell/main_window ${above_shell})
-set(folders platform store shell/common shell/settings shell/companies shell/main_window)
+set(folders platform store shell/common shell/settings years shell/companies shell/main_window)
 foreach(sub IN LISTS subsystems)
   # a subsystem reaches another only by name (routines and windows registered by name)
   set(others ${subsystems})

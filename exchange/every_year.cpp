@@ -5,7 +5,6 @@
 #include "platform/text/paths.h"
 #include "shell/common/amounts.h"
 #include "shell/companies/carried_years.h"
-#include "shell/companies/fiscal_year.h"
 #include "shell/companies/invoice_portfolio.h"
 #include "shell/companies/other_years.h"
 #include "shell/settings/settings_files.h"
@@ -14,6 +13,7 @@
 #include "store/treasury_db.h"
 #include "store/year_databases.h"
 #include "store/years_let_go.h"
+#include "years/fiscal_year.h"
 
 #include <algorithm>
 #include <system_error>

@@ -41,8 +41,8 @@
 #include "platform/dao/database.h"
 #include "platform/text/currency.h"
 #include "shell/companies/invoice_takings.h"
-#include "shell/companies/year_currencies.h"
 #include "store/invoice_rows.h"
+#include "years/year_currencies.h"
 
 #include <QString>
 #include <QStringList>

@@ -4,8 +4,8 @@
 
 #include "platform/dao/database.h"
 #include "platform/text/cp1252.h"
-#include "shell/companies/closes_carried.h"
 #include "store/year_databases.h"
+#include "years/carry.h"
 
 #include <cerrno>
 #include <cstdlib>

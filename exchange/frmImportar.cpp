@@ -20,8 +20,8 @@
 #include "shell/common/state.h"
 #include "shell/common/window_registry.h"
 #include "shell/companies/carried_years.h"
-#include "shell/companies/closes_carried.h"
 #include "shell/companies/company_hold.h"
+#include "years/carry.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -10,10 +10,10 @@
 #include "platform/text/paths.h"
 #include "shell/common/general.h"
 #include "shell/companies/carried_years.h"
-#include "shell/companies/fiscal_year.h"
-#include "shell/companies/year_currencies.h"
 #include "store/table_layouts.h"
 #include "store/year_databases.h"
+#include "years/fiscal_year.h"
+#include "years/year_currencies.h"
 
 #include <QFile>
 

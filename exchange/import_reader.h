@@ -6,7 +6,7 @@
 #include "exchange/every_year.h"
 #include "exchange/import.h"
 
-#include "shell/companies/year_currencies.h"
+#include "years/year_currencies.h"
 
 #include <cstddef>
 #include <functional>

@@ -10,19 +10,19 @@
 #include "platform/text/paths.h"
 #include "shell/common/amounts.h"
 #include "shell/companies/carried_years.h"
-#include "shell/companies/closes_carried.h"
 #include "shell/companies/company_hold.h"
-#include "shell/companies/fiscal_year.h"
 #include "shell/companies/named_party.h"
 #include "shell/companies/other_years.h"
-#include "shell/companies/year_parties.h"
 #include "shell/settings/settings_files.h"
 #include "store/closes_moved.h"
 #include "store/file_marks.h"
 #include "store/invoice_rows.h"
 #include "store/movement_holders.h"
-#include "store/parties_known.h"
 #include "store/year_databases.h"
+#include "years/carry.h"
+#include "years/fiscal_year.h"
+#include "years/record.h"
+#include "years/year_parties.h"
 
 #include <algorithm>
 #include <map>
@@ -446,11 +446,11 @@ public:
     // The register the file brings opens each party as carried. What the
     // year knew of its parties (what the year before was carried into each,
     // and which of them each party of the year before is,
-    // store/parties_known.h) stays with each party the file brings back as
+    // years/record.h) stays with each party the file brings back as
     // she was: her number, with her NIF or name as the rule reads them. A
     // number the file gives to someone else, or to nobody, can no longer be
     // vouched for: what the year before was carried into it goes with
-    // whichever party of the year it is now (shell/companies/closes_carried.h),
+    // whichever party of the year it is now (years/carry.h),
     // and the rule finds her again. Returns those numbers, by side, for the
     // year after's record of this year's parties.
     std::map<shell::PartyKind, std::set<qint64>> keepWhatIsKnown()
@@ -478,16 +478,20 @@ public:
                     numbers.insert(number);
             const store::InvoiceSide side
                 = kind == shell::PartyKind::Client ? store::InvoiceSide::Issued : store::InvoiceSide::Received;
-            inFile(DbFile::gest, [&] {
-                store::forgetPartiesKnown(m_db, m_dbs.schema(DbFile::gest), side, {}, numbers);
-                if (numbers.empty() || !m_dbs.tableExists(DbFile::gest, store::kCarriedTable.toString()))
+            if (numbers.empty() || !m_dbs.has(DbFile::cartera))
+                continue;
+            inFile(DbFile::cartera, [&] {
+                const QString record = m_dbs.schema(DbFile::cartera);
+                shell::forgetPartiesKnown(m_db, record, side, m_ctx.year(), {}, numbers);
+                if (!shell::recordKept(m_db, record))
                     return;
-                dao::Statement rebase = m_db.prepare(
-                    QStringLiteral("UPDATE %1 SET Destino = -1 WHERE In_Out = ? AND Origen <> 0 AND Destino = ?")
-                        .arg(m_dbs.table(DbFile::gest, store::kCarriedTable)));
+                dao::Statement rebase = m_db.prepare(QStringLiteral("UPDATE %1 SET Destino = ? WHERE Ejercicio = ? AND "
+                                                                    "In_Out = ? AND Origen <> 0 AND Destino = ?")
+                                                         .arg(m_dbs.table(DbFile::cartera, shell::kCarriedRowsTable)));
                 const QString inOut = kind == shell::PartyKind::Client ? QStringLiteral("Out") : QStringLiteral("In");
                 for (const qint64 number : numbers)
-                    rebase.bind({inOut, number}).execute();
+                    rebase.bind({shell::kFindAgain, m_ctx.year(), inOut, number}).execute();
+                shell::sealCarried(m_db, record, side, m_ctx.year());
             });
         }
         return changed;
@@ -557,27 +561,25 @@ private:
     std::map<shell::PartyKind, shell::YearParties::SharedRegister> m_registersBefore;
 };
 
-// What the year after noted of the year's parties (store/parties_known.h)
+// What the year after noted of the year's parties (years/record.h)
 // goes for those an import of everything brought otherwise (changed, by
 // side): their numbers can no longer be vouched for, and the rule finds
 // them again; every other stays. Done once nothing can refuse the run, just
 // before it commits: a run that fails after it leaves that year telling what
 // it cannot place, never taking one party for another.
-void forgetKnownInYearAfter(const store::YearContext &ctx, const std::map<shell::PartyKind, std::set<qint64>> &changed)
+void forgetKnownInYearAfter(store::YearDatabases &dbs, const store::YearContext &ctx,
+    const std::map<shell::PartyKind, std::set<qint64>> &changed)
 {
-    const QString after = store::yearFrom(ctx.year(), 1);
-    shell::YearsInPlace look(ctx.companyDir);
-    if (!look.isListed(after) || !look(after))
+    if (!dbs.has(DbFile::cartera))
         return;
-    const fs::path gest = text::resolvePath(shell::lookedAtFor(ctx.companyDir, after) / "gest.mdb");
-    if (!text::pathExists(gest))
-        return;
-    dao::Database db = dao::Database::open(gest);
-    dao::Transaction t(db);
-    for (const auto &[kind, numbers] : changed)
-        store::forgetPartiesKnown(db, QStringLiteral("main"),
-            kind == shell::PartyKind::Client ? store::InvoiceSide::Issued : store::InvoiceSide::Received, numbers, {});
-    t.commit();
+    const QString record = dbs.schema(DbFile::cartera);
+    for (const auto &[kind, numbers] : changed) {
+        const store::InvoiceSide side
+            = kind == shell::PartyKind::Client ? store::InvoiceSide::Issued : store::InvoiceSide::Received;
+        for (const auto &[later, before] : shell::followedYears(dbs.db(), record, side))
+            if (before == ctx.year())
+                shell::forgetPartiesKnown(dbs.db(), record, side, later, numbers, {});
+    }
 }
 
 // An import of everything decides on every year's treasury: none may be
@@ -717,7 +719,7 @@ ImportOutcome writePlan(const store::YearContext &ctx, const ImportPlan &plan, c
                 store::noteHolders(
                     dbs, year, store::invoiceYearsIn(dbs.db(), dbs.table(DbFile::tesorer, u"movimientos"), year));
             if (plan.choice.everything)
-                forgetKnownInYearAfter(ctx, changed);
+                forgetKnownInYearAfter(dbs, ctx, changed);
             transaction.commit();
             if (rows)
                 return rows->outcome();

@@ -13,10 +13,10 @@
 #include "shell/common/routine_registry.h"
 #include "shell/common/save_refused.h"
 #include "shell/common/state.h"
-#include "shell/companies/fiscal_year.h"
 #include "shell/settings/no_printer.h"
 #include "shell/settings/report_setup.h"
 #include "store/year_databases.h"
+#include "years/fiscal_year.h"
 
 namespace queries {
 

@@ -4,8 +4,8 @@
 #include "platform/dao/recordset.h"
 #include "shell/common/error_text.h"
 #include "shell/common/general.h"
-#include "shell/companies/year_currencies.h"
 #include "store/year_databases.h"
+#include "years/year_currencies.h"
 
 #include <exception>
 #include <optional>

@@ -6,14 +6,15 @@
 #include "registers/register_db.h"
 #include "shell/common/amounts.h"
 #include "shell/common/error_text.h"
-#include "shell/companies/fiscal_year.h"
-#include "shell/companies/year_currencies.h"
-#include "shell/companies/year_parties.h"
 #include "store/closes_moved.h"
 #include "store/file_marks.h"
 #include "store/invoice_rows.h"
-#include "store/parties_known.h"
 #include "store/portfolio_sides.h"
+#include "years/fiscal_year.h"
+#include "years/older.h"
+#include "years/record.h"
+#include "years/year_currencies.h"
+#include "years/year_parties.h"
 
 #include <algorithm>
 #include <functional>
@@ -210,18 +211,23 @@ QString inOutOf(PartyKind kind)
 constexpr qint64 kTyped = -1;
 
 // What the open year was carried of the year before's parties nobody of it
-// is (Destino 0), by their numbers there: what they were carried at.
+// is (Destino 0), by their numbers there: what they were carried at, as the
+// company's record (schema, as db names cartera.mdb) keeps it.
 std::map<qint64, text::Currency> carriedToNobody(
-    dao::Database &db, const QString &table, PartyKind kind, const QString &yearBefore)
+    dao::Database &db, const QString &schema, PartyKind kind, const QString &year, const QString &yearBefore)
 {
     std::map<qint64, text::Currency> out;
-    dao::Statement st = db.prepare(QStringLiteral("SELECT Origen, Llevado FROM %1 WHERE In_Out = ? AND Ejercicio = ? "
-                                                  "AND Origen > 0 AND Destino = 0")
-                                       .arg(table));
-    st.bind({inOutOf(kind), yearBefore});
-    while (st.next())
-        out.emplace(st.column(0).toLong(), st.column(1).toCurrency());
+    for (const auto &[key, row] : shell::carriedRows(db, schema, sideOf(kind), year))
+        if (key.first == yearBefore && key.second > 0 && row.destino == 0)
+            out.emplace(key.second, row.llevado);
     return out;
+}
+
+// The year the open year follows as the company's record (schema) says; empty for none.
+QString yearFollowed(dao::Database &db, const QString &schema, PartyKind kind, const QString &year)
+{
+    const std::optional<shell::Follows> f = shell::followsOf(db, schema, sideOf(kind), year);
+    return f ? f->before : QString();
 }
 
 // The year before's parties a new party takes the place of, as shown while
@@ -229,16 +235,19 @@ std::map<qint64, text::Currency> carriedToNobody(
 // hers still stand so (nobody's of this year, carried at what was shown),
 // they are carried into it from now on, and what they were carried at is in
 // the opening the clerk typed; those she is not stay open for whichever
-// party they are, and this year notes both, so that no carry gives her what
-// she refused; else the save is refused, nothing written.
-bool takeCarried(store::YearDatabases &dbs, PartyKind kind, const OpeningCarried &shown, SaveResult &r)
+// party they are, and the company's record notes both, so that no carry
+// gives her what she refused; else the save is refused, nothing written.
+bool takeCarried(const store::YearContext &ctx, store::YearDatabases &dbs, PartyKind kind, const OpeningCarried &shown,
+    SaveResult &r)
 {
-    if (!dbs.tableExists(db::DbFile::gest, store::kCarriedTable.toString())) {
+    const QString year = ctx.year();
+    if (!dbs.has(db::DbFile::cartera)
+        || yearFollowed(dbs.db(), dbs.schema(db::DbFile::cartera), kind, year) != shown.year) {
         r = db::refusedSave(carriedMovedMessage(kind));
         return false;
     }
-    const QString table = dbs.table(db::DbFile::gest, store::kCarriedTable);
-    const std::map<qint64, text::Currency> nobody = carriedToNobody(dbs.db(), table, kind, shown.year);
+    const QString schema = dbs.schema(db::DbFile::cartera);
+    const std::map<qint64, text::Currency> nobody = carriedToNobody(dbs.db(), schema, kind, year, shown.year);
     text::Currency now;
     for (const CarriedOrigin &origin : shown.origins) {
         if (!origin.hers)
@@ -254,19 +263,20 @@ bool takeCarried(store::YearDatabases &dbs, PartyKind kind, const OpeningCarried
         r = db::refusedSave(carriedMovedMessage(kind));
         return false;
     }
-    const QString inOut = inOutOf(kind);
-    dao::Statement take = dbs.db().prepare(
-        QStringLiteral("UPDATE %1 SET Destino = ? WHERE In_Out = ? AND Ejercicio = ? AND Origen = ?").arg(table));
-    const QString schema = dbs.schema(db::DbFile::gest);
+    dao::Statement take
+        = dbs.db().prepare(QStringLiteral("UPDATE %1 SET Destino = ? WHERE Ejercicio = ? AND In_Out = ? "
+                                          "AND Fila = ? AND Origen = ?")
+                               .arg(dbs.table(db::DbFile::cartera, shell::kCarriedRowsTable)));
     for (const CarriedOrigin &origin : shown.origins) {
         if (origin.hers) {
-            take.bind({qint64(r.key), inOut, shown.year, origin.number}).execute();
-            store::notePartyKnown(dbs.db(), schema, sideOf(kind), shown.year, origin.number, r.key);
+            take.bind({qint64(r.key), year, inOutOf(kind), shown.year, origin.number}).execute();
+            shell::notePartyKnown(dbs.db(), schema, sideOf(kind), year, origin.number, r.key);
         } else {
             // Not hers, and nothing more: the close stays for whichever party it is.
-            store::notePartyRefused(dbs.db(), schema, sideOf(kind), shown.year, origin.number, r.key);
+            shell::notePartyRefused(dbs.db(), schema, sideOf(kind), year, origin.number, r.key);
         }
     }
+    shell::sealCarried(dbs.db(), schema, sideOf(kind), year);
     return true;
 }
 
@@ -279,18 +289,36 @@ QString sameNameSql(const QString &table, const QString &keyColumn)
 
 } // namespace
 
+namespace {
+
+// The open year's register, read with the company's record attached
+// (as "cartera"), read-only; false where the company keeps no record.
+bool attachRecord(dao::Database &gest, const store::YearContext &ctx)
+{
+    const std::filesystem::path record = text::resolvePath(ctx.companyDir / "cartera.mdb");
+    if (!text::pathExists(record))
+        return false;
+    gest.attach(record, QStringLiteral("cartera"), dao::AttachMode::ReadOnly);
+    return shell::recordKept(gest, QStringLiteral("cartera"));
+}
+
+} // namespace
+
 std::optional<OpeningCarried> openingCarriedFor(
     const store::YearContext &ctx, PartyKind kind, const QString &nom, const QString &nif)
 {
-    const QString before = store::yearFrom(ctx.year(), -1);
     dao::Database gest = dao::Database::open(db::yearFile(ctx, "gest.mdb"), dao::OpenMode::ReadOnly);
-    if (!gest.tableExists(store::kCarriedTable.toString()))
+    if (!attachRecord(gest, ctx))
         return std::nullopt;
     std::map<qint64, text::Currency> nobody;
     shell::YearParties::SharedRegister open;
+    QString before;
     {
         dao::ReadTransaction read(gest);
-        nobody = carriedToNobody(gest, store::kCarriedTable.toString(), kind, before);
+        before = yearFollowed(gest, QStringLiteral("cartera"), kind, ctx.year());
+        if (before.isEmpty())
+            return std::nullopt;
+        nobody = carriedToNobody(gest, QStringLiteral("cartera"), kind, ctx.year(), before);
         if (nobody.empty())
             return std::nullopt;
         open = shell::YearParties::readRegister(
@@ -314,22 +342,24 @@ std::vector<CarryingParty> carryingPartiesLike(
     const store::YearContext &ctx, PartyKind kind, const QString &nom, const QString &nif)
 {
     const PartyTable &t = partyTable(kind);
-    const QString before = store::yearFrom(ctx.year(), -1);
     dao::Database gest = dao::Database::open(db::yearFile(ctx, "gest.mdb"), dao::OpenMode::ReadOnly);
-    if (!gest.tableExists(store::kCarriedTable.toString()))
+    if (!attachRecord(gest, ctx))
         return {};
     const QString typedNif = shell::nifKey(nif);
     const bool nifTells = shell::nifTells(typedNif);
     const QString typedName = shell::writtenKey(nom);
     std::vector<CarryingParty> out;
     dao::ReadTransaction read(gest);
+    const QString before = yearFollowed(gest, QStringLiteral("cartera"), kind, ctx.year());
+    if (before.isEmpty())
+        return {};
     const bool balance = store::registerKeepsBalance(gest, QStringLiteral("main"), t.table);
     dao::Statement st = gest.prepare(
-        QStringLiteral("SELECT %1, nom, %2, %3 FROM %4 WHERE %1 IN (SELECT Destino FROM %5 WHERE In_Out = ? AND "
-                       "Ejercicio = ? AND Destino > 0 AND Llevado <> 0) ORDER BY %1")
+        QStringLiteral("SELECT %1, nom, %2, %3 FROM main.%4 WHERE %1 IN (SELECT Destino FROM cartera.%5 WHERE "
+                       "Ejercicio = ? AND In_Out = ? AND Fila = ? AND Destino > 0 AND Llevado <> 0) ORDER BY %1")
             .arg(t.keyColumn, t.nifColumn, balance ? QStringLiteral("saldo") : QStringLiteral("0"), t.table,
-                store::kCarriedTable.toString()));
-    st.bind({inOutOf(kind), before});
+                shell::kCarriedRowsTable.toString()));
+    st.bind({ctx.year(), inOutOf(kind), before});
     while (st.next()) {
         const QString partyNom = st.column(1).toString();
         const bool sameNif = nifTells && shell::nifKey(st.column(2).toString()) == typedNif;
@@ -385,12 +415,16 @@ SaveResult saveParty(const store::YearContext &ctx, PartyKind kind, const PartyR
             values(record, kind, balance), record.key);
         if (!r.saved())
             return;
-        if (isNew && record.carried && !takeCarried(dbs, kind, *record.carried, r))
+        if (isNew && record.carried && !takeCarried(ctx, dbs, kind, *record.carried, r))
             return;
         if (ctx.TresoreriaActiva && !isNew && record.saldo != record.saldoShown)
             db::execute(dbs.db(),
                 QStringLiteral("UPDATE %1 SET saldo = coalesce(saldo, 0) + ? WHERE %2 = ?").arg(table, t.keyColumn),
                 {record.saldo - record.saldoShown, record.key});
+        // An opening the clerk typed places what the year before's record could not tell of her.
+        if (ctx.TresoreriaActiva && dbs.has(db::DbFile::cartera) && (isNew || record.saldo != record.saldoShown))
+            shell::placeOpening(
+                dbs.db(), dbs.schema(db::DbFile::cartera), sideOf(kind), ctx.year(), r.key, record.nom, record.NIF);
         if (terms)
             writePaymentTerms(dbs, record, r.key);
         if (isNew)

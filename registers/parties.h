@@ -135,7 +135,7 @@ std::optional<qint32> partyNamed(const store::YearContext &ctx, PartyKind kind, 
 // that are hers no longer stand as shown; else they are carried into the new
 // party from then on, its opening taken as counting what they were carried
 // at, and this year's record of the year before's parties notes them as hers
-// and those the clerk said are not hers as nobody's (store/parties_known.h),
+// and those the clerk said are not hers as nobody's (years/record.h),
 // so that no carry sums them into her later.
 SaveResult saveParty(const store::YearContext &ctx, PartyKind kind, const PartyRecord &record, bool isNew);
 
@@ -144,7 +144,7 @@ SaveResult saveParty(const store::YearContext &ctx, PartyKind kind, const PartyR
 // portfolio of every year (the treasury files are read whenever they exist,
 // whatever the module switch) and, for customers with billing, the billing
 // documents. The refusal's text number says which; a refusal for rows of
-// other years (the party's by shell/companies/year_parties.h, or of
+// other years (the party's by years/year_parties.h, or of
 // namesakes none can tell apart, the party among them) names them in its
 // detail. Every other listed year's register is read before the step's
 // transaction: one away, damaged or held by another program refuses it,

@@ -11,7 +11,7 @@
 #include "shell/common/general.h"
 #include "shell/common/list_fill.h"
 #include "shell/common/state.h"
-#include "shell/companies/closes_carried.h"
+#include "years/carry.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -31,6 +31,7 @@ QString inOut(InvoiceSide side)
 }
 
 thread_local int carrying = 0;
+thread_local std::vector<QString> going;
 
 } // namespace
 
@@ -44,135 +45,6 @@ void createClosesMoved(dao::Database &db, const QString &schema)
     db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (In_Out TEXT NOT NULL, Ejercicio TEXT NOT NULL, Parte "
                               "INTEGER NOT NULL, Vez INTEGER NOT NULL, PRIMARY KEY (Ejercicio, In_Out, Parte))")
                    .arg(tableIn(schema, kClosesMovedTable)));
-}
-
-void keepClosesAtLeaving(dao::Database &db, const QString &schema, InvoiceSide side, const QString &year,
-    const std::vector<CloseAtLeaving> &closes)
-{
-    const QString table = tableIn(schema, kClosesAtLeavingTable);
-    db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (In_Out TEXT NOT NULL, Ejercicio TEXT NOT NULL, Fila TEXT "
-                              "NOT NULL, Origen INTEGER NOT NULL, Cierre INTEGER NOT NULL, Motivo INTEGER NOT NULL, "
-                              "PRIMARY KEY (Ejercicio, In_Out, Fila, Origen))")
-                   .arg(table));
-    dropClosesAtLeaving(db, schema, side, year);
-    dao::Statement write
-        = db.prepare(QStringLiteral("INSERT INTO %1 (In_Out, Ejercicio, Fila, Origen, Cierre, Motivo) VALUES (?, ?, ?, "
-                                    "?, ?, ?) ON CONFLICT (Ejercicio, In_Out, Fila, Origen) DO UPDATE SET Cierre = "
-                                    "Cierre + excluded.Cierre")
-                         .arg(table));
-    write.bind({inOut(side), year, year, qint64(0), text::Currency(), 0}).execute();
-    for (const CloseAtLeaving &c : closes)
-        if (c.number != 0)
-            write.bind({inOut(side), year, c.rowYear, c.number, c.amount, c.why}).execute();
-}
-
-std::optional<std::vector<CloseAtLeaving>> closesAtLeaving(
-    dao::Database &db, const QString &schema, InvoiceSide side, const QString &year)
-{
-    if (!db.tableExists(kClosesAtLeavingTable.toString(), schema))
-        return std::nullopt;
-    dao::Statement st = db.prepare(QStringLiteral("SELECT Fila, Origen, Cierre, Motivo FROM %1 WHERE Ejercicio = ? AND "
-                                                  "In_Out = ? ORDER BY Fila, Origen")
-                                       .arg(tableIn(schema, kClosesAtLeavingTable)));
-    st.bind({year, inOut(side)});
-    bool kept = false;
-    std::vector<CloseAtLeaving> out;
-    while (st.next()) {
-        const qint64 number = st.column(1).toLong();
-        if (number == 0) {
-            kept = true;
-            continue;
-        }
-        out.push_back(
-            {st.column(0).toString(), number, st.column(2).toCurrency(), static_cast<int>(st.column(3).toLong())});
-    }
-    if (!kept)
-        return std::nullopt;
-    return out;
-}
-
-void dropClosesAtLeaving(dao::Database &db, const QString &schema, InvoiceSide side, const QString &year)
-{
-    if (db.tableExists(kClosesAtLeavingTable.toString(), schema))
-        db.execute(QStringLiteral("DELETE FROM %1 WHERE Ejercicio = ? AND In_Out = ?")
-                       .arg(tableIn(schema, kClosesAtLeavingTable)),
-            {year, inOut(side)});
-}
-
-void dropClosesAtLeaving(dao::Database &db, const QString &schema, const QString &year)
-{
-    for (const InvoiceSide side : {InvoiceSide::Issued, InvoiceSide::Received})
-        dropClosesAtLeaving(db, schema, side, year);
-}
-
-void keepGoneCarried(dao::Database &db, const QString &schema, InvoiceSide side, const QString &gone,
-    const std::vector<GoneCarried> &rows)
-{
-    const QString table = tableIn(schema, kGoneCarriedTable);
-    db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (In_Out TEXT NOT NULL, Ido TEXT NOT NULL, Ejercicio TEXT "
-                              "NOT NULL, Origen INTEGER NOT NULL, Cierre INTEGER NOT NULL, Destino INTEGER NOT NULL, "
-                              "Llevado INTEGER NOT NULL, Motivo INTEGER NOT NULL, PRIMARY KEY (Ido, In_Out, Ejercicio, "
-                              "Origen))")
-                   .arg(table));
-    db.execute(QStringLiteral("DELETE FROM %1 WHERE Ido = ? AND In_Out = ?").arg(table), {gone, inOut(side)});
-    dao::Statement write = db.prepare(QStringLiteral("INSERT INTO %1 (In_Out, Ido, Ejercicio, Origen, Cierre, Destino, "
-                                                     "Llevado, Motivo) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
-                                          .arg(table));
-    for (const GoneCarried &r : rows)
-        write.bind({inOut(side), gone, r.rowYear, r.number, r.cierre, r.destino, r.llevado, r.why}).execute();
-}
-
-std::vector<GoneCarried> goneCarried(dao::Database &db, const QString &schema, InvoiceSide side, const QString &gone)
-{
-    std::vector<GoneCarried> out;
-    if (!db.tableExists(kGoneCarriedTable.toString(), schema))
-        return out;
-    dao::Statement st
-        = db.prepare(QStringLiteral("SELECT Ejercicio, Origen, Cierre, Destino, Llevado, Motivo FROM %1 "
-                                    "WHERE Ido = ? AND In_Out = ? ORDER BY Origen <> 0, Ejercicio, Origen")
-                         .arg(tableIn(schema, kGoneCarriedTable)));
-    st.bind({gone, inOut(side)});
-    while (st.next())
-        out.push_back({st.column(0).toString(), st.column(1).toLong(), st.column(2).toCurrency(), st.column(3).toLong(),
-            st.column(4).toCurrency(), static_cast<int>(st.column(5).toLong())});
-    return out;
-}
-
-void keepMoveUnknown(dao::Database &db, const QString &schema, const MoveUnknown &move)
-{
-    const QString table = tableIn(schema, kMovesUnknownTable);
-    db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (Ido TEXT NOT NULL PRIMARY KEY, Antes TEXT NOT NULL, "
-                              "Despues TEXT NOT NULL, Saldos TEXT NOT NULL)")
-                   .arg(table));
-    db.execute(QStringLiteral("INSERT OR REPLACE INTO %1 (Ido, Antes, Despues, Saldos) VALUES (?, ?, ?, ?)").arg(table),
-        {move.gone, move.before, move.after, move.openings});
-}
-
-std::vector<MoveUnknown> movesUnknown(dao::Database &db, const QString &schema, const QString &upTo)
-{
-    std::vector<MoveUnknown> out;
-    if (!db.tableExists(kMovesUnknownTable.toString(), schema))
-        return out;
-    dao::Statement st = db.prepare(
-        QStringLiteral("SELECT Ido, Antes, Despues, Saldos FROM %1 WHERE Despues <= ? ORDER BY Despues, Ido")
-            .arg(tableIn(schema, kMovesUnknownTable)));
-    st.bind({upTo});
-    while (st.next())
-        out.push_back(
-            {st.column(0).toString(), st.column(1).toString(), st.column(2).toString(), st.column(3).toString()});
-    return out;
-}
-
-void dropMoveUnknown(dao::Database &db, const QString &schema, const QString &gone)
-{
-    if (db.tableExists(kMovesUnknownTable.toString(), schema))
-        db.execute(QStringLiteral("DELETE FROM %1 WHERE Ido = ?").arg(tableIn(schema, kMovesUnknownTable)), {gone});
-}
-
-void dropGoneCarried(dao::Database &db, const QString &schema, const QString &gone)
-{
-    if (db.tableExists(kGoneCarriedTable.toString(), schema))
-        db.execute(QStringLiteral("DELETE FROM %1 WHERE Ido = ?").arg(tableIn(schema, kGoneCarriedTable)), {gone});
 }
 
 namespace {
@@ -367,6 +239,50 @@ NotesSince notesSince(dao::Database &db, const QString &schema, const std::vecto
         st.reset();
     }
     return madeAgain ? NotesSince::MadeAgain : NotesSince::Taken;
+}
+
+void createFollowsTable(dao::Database &db, const QString &schema)
+{
+    db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (Ejercicio TEXT NOT NULL, In_Out TEXT NOT NULL, Anterior "
+                              "TEXT NOT NULL, Hasta INTEGER, Enteras INTEGER NOT NULL, Siguiente TEXT NOT NULL, Huella "
+                              "TEXT NOT NULL, PRIMARY KEY (Ejercicio, In_Out))")
+                   .arg(tableIn(schema, kFollowsTable)));
+}
+
+void followFromNothing(dao::Database &db, const QString &schema, const QString &year, const QString &before,
+    bool wholeUnits, const std::pair<qint64, qint64> &upTo)
+{
+    if (!closesMovedKept(db, schema) || !listedBy(db, schema, before))
+        return;
+    createFollowsTable(db, schema);
+    for (const InvoiceSide side : {InvoiceSide::Issued, InvoiceSide::Received})
+        db.execute(QStringLiteral("INSERT OR IGNORE INTO %1 (Ejercicio, In_Out, Anterior, Hasta, Enteras, Siguiente, "
+                                  "Huella) VALUES (?, ?, ?, ?, ?, '', '')")
+                       .arg(tableIn(schema, kFollowsTable)),
+            {year, inOut(side), before, side == InvoiceSide::Issued ? upTo.first : upTo.second,
+                qint64(wholeUnits ? 1 : 0)});
+    noteClosesMoved(db, schema, before);
+}
+
+void dropClosesMoved(dao::Database &db, const QString &schema, const QString &year)
+{
+    if (closesMovedKept(db, schema))
+        db.execute(
+            QStringLiteral("DELETE FROM %1 WHERE Ejercicio = ?").arg(tableIn(schema, kClosesMovedTable)), {year});
+}
+
+void dropClosesMovedBut(dao::Database &db, const QString &schema, const std::vector<QString> &years)
+{
+    if (!closesMovedKept(db, schema))
+        return;
+    std::vector<QString> noted;
+    for (dao::Statement st
+         = db.prepare(QStringLiteral("SELECT DISTINCT Ejercicio FROM %1").arg(tableIn(schema, kClosesMovedTable)));
+         st.next();)
+        noted.push_back(st.column(0).toString());
+    for (const QString &year : noted)
+        if (std::find(years.begin(), years.end(), year) == years.end())
+            dropClosesMoved(db, schema, year);
 }
 
 void closesCarried(dao::Database &db, const QString &schema, const std::vector<MovedClose> &carried)
@@ -685,7 +601,7 @@ void noteWrittenCloses(dao::Database &db)
             // A party's own note says nothing its year's note does not.
             if (party != 0 && notes.notes.count({y, side, 0}))
                 continue;
-            if (years.has(y))
+            if (years.has(y) && std::find(going.begin(), going.end(), y) == going.end())
                 writeNote(db, *record, side, y, party);
         }
     }
@@ -701,12 +617,16 @@ ClosesCarrying::~ClosesCarrying()
     --carrying;
 }
 
-void createCarried(dao::Database &db, const QString &schema)
+YearGoing::YearGoing(QString year)
+    : m_year(std::move(year))
 {
-    db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (In_Out TEXT NOT NULL, Ejercicio TEXT NOT NULL, Origen "
-                              "INTEGER NOT NULL, Cierre INTEGER NOT NULL, Destino INTEGER NOT NULL, Llevado INTEGER "
-                              "NOT NULL, Motivo INTEGER NOT NULL, PRIMARY KEY (In_Out, Ejercicio, Origen))")
-                   .arg(tableIn(schema, kCarriedTable)));
+    going.push_back(m_year);
+}
+
+YearGoing::~YearGoing()
+{
+    if (const auto it = std::find(going.begin(), going.end(), m_year); it != going.end())
+        going.erase(it);
 }
 
 } // namespace store

@@ -6,7 +6,7 @@
 // same commit (noteWrittenCloses(), run before every commit of the program),
 // so no change goes unseen and a kill leaves both or neither. Whoever reads
 // a later year's openings (the register, the ledger, a new year, an export)
-// carries what is noted first (shell/companies/closes_carried.h) and takes
+// carries what is noted first (years/carry.h) and takes
 // the notes it carried away.
 //
 // A note names the year and the side (clients "Out", suppliers "In") and
@@ -17,9 +17,8 @@
 // same row, so a carry takes away only what it read: a note made again
 // meanwhile stays for the next one.
 //
-// The table's presence in cartera.mdb says that every later year of the
-// company keeps what it was carried (gest.mdb's kCarriedTable): a company of
-// an older build gets both at its next opening, before any note is taken.
+// The table's presence in cartera.mdb says that the company keeps the notes;
+// what each later year was carried is its record (years/record.h).
 #pragma once
 
 #include "platform/dao/database.h"
@@ -30,6 +29,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace store {
@@ -62,77 +62,19 @@ inline constexpr qint64 kPartsToTake = -1;
 // file keeps no notes).
 QString yearsToReckonAsked(dao::Database &db, const QString &schema);
 
-// What a year closed at when the year after it was away at the company's
-// first reckoning: once that year is back, its openings are taken as
-// carried from these, and what the year closes now moves them, so what was
-// typed into the year meanwhile reaches it. In cartera.mdb: (In_Out;
-// Ejercicio, the year; Fila, the year Origen is a number of: the year, or an
-// invoice's whose movements nobody of it is; Origen, that number, 0 on the
-// row that says they were kept; Cierre, the amount, in the year's currency;
-// Motivo, why nobody of the year is it, 0 for a party of it).
-inline constexpr QStringView kClosesAtLeavingTable = u"saldos_al_quedar";
-struct CloseAtLeaving {
-    QString rowYear;
-    qint64 number = 0;
-    text::Currency amount;
-    int why = 0;
-};
-// Keeps them for year's side, in place of any kept before; makes the table
-// where missing.
-void keepClosesAtLeaving(dao::Database &db, const QString &schema, InvoiceSide side, const QString &year,
-    const std::vector<CloseAtLeaving> &closes);
-// Those kept for year's side; nullopt where none were.
-std::optional<std::vector<CloseAtLeaving>> closesAtLeaving(
-    dao::Database &db, const QString &schema, InvoiceSide side, const QString &year);
-// They were taken (or the year they were kept of is another now).
-void dropClosesAtLeaving(dao::Database &db, const QString &schema, InvoiceSide side, const QString &year);
-// The same on both sides.
-void dropClosesAtLeaving(dao::Database &db, const QString &schema, const QString &year);
-
-// What the years that went between two of the company's (deleted, or let
-// go) were carried from the year before them, kept under the first of them
-// for the year after them, which took its openings as carried from the last:
-// a later change of the year before still reaches the year after, by what it
-// moved since that carry. In cartera.mdb: (In_Out; Ido, the first year gone;
-// Ejercicio, Origen, Cierre, Destino (its party of the last year gone, or
-// -1 to be found again), Motivo as its kCarriedTable row; Llevado in the
-// currency of the year after them). Origen 0 is the row that says they were
-// kept, Ejercicio the year before.
-inline constexpr QStringView kGoneCarriedTable = u"saldos_de_idos";
-struct GoneCarried {
-    QString rowYear;
-    qint64 number = 0;
-    text::Currency cierre;
-    qint64 destino = 0;
-    text::Currency llevado;
-    int why = 0;
-    friend bool operator==(const GoneCarried &, const GoneCarried &) = default;
-};
-// Keeps them for the year gone's side, in place of any kept before (the
-// marker row among them); makes the table where missing.
-void keepGoneCarried(dao::Database &db, const QString &schema, InvoiceSide side, const QString &gone,
-    const std::vector<GoneCarried> &rows);
-// Those kept for gone's side, the marker row first; empty where none were.
-std::vector<GoneCarried> goneCarried(dao::Database &db, const QString &schema, InvoiceSide side, const QString &gone);
-// They were taken into the year after (or the year gone is the company's again).
-void dropGoneCarried(dao::Database &db, const QString &schema, const QString &gone);
-
-// A year let go with its register away after the year before it moved its
-// closes since they were last carried into it: whom that move reaches
-// cannot be told, and the year after it does not count it. Kept in
-// cartera.mdb until the clerk corrects the openings of that year (Ido, the
-// year gone; Antes, the year before; Despues, the company's year after it;
-// Saldos, what its openings were then, as openings digest them).
-inline constexpr QStringView kMovesUnknownTable = u"movidos_sin_llevar";
-struct MoveUnknown {
-    QString gone, before, after, openings;
-    friend bool operator==(const MoveUnknown &, const MoveUnknown &) = default;
-};
-// Keeps it in place of any kept of the same year gone; makes the table where missing.
-void keepMoveUnknown(dao::Database &db, const QString &schema, const MoveUnknown &move);
-// Those kept whose year after is upTo or earlier, earliest first.
-std::vector<MoveUnknown> movesUnknown(dao::Database &db, const QString &schema, const QString &upTo);
-void dropMoveUnknown(dao::Database &db, const QString &schema, const QString &gone);
+// The company's record of which year each of its years follows (the rest
+// of the record, and all that reads and writes it: years/record.h); made
+// here, where the treasury's set-up begins it.
+inline constexpr QStringView kFollowsTable = u"ejercicios_seguidos";
+void createFollowsTable(dao::Database &db, const QString &schema);
+// A year whose register kept no openings until its treasury was set up
+// begins to follow the year before it from nothing (where it follows no
+// year yet): upTo how far that year's registers had numbered their parties
+// (clients, suppliers);
+// the year before noted whole, so that the next read carries every close
+// of it into the year.
+void followFromNothing(dao::Database &db, const QString &schema, const QString &year, const QString &before,
+    bool wholeUnits, const std::pair<qint64, qint64> &upTo);
 
 struct MovedClose {
     InvoiceSide side = InvoiceSide::Issued;
@@ -162,6 +104,11 @@ enum class NotesSince {
 NotesSince notesSince(dao::Database &db, const QString &schema, const std::vector<MovedClose> &read);
 // The notes carried: each goes unless it was made again since it was read.
 void closesCarried(dao::Database &db, const QString &schema, const std::vector<MovedClose> &carried);
+// Every note of the year, on both sides: it is no longer the company's.
+void dropClosesMoved(dao::Database &db, const QString &schema, const QString &year);
+// The notes of the years the company no longer has (left by a build that
+// kept them after a year went): none is ever carried.
+void dropClosesMovedBut(dao::Database &db, const QString &schema, const std::vector<QString> &years);
 
 // Before a commit on db: what the transaction changed of a year's invoices,
 // treasury, register or of the portfolio is noted, in the record of its
@@ -206,15 +153,17 @@ public:
     ClosesCarrying &operator=(const ClosesCarrying &) = delete;
 };
 
-// What a later year's register keeps of what was carried into it, in its
-// gest.mdb: (In_Out; Ejercicio, the year Origen is a party of: the year
-// before, or the year of an invoice whose movements nobody of it is; Origen,
-// that party's number there; Cierre, what it closed at, in that year's
-// currency; Destino, the party of this year it went to, 0 for nobody, -1
-// for one to be found again (an import of everything brought the register);
-// Llevado, what it was carried at, in this year's currency; Motivo, why
-// nobody of this year is it).
-inline constexpr QStringView kCarriedTable = u"saldos_llevados";
-void createCarried(dao::Database &db, const QString &schema);
+// While one lives on a thread, its commits note nothing of the year: it is
+// going, and its notes go with it in the same commit.
+class YearGoing {
+public:
+    explicit YearGoing(QString year);
+    ~YearGoing();
+    YearGoing(const YearGoing &) = delete;
+    YearGoing &operator=(const YearGoing &) = delete;
+
+private:
+    QString m_year;
+};
 
 } // namespace store

@@ -176,4 +176,20 @@ dao::Params portfolioRowsOfInvoice(InvoiceSide side, qint32 number, qint32 party
     return {number, party, year, QString(QLatin1String(portfolioSide(side).In_Out))};
 }
 
+qint64 highestGiven(dao::Database &db, const QString &schema, const QString &registerTable, const QString &key)
+{
+    // A number deleted at the top is still given: the sequence remembers it.
+    if (db.tableExists(QStringLiteral("sqlite_sequence"), schema)) {
+        const dao::Value seq
+            = db.scalar(QStringLiteral("SELECT seq FROM %1.sqlite_sequence WHERE name = ?").arg(dao::sqlName(schema)),
+                {registerTable});
+        if (!seq.isNull())
+            return seq.toLong();
+    }
+    return db
+        .scalar(QStringLiteral("SELECT coalesce(max(%1), 0) FROM %2.%3")
+                    .arg(dao::sqlName(key), dao::sqlName(schema), dao::sqlName(registerTable)))
+        .toLong();
+}
+
 } // namespace store

@@ -43,6 +43,9 @@ bool movementsCarryYear(dao::Database &db, const QString &schema);
 // Whether a register (Clients, Proveidors) of schema keeps its parties'
 // opening balance (saldo): one of a year that never had the treasury has not.
 bool registerKeepsBalance(dao::Database &db, const QString &schema, const QString &table);
+// The highest number registerTable (key its number, in schema) has given:
+// its sequence, else its highest number; 0 for none.
+qint64 highestGiven(dao::Database &db, const QString &schema, const QString &registerTable, const QString &key);
 // The year of the invoice a movement named m of schema's movimientos
 // settles, as an expression: its own where it names one, else openYear (an
 // older treasury names none).

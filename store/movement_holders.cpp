@@ -408,9 +408,6 @@ void forgetHolder(dao::Database &db, const QString &schema, const QString &holde
         db.execute(
             QStringLiteral("DELETE FROM %1.%2 WHERE Tesoreria = ?").arg(dao::sqlName(schema), kReadTable), {holder});
     forgetMarks(db, schema, holder);
-    // What it closed for the year after it, or the year before it closed for it, was theirs alone.
-    for (const QString &year : {holder, yearFrom(holder, -1)})
-        dropClosesAtLeaving(db, schema, year);
     if (tableKept(db, schema, kHighestTable))
         db.execute(
             QStringLiteral("DELETE FROM %1.%2 WHERE Tesoreria = ?").arg(dao::sqlName(schema), kHighestTable), {holder});

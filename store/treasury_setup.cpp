@@ -6,7 +6,6 @@
 #include "store/company_years.h"
 #include "store/file_marks.h"
 #include "store/invoice_rows.h"
-#include "store/parties_known.h"
 
 #include "store/table_steps.h"
 #include "store/upgrade.h"
@@ -128,34 +127,26 @@ bool keepsNoBalance(const YearContext &ctx)
     return !registerKeepsBalance(db, QStringLiteral("main"), QStringLiteral("Clients"));
 }
 
-// It begins to follow the year before now: every party that year's register
-// has given a number to is known to it from now on, and only one added
-// there later is new to it (store/parties_known.h).
+// It begins to follow the year before now, from nothing: every party that
+// year's register has given a number to is known to it from now on, and
+// only one added there later is new to it; the next read carries every
+// close of that year into it.
 Failures carriedFromNothing(const YearContext &ctx)
 {
-    const QString year = ctx.year();
-    const QString previous = yearFrom(year, -1);
+    const QString previous = yearFrom(ctx.year(), -1);
     const std::filesystem::path before
         = detail::fileIn(ctx.companyDir / previous.toStdString(), QStringLiteral("gest.mdb"));
-    if (!detail::databaseExists(before))
+    if (!detail::databaseExists(cartera(ctx)) || !detail::databaseExists(before))
         return {};
     return detail::guarded(QStringLiteral("Actualiza_Clients_Saldo"), [&] {
-        dao::Database db = detail::openFile(detail::fileIn(ctx.yearDir, QStringLiteral("gest.mdb")));
-        const QString main = QStringLiteral("main"), antes = QStringLiteral("antes");
+        dao::Database db = detail::openFile(cartera(ctx));
+        const QString antes = QStringLiteral("antes");
         db.attach(before, antes, dao::AttachMode::ReadOnly);
         dao::Transaction t(db);
-        createCarried(db, main);
-        for (const char *side : {"Out", "In"})
-            db.execute(QStringLiteral("INSERT OR IGNORE INTO %1 (In_Out, Ejercicio, Origen, Cierre, Destino, Llevado, "
-                                      "Motivo) VALUES (?, ?, 0, 0, 0, 0, 0)")
-                           .arg(kCarriedTable),
-                {QString::fromLatin1(side), previous});
-        const std::pair<InvoiceSide, std::pair<const char *, const char *>> registers[]
-            = {{InvoiceSide::Issued, {"Clients", "client"}}, {InvoiceSide::Received, {"Proveidors", "proveidor"}}};
-        for (const auto &[side, table] : registers)
-            if (db.tableExists(QString::fromLatin1(table.first), antes) && !partiesKnown(db, main, side, previous).upTo)
-                noteKnownUpTo(db, main, side, previous,
-                    highestGiven(db, antes, QString::fromLatin1(table.first), QString::fromLatin1(table.second)));
+        if (db.tableExists(QStringLiteral("Clients"), antes) && db.tableExists(QStringLiteral("Proveidors"), antes))
+            followFromNothing(db, QStringLiteral("main"), ctx.year(), previous, ctx.wholeUnits,
+                {highestGiven(db, antes, QStringLiteral("Clients"), QStringLiteral("client")),
+                    highestGiven(db, antes, QStringLiteral("Proveidors"), QStringLiteral("proveidor"))});
         t.commit();
     });
 }

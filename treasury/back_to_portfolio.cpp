@@ -2,7 +2,7 @@
 
 #include "platform/strings/strings.h"
 #include "shell/common/save_refused.h"
-#include "shell/companies/fiscal_year.h"
+#include "years/fiscal_year.h"
 
 namespace treasury {
 

@@ -5,9 +5,9 @@
 #include "platform/strings/strings.h"
 #include "shell/common/general.h"
 #include "shell/common/lookups.h"
-#include "shell/companies/year_parties.h"
 #include "store/invoice_rows.h"
 #include "store/year_databases.h"
+#include "years/year_parties.h"
 
 namespace treasury {
 

@@ -9,9 +9,9 @@
 #pragma once
 
 #include "platform/dao/database.h"
-#include "shell/companies/year_parties.h"
 #include "store/store_context.h"
 #include "treasury/portfolio_side.h"
+#include "years/year_parties.h"
 
 #include <QString>
 

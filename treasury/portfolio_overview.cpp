@@ -5,12 +5,12 @@
 #include "platform/strings/strings.h"
 #include "shell/common/amounts.h"
 #include "shell/common/general.h"
-#include "shell/companies/closes_carried.h"
-#include "shell/companies/fiscal_year.h"
-#include "shell/companies/year_currencies.h"
-#include "shell/companies/year_parties.h"
 #include "store/closes_moved.h"
 #include "store/year_databases.h"
+#include "years/carry.h"
+#include "years/fiscal_year.h"
+#include "years/year_currencies.h"
+#include "years/year_parties.h"
 
 #include <algorithm>
 #include <map>

@@ -7,12 +7,12 @@
 #include "shell/common/amounts.h"
 #include "shell/common/counter_movements.h"
 #include "shell/common/save_refused.h"
-#include "shell/companies/fiscal_year.h"
-#include "shell/companies/year_currencies.h"
 #include "store/movement_holders.h"
 #include "store/year_databases.h"
 #include "treasury/party_rows.h"
 #include "treasury/year_invoices.h"
+#include "years/fiscal_year.h"
+#include "years/year_currencies.h"
 
 #include <algorithm>
 #include <map>

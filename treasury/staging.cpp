@@ -2,9 +2,9 @@
 
 #include "platform/dao/database.h"
 #include "shell/common/amounts.h"
-#include "shell/companies/fiscal_year.h"
-#include "shell/companies/year_currencies.h"
 #include "store/year_databases.h"
+#include "years/fiscal_year.h"
+#include "years/year_currencies.h"
 
 namespace treasury {
 

@@ -6,16 +6,16 @@
 #include "shell/common/amounts.h"
 #include "shell/common/counter_movements.h"
 #include "shell/common/save_refused.h"
-#include "shell/companies/fiscal_year.h"
 #include "shell/companies/invoice_portfolio.h"
 #include "shell/companies/invoice_takings.h"
 #include "shell/companies/other_years.h"
-#include "shell/companies/year_currencies.h"
 #include "store/invoice_rows.h"
 #include "store/movement_holders.h"
 #include "store/year_databases.h"
 #include "store/years_let_go.h"
 #include "treasury/year_invoices.h"
+#include "years/fiscal_year.h"
+#include "years/year_currencies.h"
 
 #include <algorithm>
 #include <map>

@@ -9,8 +9,8 @@
 #include "platform/text/paths.h"
 #include "shell/common/error_text.h"
 #include "shell/common/state.h"
-#include "shell/companies/fiscal_year.h"
 #include "shell/main_window/window_mode.h"
+#include "years/fiscal_year.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "treasury/year_invoices.h"
 
 #include "platform/text/paths.h"
-#include "shell/companies/fiscal_year.h"
 #include "store/year_databases.h"
+#include "years/fiscal_year.h"
 
 #include <algorithm>
 #include <system_error>

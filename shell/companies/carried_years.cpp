@@ -3,12 +3,12 @@
 #include "platform/dao/database.h"
 #include "platform/strings/strings.h"
 #include "platform/text/paths.h"
-#include "shell/companies/fiscal_year.h"
-#include "shell/companies/year_currencies.h"
 #include "store/carried_currencies.h"
 #include "store/invoice_rows.h"
 #include "store/year_databases.h"
 #include "store/years_let_go.h"
+#include "years/fiscal_year.h"
+#include "years/year_currencies.h"
 
 #include <algorithm>
 #include <map>
@@ -26,7 +26,6 @@ constexpr int CurrencyQuestion = 1471; // %1 the year
 constexpr int CurrencyUnknownAtOpening = 1473; // %1 the year
 constexpr int CurrencyAnsweredElsewhere = 1474; // %1 the year, %2 its currency's name
 constexpr strings::CountedText StagedRowsBack {1504, 1475}; // %1 how many, %2 the year
-constexpr int Pesetas = 1476, Euros = 1477;
 
 // The distinct values of a table's year, each found on its index.
 std::set<QString> yearsOf(dao::Database &db, const QString &table)
@@ -62,16 +61,6 @@ bool likelyPesetas(const QString &year)
 QString carriedCurrencyQuestion(const QString &year)
 {
     return str(CurrencyQuestion).arg(year);
-}
-
-QString currencyName(bool wholeUnits)
-{
-    return str(wholeUnits ? Pesetas : Euros);
-}
-
-QString currencyText(bool wholeUnits)
-{
-    return wholeUnits ? QStringLiteral("Ptes.") : QStringLiteral("Euros");
 }
 
 std::vector<QString> carriedCurrenciesUnknown(const store::YearContext &ctx)

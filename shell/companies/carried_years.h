@@ -7,6 +7,7 @@
 #pragma once
 
 #include "store/store_context.h"
+#include "years/year_currencies.h"
 
 #include <QString>
 
@@ -29,9 +30,6 @@ std::optional<bool> carriedWholeUnitsTold(const QString &year, bool amountsWithC
 bool likelyPesetas(const QString &year);
 // The question, naming the year: Yes, its amounts are pesetas; No, euros.
 QString carriedCurrencyQuestion(const QString &year);
-// The currency as the messages name it ("pesetas", "euros"), and as the year list writes it ("Ptes.", "Euros").
-QString currencyName(bool wholeUnits);
-QString currencyText(bool wholeUnits);
 
 // The years other than the open one, not listed nor let go, whose currency
 // nothing tells (no settings file, no entry in the list, nothing noted)

@@ -4,8 +4,8 @@
 
 #include "shell/common/error_text.h"
 #include "shell/companies/company_hold.h"
-#include "shell/companies/fiscal_year.h"
 #include "shell/companies/other_years.h"
+#include "years/fiscal_year.h"
 
 #include "platform/dao/database.h"
 

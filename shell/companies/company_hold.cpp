@@ -1,7 +1,7 @@
 #include "shell/companies/company_hold.h"
 
 #include "shell/common/state.h"
-#include "shell/companies/fiscal_year.h"
+#include "years/fiscal_year.h"
 
 #include "platform/dao/backup.h"
 #include "platform/dao/folder_use.h"

@@ -3,11 +3,11 @@
 #include "shell/common/amounts.h"
 #include "shell/common/error_text.h"
 #include "shell/common/state.h"
-#include "shell/companies/fiscal_year.h"
 #include "shell/companies/fiscal_year_delete.h"
 #include "shell/companies/other_years.h"
-#include "shell/companies/year_currencies.h"
-#include "shell/companies/year_parties.h"
+#include "years/fiscal_year.h"
+#include "years/year_currencies.h"
+#include "years/year_parties.h"
 
 #include "platform/dao/backup.h"
 #include "platform/dao/database.h"
@@ -210,7 +210,8 @@ void zeroAccountBalances(const fs::path &yearDir)
 // year's (made in `fresh`, to be `yearDir`): each failure is the new year's.
 // What its balances could not count is told to be carried by hand (notice).
 void carryOver(const fs::path &companyDir, const fs::path &fresh, const fs::path &yearDir, const NewYear &newYear,
-    const QString &previous, Failures &failures, QStringList &notice, UnfollowedOf &unfollowed)
+    const QString &previous, Failures &failures, QStringList &notice, UnfollowedOf &unfollowed,
+    std::vector<NewYearRecord> &records)
 {
     const QString &year = newYear.year;
     const fs::path previousDir = text::resolvePath(companyDir / previous.toStdString());
@@ -237,7 +238,9 @@ void carryOver(const fs::path &companyDir, const fs::path &fresh, const fs::path
             madeOf(failures, year, yearDir, std::move(carried.failures), "gest.mdb");
             for (const QString &away : carried.notCarried)
                 notice << strings::str(side.notCarriedText).arg(away, text::pathText(lookedAtFor(companyDir, away)));
-            notice << nobodyNotice(side.kind, previous, carried.nobodys, balances.wholeUnits);
+            notice << nobodyNotice(side.kind, previous, year, carried.nobodys, balances.wholeUnits);
+            if (carried.record)
+                records.push_back(std::move(*carried.record));
             (side.kind == PartyKind::Client ? unfollowed.clients : unfollowed.suppliers)
                 = std::move(carried.unfollowed);
         }
@@ -319,22 +322,11 @@ void restoreMarks(const fs::path &companyDir, const QString &year, const store::
 {
     dao::Database db = dao::Database::open(text::resolvePath(companyDir / "cartera.mdb"));
     dao::Transaction t(db);
+    // What it was carried goes with it: it was never made.
+    forgetFollowing(db, QStringLiteral("main"), year);
     store::forgetMarks(db, QStringLiteral("main"), year);
     for (const auto &[file, mark] : before)
         store::keepMark(db, QStringLiteral("main"), year, file, mark);
-    t.commit();
-}
-
-// The year in place carried from the year before as it closes now: what
-// that year closed for a year after it that was away is no one's any longer.
-void dropKeptCloses(const fs::path &companyDir, const QString &previous)
-{
-    const fs::path cartera = text::resolvePath(companyDir / "cartera.mdb");
-    if (!text::pathExists(cartera))
-        return;
-    dao::Database db = dao::Database::open(cartera);
-    dao::Transaction t(db);
-    store::dropClosesAtLeaving(db, QStringLiteral("main"), previous);
     t.commit();
 }
 
@@ -375,6 +367,7 @@ CarriedBalances recomputeBalances(
         out.notCarried = std::move(carried.unread);
         out.nobodys = std::move(carried.nobodys);
         out.unfollowed = std::move(carried.unfollowed);
+        out.record = std::move(carried.record);
     } catch (const std::exception &e) {
         failures.push_back(failure(routine, e));
     }
@@ -421,12 +414,11 @@ namespace {
 // The year in place is listed with its settings, and the mark goes. Made
 // from the year before (carried), what that year kept for a year after it
 // away goes first, as the creation cut short would have let it go.
-void listYear(const fs::path &companyDir, const NewYear &year, bool carried)
+void listYear(const fs::path &companyDir, const NewYear &year)
 {
-    if (carried)
-        dropKeptCloses(companyDir, QString::number(year.year.toInt() - 1));
     writeYearSettings(companyDir, year.settings());
-    addToYearList(companyDir, {year.year, year.currency});
+    addToYearList(companyDir, {year.year, year.currency},
+        [&](dao::Database &db) { followNewYear(db, QStringLiteral("main"), year.year, {}); });
     removeMark(creationMark(companyDir, year.year), YearStep::Placing, year.year);
 }
 
@@ -545,7 +537,7 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
             try {
                 if (markState(mark, YearStep::Placing, year.year) == MarkState::Ours) {
                     // Put in place whole by a creation cut before it listed the year: listed now, as now asked.
-                    listYear(companyDir, year, listed.contains(QString::number(year.year.toInt() - 1)));
+                    listYear(companyDir, year);
                     out.listed = true;
                 } else if (const std::optional<YearSettings> kept = settingsOf(companyDir, year.year)) {
                     // Put back after it was lost to the list: listed again as
@@ -625,6 +617,8 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
     // The new year's files, each opened once for every step that makes,
     // fills or marks it, and let go before the year is put in place.
     std::optional<store::KeptFiles> kept;
+    // What the company's record is to keep of what the year was carried.
+    std::vector<NewYearRecord> records;
     // What the company's record kept of the year, once the creation noted
     // the year's files there: kept again where the year is not made.
     std::optional<store::FileMarks> marksBefore;
@@ -697,7 +691,7 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
     // Balances start at zero when the year is the company's first or follows a
     // listed year; a year after a gap keeps what its templates gave it.
     if (carried)
-        carryOver(companyDir, fresh, yearDir, year, previous, out.creation, out.notice, out.unfollowed);
+        carryOver(companyDir, fresh, yearDir, year, previous, out.creation, out.notice, out.unfollowed, records);
     out.carriedOver = carried && out.creation.empty();
     if (out.creation.empty() && (first || carried))
         making(out.creation, year.year, yearDir / "Comptes.mdb", [&] { zeroAccountBalances(fresh); });
@@ -725,16 +719,14 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
     // lists the year it finds in place; a failure undoes what was done.
     const fs::path settings = text::resolvePath(companyDir / (year.year + QStringLiteral(".DAT")).toStdString());
     bool settingsWritten = false;
-    // Whether the year before keeps closes for a year after it that was away.
-    bool closesKept = false;
     try {
         // Its files' marks kept by the company's record before the year is
-        // in place: a copy put in its place later is known by them.
+        // in place: a copy put in its place later is known by them; and
+        // what it was carried, where it was carried from the year before.
         marksBefore = store::markNewYear(companyDir, year.year, fresh, [&](dao::Database &db) {
             if (out.carriedOver)
-                for (const store::InvoiceSide side : {store::InvoiceSide::Issued, store::InvoiceSide::Received})
-                    closesKept
-                        = closesKept || store::closesAtLeaving(db, QStringLiteral("main"), side, previous).has_value();
+                for (const NewYearRecord &record : records)
+                    keepNewYear(db, QStringLiteral("main"), record);
         });
         kept.reset();
         creationStep(CreationStep::Syncing);
@@ -770,38 +762,43 @@ CreatedYear createFiscalYear(const fs::path &companyDir, const NewYear &year, co
         }
         return out;
     };
-    // In place: what the year before kept for a year after it that was away
-    // is let go only now.
-    if (closesKept) {
-        try {
-            dropKeptCloses(companyDir, previous);
-        } catch (const std::exception &e) {
-            out.creation.push_back(failure(strings::str(NewYearFailure).arg(year.year), e));
-            return takeBack();
-        }
-    }
     // In place the creation's sign is no file of the year's.
     fs::remove(yearDir / kSignFile, ec);
-    // Made in the gap before a listed year: that year keeps its openings,
-    // taken as carried from this one before any program works in it.
-    std::vector<QString> left;
-    if (text::pathExists(companyDir / "cartera.mdb"))
-        left = establishCarries(companyDir, year.year);
     creationStep(CreationStep::InPlace);
+    // Made in the gap before a year of the company's: that year follows this
+    // one from now on. Made from the year before, it moves by what the year
+    // before moved since it was last carried; made afresh, it takes its
+    // openings as carried from this one as they stand, before any program
+    // works in it.
+    std::optional<QString> later;
+    for (const QString &y : listed)
+        if (y > year.year && (!later || y < *later))
+            later = y;
+    bool toTake = false;
     try {
-        addToYearList(companyDir, {year.year, year.currency});
+        addToYearList(companyDir, {year.year, year.currency}, [&](dao::Database &db) {
+            const QString main = QStringLiteral("main");
+            followNewYear(db, main, year.year, records);
+            if (later)
+                for (const store::InvoiceSide side : {store::InvoiceSide::Issued, store::InvoiceSide::Received})
+                    if (const std::optional<Follows> f = followsOf(db, main, side, *later);
+                        !f || f->before != year.year) {
+                        store::noteClosesMoved(db, main, side, year.year, store::kPartsToTake);
+                        toTake = true;
+                    }
+        });
     } catch (const std::exception &e) {
         out.creation.push_back(failure(strings::str(NewYearFailure).arg(year.year), e));
         return takeBack();
     }
     dropMark();
     out.listed = true;
-    // Listed, it can be noted: a later year away takes its openings as
-    // carried from it once back, what is typed into it meanwhile moving them.
-    try {
-        keepYearsLeft(companyDir, left);
-    } catch (const std::exception &) {
-        // Not noted: the first carry after that year is back takes them as they stand.
+    if (toTake) {
+        try {
+            establishCarries(companyDir);
+        } catch (const std::exception &) {
+            // Not taken yet: the first carry of the year takes them as they stand.
+        }
     }
     return out;
 }

@@ -4,18 +4,20 @@
 // settings file with the VAT and surcharge rates, and its entry in the list.
 #pragma once
 
-#include "shell/companies/closes_carried.h"
-#include "shell/companies/ledger_close.h"
-#include "shell/companies/year_parties.h"
 #include "shell/settings/settings_files.h"
 #include "shell/settings/typed_rates.h"
 #include "store/store_context.h"
+#include "years/carry.h"
+#include "years/ledger_close.h"
+#include "years/new_year.h"
+#include "years/year_parties.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 namespace shell {
@@ -179,6 +181,8 @@ struct CarriedBalances {
     std::vector<LedgerCloses::Nobody> nobodys; // amounts in the new year's currency
     // The previous year's invoices no treasury followed, which count for nobody.
     std::vector<LedgerCloses::Unfollowed> unfollowed;
+    // What the company's record keeps of what the new year was carried.
+    std::optional<NewYearRecord> record;
 };
 CarriedBalances Recalcula_Saldos_Clients(
     const std::filesystem::path &companyDir, const std::filesystem::path &yearDir, const BalanceYears &years);

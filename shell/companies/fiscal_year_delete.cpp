@@ -1,11 +1,8 @@
 #include "shell/companies/fiscal_year_delete.h"
 
-#include "shell/companies/closes_carried.h"
+#include "years/record.h"
 
 #include "shell/common/amounts.h"
-#include "shell/companies/fiscal_year.h"
-#include "shell/companies/year_currencies.h"
-#include "shell/companies/year_parties.h"
 #include "shell/settings/settings_files.h"
 #include "store/closes_moved.h"
 #include "store/company_years.h"
@@ -13,6 +10,9 @@
 #include "store/movement_holders.h"
 #include "store/portfolio_sides.h"
 #include "store/years_let_go.h"
+#include "years/fiscal_year.h"
+#include "years/year_currencies.h"
+#include "years/year_parties.h"
 
 #include "platform/dao/backup.h"
 #include "platform/dao/database.h"
@@ -382,15 +382,16 @@ bool hasTable(dao::Database &db, const QString &schema, const char *table)
 // their lines, and its document numbering. No other year's row is touched.
 // A let-go notes the year as let go with its rows' going: other years'
 // movements of its invoices are then undone alone.
-void removeYearRows(dao::ExclusiveFiles &held, const SharedFiles &shared, const QString &year, bool letGo = false,
-    const GoneKept &kept = {})
+void removeYearRows(dao::ExclusiveFiles &held, const SharedFiles &shared, const QString &year, bool letGo = false)
 {
+    // Its rows going note nothing of it: it goes with its notes.
+    const store::YearGoing going(year);
     if (shared.portfolio) {
         dao::Database &db = held.database(*shared.portfolio);
         const QString schema = held.schema(*shared.portfolio);
         db.execute(QStringLiteral("DELETE FROM %1.cartera WHERE Ejercicio = ?").arg(schema), {year});
-        // What it was carried, for the year after it to follow the year before across it.
-        keepGone(db, schema, year, kept);
+        // The year after it follows the year before it from now on.
+        joinAcross(db, schema, year);
         // Its treasury gone, it holds nobody's movements; other years' of its invoices stay theirs.
         store::forgetHolder(db, schema, year);
         // No longer the company's, whatever folder is left: its list may lose it now.
@@ -438,7 +439,6 @@ bool removeYearFiles(const fs::path &companyDir, const QString &year, const fs::
     // document of it, between them and the year's going.
     std::unique_ptr<dao::ExclusiveFiles> portfolio, files;
     SharedFiles shared;
-    GoneKept kept;
     try {
         shared = sharedFiles(companyDir);
         std::vector<fs::path> held;
@@ -479,8 +479,6 @@ bool removeYearFiles(const fs::path &companyDir, const QString &year, const fs::
             out.outcome = YearDeletion::Outcome::SettledByOtherYears;
             return false;
         }
-        if (registerFile)
-            kept = keptAtGoing(files->database(*registerFile), files->schema(*registerFile), companyDir, year);
     } catch (const OtherYearsAway &e) {
         out.outcome = YearDeletion::Outcome::OthersMissing;
         out.away = e.years;
@@ -512,7 +510,7 @@ bool removeYearFiles(const fs::path &companyDir, const QString &year, const fs::
     // The year's receivables, payables and billing go before its invoices do.
     if (portfolio) {
         try {
-            removeYearRows(*portfolio, shared, year, false, kept);
+            removeYearRows(*portfolio, shared, year);
         } catch (const dao::Error &) {
             // Nothing of the year changed: it is put back whole.
             std::error_code ec;
@@ -718,14 +716,14 @@ bool holdSharedFor(
 // rows of the shared files (held), then its mark. What fails is in
 // out.left, the mark kept: the next step finishes.
 void letGoRest(const fs::path &companyDir, const QString &year, dao::ExclusiveFiles *held, const SharedFiles &shared,
-    YearDeletion &out, const GoneKept &kept = {})
+    YearDeletion &out)
 {
     const fs::path mark = letGoMark(companyDir, year);
     removeSettings(companyDir, year, out);
     runHook(YearDeletionStep::LetGoSettingsRemoved, mark);
     if (held) {
         try {
-            removeYearRows(*held, shared, year, true, kept);
+            removeYearRows(*held, shared, year, true);
         } catch (const dao::Error &) {
             out.left.push_back(std::current_exception());
         }
@@ -961,19 +959,6 @@ std::optional<YearLetGo> yearLetGo(const fs::path &companyDir, const QString &ye
         const QString sql = QStringLiteral("SELECT count(*) FROM cartera WHERE Ejercicio = ? AND In_Out = ?");
         out.receivables = countOf(db, sql, {year, QString::fromLatin1(portfolioSides[0].In_Out)});
         out.payables = countOf(db, sql, {year, QString::fromLatin1(portfolioSides[1].In_Out)});
-        // Without its register, what the year before moved since it was
-        // last carried into it reaches no later year: said before it goes.
-        const QString before = store::yearFrom(year, -1);
-        if (text::pathExists(text::resolvePath(*yearDir / "gest.mdb")) || !isListed(companyDir, before))
-            return;
-        if (!store::closesMovedStand(db, QStringLiteral("main"), before))
-            return;
-        try {
-            for (const QString &later : listedYears(companyDir))
-                if (later > year)
-                    out.laterUnknown.push_back(later);
-        } catch (const text::ItemFileError &) {
-        }
     });
     counted("fact.mdb", [&](dao::Database &db) {
         const QString main = QStringLiteral("main");
@@ -1013,13 +998,6 @@ QString letGoQuestion(const YearLetGo &letGo)
     }
     if (letGo.folderThere)
         lines << strings::str(LetGoFolderStays).arg(text::pathText(letGo.lookedAt));
-    if (!letGo.laterUnknown.empty()) {
-        QStringList later;
-        for (const QString &y : letGo.laterUnknown)
-            later << y;
-        lines << strings::str(LetGoLaterUnknown, later.size())
-                     .arg(store::yearFrom(letGo.year, -1), letGo.year, later.join(QStringLiteral(", ")));
-    }
     lines << QString() << strings::str(LetGoQuestion);
     return lines.join(QLatin1Char('\n'));
 }
@@ -1051,19 +1029,6 @@ YearDeletion letYearGo(const fs::path &companyDir, const QString &year)
         out.outcome = YearDeletion::Outcome::Gone;
         return out;
     }
-    // With its register away, what the year before carried into it is read
-    // from the year before, before its files are held: a move since is
-    // judged again in the going's own transaction.
-    const fs::path gest = text::resolvePath(*yearDir / "gest.mdb");
-    const bool registerThere = text::pathExists(gest);
-    GoneKept kept;
-    if (!registerThere) {
-        try {
-            kept = awayAtGoing(companyDir, year);
-        } catch (const dao::Error &) {
-            // The year after unread: nothing to compare a correction with.
-        }
-    }
     // The shared files held before anything is written: a program busy in
     // them refuses the step with nothing changed, and no program reads the
     // year's rows between its going off the list and theirs.
@@ -1076,16 +1041,6 @@ YearDeletion letYearGo(const fs::path &companyDir, const QString &year)
         out.outcome = YearDeletion::Outcome::BackInPlace;
         out.missingAt = *yearDir;
         return out;
-    }
-    // What its register was carried, where it is there, read before anything
-    // of the year changes; nothing is written in its folder.
-    if (registerThere) {
-        try {
-            dao::Database db = dao::Database::open(gest, dao::OpenMode::ReadOnly);
-            kept = keptAtGoing(db, QStringLiteral("main"), companyDir, year);
-        } catch (const dao::Error &) {
-            // Unread: the years after it stay where they are, as with its files away.
-        }
     }
     // Its mark first, then off the list: a kill before that leaves the year
     // as it was, after it a year gone, whose settings file and rows the next
@@ -1111,7 +1066,7 @@ YearDeletion letYearGo(const fs::path &companyDir, const QString &year)
         return out;
     }
     runHook(YearDeletionStep::LetGoUnlisted, mark);
-    letGoRest(companyDir, year, held.get(), shared, out, kept);
+    letGoRest(companyDir, year, held.get(), shared, out);
     out.outcome = YearDeletion::Outcome::Deleted;
     return out;
 }

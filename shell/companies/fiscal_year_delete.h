@@ -200,12 +200,7 @@ struct YearLetGo {
     qint64 receivables = 0, payables = 0; // its portfolio rows
     qint64 documents = 0, lines = 0, numbering = 0; // its billing rows
     std::vector<std::pair<QString, qint64>> keptElsewhere; // other listed years, the movements of its invoices
-    // Its register away and the year before's closes moved since they were
-    // last carried into it: the later years that will not count that move.
-    std::vector<QString> laterUnknown;
 };
-// %1 the year before, %2 the year, %3 the later years.
-inline constexpr strings::CountedText LetGoLaterUnknown {1807, 1808};
 // nullopt when the year is not away (in place, cut short, not listed). A
 // file that cannot be read counts nothing.
 std::optional<YearLetGo> yearLetGo(const std::filesystem::path &companyDir, const QString &year);

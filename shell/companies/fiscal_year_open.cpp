@@ -1,12 +1,12 @@
 #include "shell/companies/fiscal_year_open.h"
 
 #include "shell/companies/carried_years.h"
-#include "shell/companies/closes_carried.h"
-#include "shell/companies/fiscal_year.h"
 #include "shell/companies/fiscal_year_create.h"
 #include "shell/companies/other_years.h"
 #include "shell/companies/repair.h"
 #include "shell/settings/settings_files.h"
+#include "years/carry.h"
+#include "years/fiscal_year.h"
 
 #include "platform/dao/backup.h"
 #include "platform/dao/database.h"

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "shell/common/state.h"
-#include "shell/companies/fiscal_year.h"
 #include "shell/companies/years_put_back.h"
 #include "store/store_context.h"
+#include "years/fiscal_year.h"
 
 #include <QString>
 #include <QStringList>

@@ -14,8 +14,8 @@
 #include "platform/dao/database.h"
 #include "shell/common/check_outcome.h"
 #include "shell/common/save_refused.h"
-#include "shell/companies/year_parties.h"
 #include "store/store_context.h"
+#include "years/year_parties.h"
 
 #include <QString>
 #include <QtGlobal>

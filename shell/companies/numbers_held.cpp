@@ -2,11 +2,11 @@
 
 #include "platform/dao/database.h"
 #include "platform/text/paths.h"
-#include "shell/companies/fiscal_year.h"
 #include "shell/companies/other_years.h"
 #include "store/file_marks.h"
 #include "store/movement_holders.h"
 #include "store/year_databases.h"
+#include "years/fiscal_year.h"
 
 #include <algorithm>
 #include <map>

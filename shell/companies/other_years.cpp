@@ -4,8 +4,6 @@
 #include "platform/text/item_file.h"
 #include "platform/text/paths.h"
 #include "shell/common/save_refused.h"
-#include "shell/companies/fiscal_year.h"
-#include "shell/companies/year_currencies.h"
 #include "store/closes_moved.h"
 #include "store/file_marks.h"
 #include "store/invoice_rows.h"
@@ -13,6 +11,8 @@
 #include "store/portfolio_sides.h"
 #include "store/treasury_db.h"
 #include "store/year_databases.h"
+#include "years/fiscal_year.h"
+#include "years/year_currencies.h"
 
 #include <algorithm>
 #include <array>

@@ -14,13 +14,13 @@
 
 #include "platform/dao/database.h"
 #include "platform/text/currency.h"
-#include "shell/companies/fiscal_year.h"
 #include "shell/companies/invoice_takings.h"
 #include "store/file_marks.h"
 #include "store/invoice_rows.h"
 #include "store/rows_digest.h"
 #include "store/store_context.h"
 #include "store/year_databases.h"
+#include "years/fiscal_year.h"
 
 #include <QByteArray>
 #include <QString>
@@ -42,8 +42,6 @@ namespace shell {
 
 class YearCurrencies;
 
-// Text number of a step refused while a year is away: %1 the year, %2 where its folder was looked for.
-inline constexpr int YearAwayForStep = 9924;
 // Other programs made, deleted or changed other years each time a step began.
 inline constexpr int YearsKeptChanging = 9928;
 // How often a step is begun again for other years made or deleted meanwhile.

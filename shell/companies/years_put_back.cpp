@@ -6,17 +6,17 @@
 #include "shell/common/amounts.h"
 #include "shell/common/document_numbers.h"
 #include "shell/common/save_refused.h"
-#include "shell/companies/fiscal_year.h"
 #include "shell/companies/fiscal_year_delete.h"
 #include "shell/companies/invoice_portfolio.h"
 #include "shell/companies/other_years.h"
-#include "shell/companies/year_currencies.h"
-#include "shell/companies/year_parties.h"
 #include "store/deleted_invoices.h"
 #include "store/file_marks.h"
 #include "store/movement_holders.h"
 #include "store/portfolio_sides.h"
 #include "store/year_databases.h"
+#include "years/fiscal_year.h"
+#include "years/year_currencies.h"
+#include "years/year_parties.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -13,7 +13,7 @@
 #include "platform/strings/strings.h"
 #include "registers/parties.h"
 #include "shell/common/amounts.h"
-#include "shell/companies/closes_carried.h"
+#include "years/carry.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,6 @@
 #include "shell/common/state.h"
 #include "shell/companies/company.h"
 #include "shell/companies/company_hold.h"
-#include "shell/companies/fiscal_year.h"
 #include "shell/companies/fiscal_year_create.h"
 #include "shell/companies/fiscal_year_delete.h"
 #include "shell/companies/fiscal_year_open.h"
@@ -23,6 +22,7 @@
 #include "treasury/posting.h"
 #include "treasury/staging.h"
 #include "treasury/undo.h"
+#include "years/fiscal_year.h"
 
 #include "platform/dao/database.h"
 #include "platform/dao/folder_use.h"

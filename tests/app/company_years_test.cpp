@@ -13,14 +13,14 @@
 #include "platform/strings/strings.h"
 #include "platform/text/item_file.h"
 #include "platform/text/paths.h"
-#include "shell/companies/closes_carried.h"
 #include "shell/companies/company.h"
-#include "shell/companies/fiscal_year.h"
 #include "shell/companies/fiscal_year_delete.h"
-#include "shell/companies/ledger_close.h"
-#include "shell/companies/year_currencies.h"
 #include "store/company_years.h"
 #include "store/years_let_go.h"
+#include "years/carry.h"
+#include "years/fiscal_year.h"
+#include "years/ledger_close.h"
+#include "years/year_currencies.h"
 
 #include <QFile>
 

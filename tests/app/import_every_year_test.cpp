@@ -24,11 +24,11 @@
 #include "shell/common/general.h"
 #include "shell/common/save_refused.h"
 #include "shell/companies/carried_years.h"
-#include "shell/companies/year_currencies.h"
 #include "store/carried_currencies.h"
 #include "store/years_let_go.h"
 #include "tests/support/test_rows.h"
 #include "treasury/portfolio_overview.h"
+#include "years/year_currencies.h"
 
 #include <QCryptographicHash>
 #include <QFile>

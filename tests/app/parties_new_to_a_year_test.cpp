@@ -15,9 +15,9 @@
 #include "platform/strings/strings.h"
 #include "platform/text/cp1252.h"
 #include "shell/common/amounts.h"
-#include "shell/companies/closes_carried.h"
 #include "shell/companies/fiscal_year_open.h"
 #include "shell/settings/module_settings_company.h"
+#include "years/carry.h"
 
 #include <QFile>
 

@@ -16,13 +16,13 @@
 #include "purchases/purchase_save.h"
 #include "registers/parties.h"
 #include "shell/common/state.h"
-#include "shell/companies/closes_carried.h"
 #include "shell/main_window/menus.h"
 #include "store/closes_moved.h"
 #include "tests/support/real_display.h"
 #include "tests/support/test_rows.h"
 #include "treasury/posting.h"
 #include "treasury/staging.h"
+#include "years/carry.h"
 
 #include <QApplication>
 #include <QLabel>

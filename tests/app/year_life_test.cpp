@@ -19,15 +19,16 @@
 #include "shell/common/billing_documents.h"
 #include "shell/common/error_text.h"
 #include "shell/common/save_refused.h"
-#include "shell/companies/closes_carried.h"
 #include "shell/companies/invoice_portfolio.h"
-#include "shell/companies/ledger_close.h"
 #include "shell/companies/named_party.h"
-#include "shell/companies/year_currencies.h"
-#include "shell/companies/year_parties.h"
 #include "store/closes_moved.h"
 #include "store/file_marks.h"
 #include "tests/support/test_rows.h"
+#include "years/carry.h"
+#include "years/ledger_close.h"
+#include "years/record.h"
+#include "years/year_currencies.h"
+#include "years/year_parties.h"
 
 #include <gtest/gtest.h>
 
@@ -490,18 +491,14 @@ class CreationBesideOpeningTest : public YearLifeTest, public ::testing::WithPar
 // Every opening brings the other years' treasuries up to date: never the
 // one of a year being made, which is no year yet. The year is made whole,
 // no journal of another program in it, the company's record keeping the
-// marks its files carry; what 2008 kept for a 2009 away is let go once 2009
-// is in place.
+// marks its files carry; what a creation of 2009 cut short left in the
+// company's record of its carries is replaced by what 2009 was carried.
 TEST_P(CreationBesideOpeningTest, TheYearIsMadeWholeWithNothingOfTheOthersOpening)
 {
     withoutYearIndexes(yearDir(y2008));
     const fs::path cartera = testCompany.companyFile("cartera.mdb");
-    {
-        dao::Database db = dao::Database::open(cartera);
-        dao::Transaction t(db);
-        store::keepClosesAtLeaving(db, QStringLiteral("main"), store::InvoiceSide::Issued, y2008, {});
-        t.commit();
-    }
+    testsupport::carriedByHand(
+        companyDir(), y2009, QStringLiteral("Out"), QStringLiteral("2007"), {{y2008, 1, 1, Currency::fromUnits(5)}});
     const fs::path company = companyDir();
     const store::YearContext other = ctxOf(y2008);
     heldtest::Side creation([company] {
@@ -571,7 +568,11 @@ TEST_P(CreationBesideOpeningTest, TheYearIsMadeWholeWithNothingOfTheOthersOpenin
         const auto kept = store::marksKept(db, QStringLiteral("main"), std::vector<QString> {y2009});
         ASSERT_TRUE(kept && kept->count(y2009));
         EXPECT_EQ(kept->at(y2009), store::marksIn(yearDir(y2009)));
-        EXPECT_FALSE(store::closesAtLeaving(db, QStringLiteral("main"), store::InvoiceSide::Issued, y2008));
+        const std::optional<shell::Follows> follows
+            = shell::followsOf(db, QStringLiteral("main"), store::InvoiceSide::Issued, y2009);
+        ASSERT_TRUE(follows);
+        EXPECT_EQ(follows->before, y2008);
+        EXPECT_TRUE(shell::carriedRows(db, QStringLiteral("main"), store::InvoiceSide::Issued, y2009).empty());
     }
     // Its first opening works in it as in any year.
     EXPECT_TRUE(store::Actualiza_Bases(ctxOf(y2009)).empty());
@@ -587,17 +588,11 @@ INSTANTIATE_TEST_SUITE_P(Creation, CreationBesideOpeningTest,
 
 // A creation that finds what another program wrote into the folder it makes
 // the year in (a program of an older build): it gives up, the company's
-// record and what 2008 kept for a 2009 away as they were, nothing of 2009
-// left, told in the user's language with how to go on; made again, it is made.
+// record as it was, nothing of 2009 left (nor of what it was carried), told
+// in the user's language with how to go on; made again, it is made.
 TEST_F(YearLifeTest, ACreationThatFindsAnothersFileInItsFolderLeavesTheRecordAsItWas)
 {
     const fs::path cartera = testCompany.companyFile("cartera.mdb");
-    {
-        dao::Database db = dao::Database::open(cartera);
-        dao::Transaction t(db);
-        store::keepClosesAtLeaving(db, QStringLiteral("main"), store::InvoiceSide::Received, y2008, {});
-        t.commit();
-    }
     const Rows before = rowsOf(y2008);
     const auto recordOf = [&] {
         dao::Database db = dao::Database::open(cartera);
@@ -649,7 +644,10 @@ TEST_F(YearLifeTest, ACreationThatFindsAnothersFileInItsFolderLeavesTheRecordAsI
     shell::setCreationHook(nullptr);
     makeYear(y2009);
     dao::Database db = dao::Database::open(cartera);
-    EXPECT_FALSE(store::closesAtLeaving(db, QStringLiteral("main"), store::InvoiceSide::Received, y2008));
+    const std::optional<shell::Follows> follows
+        = shell::followsOf(db, QStringLiteral("main"), store::InvoiceSide::Received, y2009);
+    ASSERT_TRUE(follows);
+    EXPECT_EQ(follows->before, y2008);
 }
 
 // The opening's backup while another program deletes a year: a settings

@@ -5,11 +5,11 @@
 // carried. A year put back by hand afterwards changes no other year.
 #include "tests/app/years_carried.h"
 
-#include "shell/companies/closes_carried.h"
-#include "shell/companies/fiscal_year.h"
 #include "shell/companies/fiscal_year_delete.h"
 #include "store/closes_moved.h"
 #include "tests/support/test_company.h"
+#include "years/carry.h"
+#include "years/fiscal_year.h"
 
 #include <gtest/gtest.h>
 
@@ -204,9 +204,6 @@ TEST_P(AcrossGoneTest, WorkTypedIntoTheYearBeforeReachesEveryLaterYear)
     settle(year(0), Side::Receivables, year(0), a1, first(300));
     clerk.add(year(0), true, a, -first(300));
     expectLaterYearsAsTheClerkSays("a collection posted late");
-
-    // Nothing kept waits once it is taken across.
-    EXPECT_EQ(count(testCompany.companyFile("cartera.mdb"), QStringLiteral("SELECT count(*) FROM saldos_de_idos")), 0);
 }
 
 // The gone year's folder put back by hand and listed again: reading every
@@ -236,31 +233,9 @@ TEST_P(AcrossGoneTest, AYearPutBackByHandChangesNoOtherYear)
 }
 
 // Let go with its register away too, after the first year moved its closes
-// since they were last carried into it: nobody can tell whom that move
-// reaches, and the question says so before anything goes, naming the
-// later years that will not count it. With its register there, it is not
-// said: the move is taken across.
+// since they were last carried into it: the company's record knows what it
+// was carried, and the move reaches every later year, nothing told.
 class LetGoAcrossTest : public AcrossGoneTest { };
-
-TEST_P(LetGoAcrossTest, ALetGoThatCannotTakeAMoveAcrossSaysSoFirst)
-{
-    const QString gone = year(1);
-    fs::remove(yearDir(gone) / "tesorer.mdb");
-    std::optional<shell::YearLetGo> asked = shell::yearLetGo(companyDir(), gone);
-    ASSERT_TRUE(asked);
-    EXPECT_TRUE(asked->laterUnknown.empty());
-
-    fs::remove(yearDir(gone) / "gest.mdb");
-    asked = shell::yearLetGo(companyDir(), gone);
-    ASSERT_TRUE(asked);
-    QStringList later;
-    for (int n = 2; n < company().years; ++n)
-        later << year(n);
-    EXPECT_EQ(asked->laterUnknown, std::vector<QString>(later.begin(), later.end()));
-    EXPECT_TRUE(shell::letGoQuestion(*asked).contains(
-        strings::str(shell::LetGoLaterUnknown, later.size()).arg(year(0), gone, later.join(QStringLiteral(", ")))))
-        << shell::letGoQuestion(*asked).toStdString();
-}
 
 // The second and third years both go, in either order, or with a carry
 // taken across the first before the second goes: what is typed into the
@@ -281,7 +256,6 @@ TEST_P(TwoGoneTest, TheEarlierGoneFirst)
     goCarried(2);
     expectLaterYearsAsTheClerkSays("both gone");
     typeLate("work typed late");
-    EXPECT_EQ(count(testCompany.companyFile("cartera.mdb"), QStringLiteral("SELECT count(*) FROM saldos_de_idos")), 0);
 }
 
 TEST_P(TwoGoneTest, TheLaterGoneFirst)
@@ -301,24 +275,19 @@ TEST_P(TwoGoneTest, ACarryTakenAcrossTheFirstBeforeTheSecondGoes)
     typeLate("across both");
 }
 
-// Let go so, every read of the later years' openings tells that move, in
-// the company's language, until the clerk corrects an opening of the year
-// after the one gone.
-TEST_P(LetGoAcrossTest, EveryReadTellsTheMoveNotTakenAcrossUntilTheClerkCorrectsIt)
+TEST_P(LetGoAcrossTest, AMoveOfTheYearBeforeReachesTheLaterYearsWithNothingTold)
 {
     const QString gone = year(1), after = year(2);
     fs::remove(yearDir(gone) / "tesorer.mdb");
     fs::remove(yearDir(gone) / "gest.mdb");
+    const std::optional<shell::YearLetGo> asked = shell::yearLetGo(companyDir(), gone);
+    ASSERT_TRUE(asked);
+    EXPECT_FALSE(shell::letGoQuestion(*asked).contains(year(0))) << shell::letGoQuestion(*asked).toStdString();
     ASSERT_EQ(shell::letYearGo(companyDir(), gone).outcome, YearDeletion::Outcome::Deleted);
-    const QString told = strings::str(shell::OpeningsLackMoveUnknown).arg(year(0), gone, after);
-    for (const QString &read : {after, last(), last()})
-        EXPECT_TRUE(shell::carryClosesUpTo(companyDir(), read).contains(told)) << read.toStdString();
-    EXPECT_FALSE(shell::carryClosesUpTo(companyDir(), year(0)).contains(told));
-
-    typeOpening(after, a, units(5));
-    EXPECT_FALSE(shell::carryClosesUpTo(companyDir(), last()).contains(told));
-    EXPECT_EQ(
-        count(testCompany.companyFile("cartera.mdb"), QStringLiteral("SELECT count(*) FROM movidos_sin_llevar")), 0);
+    for (const QString &read : {after, last()})
+        EXPECT_FALSE(shell::carryClosesUpTo(companyDir(), read).join(QString()).contains(gone)) << read.toStdString();
+    expectLaterYearsAsTheClerkSays("the year gone");
+    typeLate("work typed late");
 }
 
 // Its register away too, but carried into since the first year last moved:
@@ -330,14 +299,9 @@ TEST_P(LetGoAcrossTest, WithItsRegisterAwayAfterACarryLaterWorkStillReachesEvery
     const QString gone = year(1);
     fs::remove(yearDir(gone) / "tesorer.mdb");
     fs::remove(yearDir(gone) / "gest.mdb");
-    const std::optional<shell::YearLetGo> asked = shell::yearLetGo(companyDir(), gone);
-    ASSERT_TRUE(asked);
-    EXPECT_TRUE(asked->laterUnknown.empty());
     ASSERT_EQ(shell::letYearGo(companyDir(), gone).outcome, YearDeletion::Outcome::Deleted);
     expectLaterYearsAsTheClerkSays("the year gone");
     typeLate("work typed late");
-    const QString told = strings::str(shell::OpeningsLackMoveUnknown).arg(year(0), gone, year(2));
-    EXPECT_FALSE(shell::carryClosesUpTo(companyDir(), last()).contains(told));
 }
 
 INSTANTIATE_TEST_SUITE_P(Companies, TwoGoneTest,

@@ -11,8 +11,8 @@
 #include "books/ledger.h"
 #include "purchases/disbursements.h"
 #include "purchases/purchase_save.h"
-#include "shell/companies/year_currencies.h"
 #include "tests/support/test_rows.h"
+#include "years/year_currencies.h"
 
 #include <gtest/gtest.h>
 
@@ -189,9 +189,7 @@ protected:
         for (const Currency &total : also)
             o.also.push_back(sale(y2002, o.angels, o.name, total));
         makeYear(y2003);
-        dao::Database::open(yearDir(y2003) / "gest.mdb").execute(QStringLiteral("DROP TABLE saldos_llevados"));
-        dao::Database::open(testCompany.companyFile("cartera.mdb"))
-            .execute(QStringLiteral("DROP TABLE saldos_por_llevar"));
+        testsupport::withoutRecordOfCarries(companyDir());
         o.aside = companyDir() / (away + QStringLiteral("-en-otro-disco")).toStdString();
         fs::rename(yearDir(away), o.aside);
         return o;

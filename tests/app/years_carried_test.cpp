@@ -18,12 +18,12 @@
 #include "purchases/purchase_save.h"
 #include "queries/invoice_deletion.h"
 #include "shell/common/amounts.h"
-#include "shell/companies/closes_carried.h"
-#include "shell/companies/fiscal_year.h"
-#include "shell/companies/year_currencies.h"
 #include "shell/settings/settings_files.h"
 #include "tests/support/test_rows.h"
 #include "treasury/portfolio_overview.h"
+#include "years/carry.h"
+#include "years/fiscal_year.h"
+#include "years/year_currencies.h"
 
 #include <QFile>
 
@@ -936,14 +936,9 @@ TEST_F(YearsCarriedTest, AnOlderBuildsYearsStartFollowingAtTheirNextOpening)
     const qint32 a = party(y2001, registers::PartyKind::Customer, name, QStringLiteral("38123456-T"));
     sale(y2001, a, name, units(16639)); // 100,00 euros
     makeYear(y2002);
-    {
-        dao::Database gest = dao::Database::open(yearDir(y2002) / "gest.mdb");
-        gest.execute(QStringLiteral("DROP TABLE saldos_llevados"));
-        testsupport::writeByHand(
-            gest, QStringLiteral("UPDATE Clients SET saldo = ? WHERE client = ?"), {units(150), a});
-        dao::Database cartera = dao::Database::open(testCompany.companyFile("cartera.mdb"));
-        cartera.execute(QStringLiteral("DROP TABLE saldos_por_llevar"));
-    }
+    testsupport::writeByHand(
+        yearDir(y2002) / "gest.mdb", QStringLiteral("UPDATE Clients SET saldo = ? WHERE client = ?"), {units(150), a});
+    testsupport::withoutRecordOfCarries(companyDir());
     // Entered by the older build: no note of it.
     sale(y2001, a, name, units(8320));
     ASSERT_EQ(shell::openFiscalYear(y2002, 1).outcome, shell::YearOpening::Opened);
@@ -964,11 +959,7 @@ TEST_F(YearsCarriedTest, AYearAwayAtAnOlderBuildsFirstOpeningIsReckonedWhenBack)
     sale(y2001, a, name, units(16639)); // 100,00 euros
     makeYear(y2002);
     makeYear(y2003);
-    for (const QString &year : {y2002, y2003}) {
-        dao::Database gest = dao::Database::open(yearDir(year) / "gest.mdb");
-        gest.execute(QStringLiteral("DROP TABLE saldos_llevados"));
-    }
-    dao::Database::open(testCompany.companyFile("cartera.mdb")).execute(QStringLiteral("DROP TABLE saldos_por_llevar"));
+    testsupport::withoutRecordOfCarries(companyDir());
     const fs::path aside = companyDir() / "2002-en-otro-disco";
     fs::rename(yearDir(y2002), aside);
     ASSERT_EQ(shell::openFiscalYear(y2001, 1).outcome, shell::YearOpening::Opened);
@@ -1000,8 +991,9 @@ TEST_P(YearAfterBackTest, WhatIsTypedBeforeTheYearAfterIsReckonedReachesIt)
     }
     EXPECT_EQ(ledger(y2003, true).opening, (std::map<qint64, Currency> {{a, units(140)}}));
     EXPECT_EQ(openings(y2003, true), (std::map<qint64, Currency> {{a, units(140)}}));
-    EXPECT_EQ(
-        count(testCompany.companyFile("cartera.mdb"), QStringLiteral("SELECT count(*) FROM saldos_al_quedar")), 0);
+    EXPECT_EQ(count(testCompany.companyFile("cartera.mdb"),
+                  QStringLiteral("SELECT count(*) FROM saldos_por_llevar WHERE Parte = ?"), {store::kPartsToTake}),
+        0);
 }
 
 INSTANTIATE_TEST_SUITE_P(ReckonedBy, YearAfterBackTest, ::testing::Values(false, true),
@@ -1028,9 +1020,7 @@ TEST_P(PutBackAfterFirstReckoningTest, WhatIsTypedInTheYearBeforeReachesEveryLat
     sale(y2003, a, name, units(12));
     makeYear(y2004);
     ASSERT_EQ(openings(y2004, true), (std::map<qint64, Currency> {{a, units(112)}}));
-    for (const QString &year : {y2003, y2004})
-        dao::Database::open(yearDir(year) / "gest.mdb").execute(QStringLiteral("DROP TABLE saldos_llevados"));
-    dao::Database::open(testCompany.companyFile("cartera.mdb")).execute(QStringLiteral("DROP TABLE saldos_por_llevar"));
+    testsupport::withoutRecordOfCarries(companyDir());
     const fs::path aside = companyDir() / "2003-en-otro-disco";
     fs::rename(yearDir(y2003), aside);
     ASSERT_EQ(shell::openFiscalYear(y2002, 1).outcome, shell::YearOpening::Opened);
@@ -1225,8 +1215,8 @@ TEST_F(ShopYearsTest, CounterTicketsCarryNothingAndTellNothing)
     ASSERT_TRUE(made.listed && made.creation.empty()) << testsupport::describe(made.creation);
     EXPECT_TRUE(made.notice.isEmpty()) << made.notice.join(u'\n').toStdString();
     EXPECT_TRUE(made.carriedLate.isEmpty());
-    EXPECT_EQ(count(yearDir(QStringLiteral("2002")) / "gest.mdb",
-                  QStringLiteral("SELECT count(*) FROM saldos_llevados WHERE Origen <> 0")),
+    EXPECT_EQ(count(testCompany.companyFile("cartera.mdb"),
+                  QStringLiteral("SELECT count(*) FROM saldos_traidos WHERE Ejercicio = '2002'")),
         0);
 }
 

@@ -23,12 +23,12 @@
 #include "shell/common/save_refused.h"
 #include "shell/companies/other_years.h"
 #include "shell/companies/repair.h"
-#include "shell/companies/year_currencies.h"
 #include "shell/companies/years_put_back.h"
 #include "shell/settings/module_settings_company.h"
 #include "store/deleted_invoices.h"
 #include "store/file_marks.h"
 #include "store/movement_holders.h"
+#include "years/year_currencies.h"
 
 #include <gtest/gtest.h>
 

@@ -22,13 +22,13 @@
 #include "shell/common/help.h"
 #include "shell/common/state.h"
 #include "shell/common/window_registry.h"
-#include "shell/companies/closes_carried.h"
 #include "shell/companies/fiscal_year_create.h"
-#include "shell/companies/year_parties.h"
 #include "shell/settings/report_setup.h"
 #include "store/closes_moved.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
+#include "years/carry.h"
+#include "years/year_parties.h"
 
 #include <QAction>
 #include <QApplication>

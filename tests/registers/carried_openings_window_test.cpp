@@ -16,13 +16,13 @@
 #include "registers/frmProveidors.h"
 #include "registers/frmclients.h"
 #include "shell/common/amounts.h"
-#include "shell/companies/closes_carried.h"
-#include "shell/companies/fiscal_year.h"
 #include "shell/companies/fiscal_year_delete.h"
 #include "shell/companies/fiscal_year_open.h"
 #include "store/closes_moved.h"
-#include "store/parties_known.h"
 #include "tests/registers/register_window_testing.h"
+#include "years/carry.h"
+#include "years/fiscal_year.h"
+#include "years/record.h"
 
 using forms::test::child;
 using namespace registers;
@@ -244,10 +244,10 @@ TEST_F(CarriedOpenings, TheWindowOfTheYearAfterAYearDeletedShowsWhatTheYearBefor
     EXPECT_EQ(messages.texts(), QStringList {});
 }
 
-// 2010 let go with its files away after 2009 moved: whom that move reaches
-// nobody can tell, and the customers window of 2011 says so once, not at
-// every line clicked.
-TEST_F(CarriedOpenings, AMoveALetGoCouldNotTakeAcrossIsSaidOnceAWindow)
+// 2010 let go with its files away after a late invoice of 2009's that no
+// read carried: the company's record knows what 2010 was carried, and 2011's
+// window opens Peña at it, nothing said.
+TEST_F(CarriedOpenings, TheYearAfterALetGoWithItsFilesAwayOpensAtTheYearBeforesClose)
 {
     openYear(true, false);
     y2009 = yearDir;
@@ -261,11 +261,8 @@ TEST_F(CarriedOpenings, AMoveALetGoCouldNotTakeAcrossIsSaidOnceAWindow)
     ASSERT_EQ(shell::letYearGo(companyDir, QStringLiteral("2010")).outcome, shell::YearDeletion::Outcome::Deleted);
     messages.clear();
     frmclients &w = open<frmclients>(true, false);
-    EXPECT_EQ(shownBalance(w), QStringLiteral("0,00"));
-    EXPECT_EQ(shownBalance(w), QStringLiteral("0,00"));
-    EXPECT_EQ(messages.texts(),
-        QStringList {strings::str(shell::OpeningsLackMoveUnknown)
-                         .arg(QStringLiteral("2009"), QStringLiteral("2010"), QStringLiteral("2011"))});
+    EXPECT_EQ(shownBalance(w), QStringLiteral("250,00"));
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'\n').toStdString();
 }
 
 // Fault on a real display: the suppliers window of 2010 kept a supplier at
@@ -526,16 +523,17 @@ TEST_F(CarriedOpenings, SeveralPartiesOfTheYearBeforeAreNamedAndTheClerkSaysWhic
         // Hers, or not hers, as the clerk said, in the save's commit.
         const auto answered = [&](int i) { return i == 0 ? c.first : c.second; };
         {
-            dao::Database gest = dao::Database::open(yearFile("gest.mdb"));
-            const store::PartiesKnown known = store::partiesKnown(gest, QStringLiteral("main"),
-                c.clients ? store::InvoiceSide::Issued : store::InvoiceSide::Received, QStringLiteral("2009"));
+            dao::Database record = dao::Database::open(testCompany.companyFile("cartera.mdb"));
+            const shell::PartiesKnown known = shell::partiesKnown(record, QStringLiteral("main"),
+                c.clients ? store::InvoiceSide::Issued : store::InvoiceSide::Received, QStringLiteral("2010"));
             for (int i : {0, 1}) {
                 const bool hers = answered(i) == forms::vbYes;
                 const qint64 origin = origins[static_cast<std::size_t>(i)];
                 EXPECT_EQ(known.decided.count(origin) ? known.decided.at(origin) : -1, hers ? saved[0] : -1) << i;
                 EXPECT_EQ(known.isRefused(origin, saved[0]), !hers) << i;
-                EXPECT_EQ(gest.scalar(QStringLiteral("SELECT Destino FROM saldos_llevados WHERE In_Out = ? AND "
-                                                     "Ejercicio = '2009' AND Origen = ?"),
+                EXPECT_EQ(record
+                              .scalar(QStringLiteral("SELECT Destino FROM saldos_traidos WHERE In_Out = ? AND "
+                                                     "Ejercicio = '2010' AND Fila = '2009' AND Origen = ?"),
                                   {QString::fromLatin1(c.clients ? "Out" : "In"), origin})
                               .toLong(),
                     hers ? saved[0] : 0)

@@ -226,18 +226,15 @@ TEST_P(Parties, APartyCarryingTheYearBeforesCloseIsFoundByItsNifOrItsWrittenName
     const qint32 anna = add(withNif("Anna Soler", ""));
     const qint32 joan = add(withNif("Joan Roig", "38222111-L"));
     {
-        dao::Database gest = dao::Database::open(yearFile("gest.mdb"));
-        store::createCarried(gest, QStringLiteral("main"));
         const QString side = customers() ? QStringLiteral("Out") : QStringLiteral("In");
         const Currency closes = Currency::parse(QStringLiteral("60,10"));
         // Joan's close is of 2007, no year before this one.
+        std::vector<testsupport::CarriedRow> rows;
         for (const auto &[year, origin, destino, llevado] :
             {std::tuple {"2008", 3, montse, closes}, {"2008", 4, pere, Currency()}, {"2008", 5, caixa, closes},
                 {"2008", 6, anna, closes}, {"2007", 7, joan, closes}, {"2008", 8, 0, closes}})
-            testsupport::writeByHand(gest,
-                QStringLiteral("INSERT INTO saldos_llevados (In_Out, Ejercicio, Origen, Cierre, Destino, Llevado, "
-                               "Motivo) VALUES (?, ?, ?, ?, ?, ?, 0)"),
-                {side, QString::fromLatin1(year), qint64(origin), llevado, qint64(destino), llevado});
+            rows.push_back({QString::fromLatin1(year), origin, destino, llevado});
+        testsupport::carriedByHand(companyDir, ctx.year(), side, QStringLiteral("2008"), rows);
     }
     const struct {
         const char *nom, *nif;

@@ -12,11 +12,11 @@
 #include "shell/common/state.h"
 #include "shell/common/window_registry.h"
 #include "shell/companies/company.h"
-#include "shell/companies/fiscal_year.h"
 #include "shell/companies/fiscal_year_create.h"
 #include "shell/main_window/menus.h"
 #include "shell/main_window/startup.h"
 #include "shell/settings/settings_files.h"
+#include "years/fiscal_year.h"
 
 #include <QAction>
 #include <QApplication>

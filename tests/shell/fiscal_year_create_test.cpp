@@ -3,13 +3,13 @@
 #include "company_fixture_years.h"
 
 #include "shell/common/error_text.h"
-#include "shell/companies/fiscal_year.h"
 #include "shell/companies/fiscal_year_create.h"
 #include "shell/settings/module_settings_company.h"
 #include "store/company_years.h"
 #include "store/create.h"
 #include "store/treasury_db.h"
 #include "store/upgrade.h"
+#include "years/fiscal_year.h"
 
 #include "platform/dao/folder_use.h"
 #include "platform/strings/interface_settings.h"

@@ -6,8 +6,8 @@
 
 #include "shell/common/counter_movements.h"
 #include "shell/companies/invoice_takings.h"
-#include "shell/companies/year_currencies.h"
 #include "tests/support/test_company.h"
+#include "years/year_currencies.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // invoice in the singular, each invoice named once, one blank before the
 // party's number, and an amount of a year kept in the other currency with
 // its currency's name.
-#include "shell/companies/ledger_close.h"
+#include "years/ledger_close.h"
 
 #include "platform/strings/interface_settings.h"
 

@@ -1,7 +1,7 @@
 // Each year's currency read once from what stays in the company folder, and
 // the amounts of several years told in the open year's: a company that kept
 // pesetas in 2001 and euros in 2025, each open in turn.
-#include "shell/companies/year_currencies.h"
+#include "years/year_currencies.h"
 
 #include "platform/dao/database.h"
 #include "platform/strings/strings.h"

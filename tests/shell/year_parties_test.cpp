@@ -2,7 +2,7 @@
 // table, and the registers of 2025 and 2026, which number their clients
 // apart, read from 2026 (each year's rows of a party, the one party a row
 // counts for, each row's name) and with 2025's folder away.
-#include "shell/companies/year_parties.h"
+#include "years/year_parties.h"
 
 #include "platform/dao/database.h"
 #include "platform/strings/interface_settings.h"
@@ -221,7 +221,7 @@ TEST_F(YearPartiesTest, AYearAwayIsNamedByNumberAndYearAndIsNobodysRows)
         QStringLiteral("proveïdor núm. 7 de l'exercici 2025"));
 }
 
-// The later years' records of the year before's parties (store/parties_known.h)
+// The later years' records of the year before's parties (years/record.h)
 // decide before the rule: the party the later year held from its creation or
 // took in, renamed, its legal form or its NIF written otherwise, year by
 // year, while she is in its register; the rule decides only where the record
@@ -275,7 +275,7 @@ TEST(YearPartiesKnown, TheLaterYearsRecordsDecideBeforeTheRule)
             c.before.number, YearParties::entryOf(QString::fromUtf8(c.before.nom), QString::fromUtf8(c.before.nif)));
         for (const Kept &k : c.open)
             open.emplace(k.number, YearParties::entryOf(QString::fromUtf8(k.nom), QString::fromUtf8(k.nif)));
-        store::PartiesKnown known;
+        shell::PartiesKnown known;
         known.upTo = 20;
         if (c.before.decided)
             known.decided[c.before.number] = *c.before.decided;
@@ -294,7 +294,7 @@ TEST(YearPartiesKnown, TheLaterYearsRecordsDecideBeforeTheRule)
         YearParties said(fs::temp_directory_path(), y10, fs::temp_directory_path(), shell::PartyKind::Client);
         said.setRegister(y09, {{1, YearParties::entryOf(QStringLiteral("Joan Puig."), QString())}});
         said.setRegister(y10, {{7, YearParties::entryOf(QStringLiteral("Joan Puig"), QString())}});
-        store::PartiesKnown known;
+        shell::PartiesKnown known;
         known.refused[1].insert(7);
         said.setKnown(y10, known);
         EXPECT_EQ(said.whyText(said.owner(y09, 1)),

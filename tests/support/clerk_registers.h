@@ -10,14 +10,14 @@
 #pragma once
 
 #include "store/closes_moved.h"
-#include "store/parties_known.h"
+#include "years/record.h"
 
 #include "platform/dao/database.h"
 #include "platform/text/currency.h"
 #include "platform/text/date.h"
-#include "shell/companies/year_parties.h"
 #include "tests/support/test_company.h"
 #include "tests/support/test_rows.h"
+#include "years/year_parties.h"
 
 #include <QString>
 
@@ -111,9 +111,8 @@ template <std::size_t N> void writeClerkRegister(const std::filesystem::path &ye
     // A register typed anew: nothing of the year before is carried into it
     // yet, and its first carry takes its openings as they stand; nor is any
     // party of it known as one of the year before's.
-    gest.execute(QStringLiteral("DROP TABLE IF EXISTS ") + store::kCarriedTable.toString());
-    gest.execute(QStringLiteral("DROP TABLE IF EXISTS ") + store::kPartiesKnownTable.toString());
     t.commit();
+    testsupport::followsNothingByHand(yearDir.parent_path(), QString::fromStdString(yearDir.filename().string()));
 }
 
 // 2008 (the company's built year, treasury on) with its register and each

@@ -4,7 +4,7 @@
 #include "store/billing_work.h"
 #include "store/closes_moved.h"
 #include "store/movement_holders.h"
-#include "store/parties_known.h"
+#include "years/record.h"
 
 #include <QStringList>
 
@@ -39,12 +39,56 @@ void writeByHand(const fs::path &file, const QString &sql, const dao::Params &pa
 
 void forgetWhoIsWho(const fs::path &yearDir)
 {
-    dao::Database db = dao::Database::open(yearDir / "gest.mdb");
+    const fs::path record = yearDir.parent_path() / "cartera.mdb";
+    if (!fs::exists(record))
+        return;
+    dao::Database db = dao::Database::open(record);
+    const QString year = QString::fromStdString(yearDir.filename().string());
     writeByHand(db, [&] {
-        for (const QStringView table : {store::kPartiesKnownTable, store::kPartiesRefusedTable})
+        for (const QStringView table : {shell::kPartiesKnownTable, shell::kPartiesRefusedTable})
             if (db.tableExists(table.toString()))
-                db.execute(QStringLiteral("DELETE FROM ") + table.toString());
+                db.execute(QStringLiteral("DELETE FROM %1 WHERE Ejercicio = ?").arg(table.toString()), {year});
     });
+}
+
+namespace {
+
+store::InvoiceSide sideNamed(const QString &side)
+{
+    return side == QLatin1String("In") ? store::InvoiceSide::Received : store::InvoiceSide::Issued;
+}
+
+} // namespace
+
+void carriedByHand(const fs::path &companyDir, const QString &year, const QString &side, const QString &before,
+    const std::vector<CarriedRow> &rows)
+{
+    dao::Database db = dao::Database::open(companyDir / "cartera.mdb");
+    writeByHand(db, [&] {
+        const QString main = QStringLiteral("main");
+        shell::startFollowing(db, main, sideNamed(side), year, before, false, std::nullopt);
+        shell::CarriedWriter write(db, main, sideNamed(side), year);
+        for (const CarriedRow &r : rows)
+            write.write({r.rowYear, r.origin}, {r.llevado, r.destino, r.llevado, 0, r.destino, r.llevado});
+        shell::sealCarried(db, main, sideNamed(side), year);
+    });
+}
+
+void withoutRecordOfCarries(const fs::path &companyDir)
+{
+    dao::Database db = dao::Database::open(companyDir / "cartera.mdb");
+    for (const QStringView table : {store::kClosesMovedTable, shell::kFollowsTable, shell::kCarriedRowsTable,
+             shell::kPartiesKnownTable, shell::kPartiesRefusedTable})
+        db.execute(QStringLiteral("DROP TABLE IF EXISTS ") + table.toString());
+}
+
+void followsNothingByHand(const fs::path &companyDir, const QString &year)
+{
+    const fs::path record = companyDir / "cartera.mdb";
+    if (!fs::exists(record))
+        return;
+    dao::Database db = dao::Database::open(record);
+    writeByHand(db, [&] { shell::forgetFollowing(db, QStringLiteral("main"), year); });
 }
 
 namespace {

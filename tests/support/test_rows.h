@@ -44,6 +44,24 @@ void writeByHand(const std::filesystem::path &file, const QString &sql, const da
 // year before's is, and the rule alone finds them.
 void forgetWhoIsWho(const std::filesystem::path &yearDir);
 
+// The company's record (its cartera.mdb), written by hand: the year follows
+// `before` on a side ("Out" clients, "In" suppliers), carried these rows
+// (the year the number is of, the number, the year's party it went to, what
+// it was carried at), each passed on whole.
+struct CarriedRow {
+    QString rowYear;
+    qint64 origin = 0;
+    qint64 destino = 0;
+    text::Currency llevado;
+};
+void carriedByHand(const std::filesystem::path &companyDir, const QString &year, const QString &side,
+    const QString &before, const std::vector<CarriedRow> &rows);
+// The company as a build before it kept its notes of closes moved and its
+// record of carries: cartera.mdb holds neither.
+void withoutRecordOfCarries(const std::filesystem::path &companyDir);
+// What the record keeps of the year as a later year goes: it follows no year.
+void followsNothingByHand(const std::filesystem::path &companyDir, const QString &year);
+
 // One VAT slot of an issued invoice: the base, the year's rates at entry and
 // the amounts they gave (Base1, TIva1, Iva1, TRE1, RE1...).
 struct SalesSlot {

@@ -12,7 +12,6 @@
 #include "platform/report/document.h"
 #include "platform/strings/strings.h"
 #include "platform/text/paths.h"
-#include "shell/companies/year_parties.h"
 #include "shell/settings/report_setup.h"
 #include "shell/settings/settings_files.h"
 #include "store/treasury_db.h"
@@ -24,6 +23,7 @@
 #include "treasury/FormConsEXTRACTO.h"
 #include "treasury/window_parts.h"
 #include "window_fixture.h"
+#include "years/year_parties.h"
 
 #include <QAbstractItemModel>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "shell/companies/fiscal_year.h"
+#include "years/fiscal_year.h"
 
 #include "platform/dao/backup.h"
 #include "platform/strings/strings.h"
@@ -9,7 +9,6 @@
 #include "platform/text/paths.h"
 #include "shell/common/error_text.h"
 #include "shell/common/save_refused.h"
-#include "shell/companies/other_years.h"
 #include "shell/settings/settings_files.h"
 #include "store/closes_moved.h"
 #include "store/company_years.h"
@@ -675,7 +674,8 @@ QString yearsListedAgainText(const std::vector<QString> &years)
     return strings::str(YearsListedAgain, named.size()).arg(named.join(QStringLiteral(", ")));
 }
 
-bool addToYearList(const fs::path &companyDir, const YearEntry &entry)
+bool addToYearList(
+    const fs::path &companyDir, const YearEntry &entry, const std::function<void(dao::Database &db)> &alsoNote)
 {
     const dao::FolderLock company(companyDir);
     completeYearList(companyDir);
@@ -689,6 +689,8 @@ bool addToYearList(const fs::path &companyDir, const YearEntry &entry)
             dao::Database db = dao::Database::open(cartera);
             dao::Transaction t(db);
             store::noteYearMade(db, QStringLiteral("main"), {yearOfEntry(entry.year), entry.currency});
+            if (alsoNote)
+                alsoNote(db);
             t.commit();
             forgetSeenLists();
         }

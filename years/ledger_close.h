@@ -23,8 +23,8 @@
 #include "platform/text/date.h"
 #include "platform/text/item_file.h"
 #include "shell/common/save_refused.h"
-#include "shell/companies/year_parties.h"
 #include "store/store_context.h"
+#include "years/year_parties.h"
 
 #include <QString>
 #include <QStringList>

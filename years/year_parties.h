@@ -10,7 +10,7 @@
 // several of that name, the one that writes it alike (accents and eñe
 // kept). The number alone never decides, and a row is never two parties'.
 // Before the rule, each later year's record of the year before's parties
-// (store/parties_known.h) decides: a party it held from its creation on,
+// (years/record.h) decides: a party it held from its creation on,
 // took in once, or the clerk chose, under whatever name the clerk gives her
 // there, while she is still in its register. A clerk's no to one party
 // keeps the row from that party alone.
@@ -25,9 +25,9 @@
 #pragma once
 
 #include "platform/dao/database.h"
-#include "shell/companies/fiscal_year.h"
-#include "store/parties_known.h"
 #include "store/store_context.h"
+#include "years/fiscal_year.h"
+#include "years/record.h"
 
 #include <QHashFunctions>
 #include <QString>
@@ -90,7 +90,7 @@ enum class NobodyWhy {
     NifDiffers, // a party of its name has another NIF
     NoNamesake, // no party has its NIF or its name
     Namesakes, // several answer to its name, and neither the writing nor its number tells which
-    SaidNone, // the clerk said it is none of the later year's (store/parties_known.h)
+    SaidNone, // the clerk said it is none of the later year's (years/record.h)
     Refused, // the clerk said it is not the party that answers to it, and no other does
     NamesakesBefore, // another party of its own year answers to its name: the clerk says which when she types her
     RecordGone, // the later year's record names a party of its own that its register no longer has
@@ -168,13 +168,13 @@ public:
     // The year's register as a step read it, in place of any read before.
     void setRegister(const QString &year, Register entries);
     void setRegister(const QString &year, SharedRegister entries);
-    // What the year's register keeps of the year before's parties, as a
-    // step read it, in place of any read before.
-    void setKnown(const QString &year, store::PartiesKnown known);
-    // The open year's record (setKnown()) names the parties of year, an
-    // earlier year than the one before it: the years between are gone, and
-    // a carry follows its parties across them.
-    void followsAcross(const QString &year);
+    // What the company's record keeps of the year before's parties for
+    // year, as a step read it, in place of any read before.
+    void setKnown(const QString &year, PartiesKnown known);
+    // The open year follows year (the year before it, or the company's last
+    // before the years gone between), whatever the record read says: its
+    // record (setKnown()) names year's parties.
+    void followsFrom(const QString &year);
 
     // A listed year whose register could not be read.
     struct UnreadYear {
@@ -244,7 +244,12 @@ private:
     std::filesystem::path fileOf(const QString &year) const;
     // What year's register keeps of the year before's parties; nullptr where
     // it cannot be read.
-    const store::PartiesKnown *knownOf(const QString &year);
+    const PartiesKnown *knownOf(const QString &year);
+    // Which year each year follows, as the company's record says (read once).
+    std::map<QString, QString> &followed();
+    // The year a year follows; empty for none.
+    QString beforeOf(const QString &year);
+    QString yearBefore();
     // Where the later years' records lead a row of year: the last year
     // they reach, the party there, and why they go no further.
     struct Followed {
@@ -263,13 +268,12 @@ private:
 
     std::filesystem::path m_companyDir;
     QString m_openYear;
-    QString m_yearBefore; // whose parties its record speaks of
-    QString m_across; // followsAcross()
     std::filesystem::path m_openYearDir;
     PartyKind m_kind;
     YearsAway m_away;
     std::map<QString, SharedRegister> m_registers; // null where it cannot be read
-    std::map<QString, std::optional<store::PartiesKnown>> m_known;
+    std::map<QString, std::optional<PartiesKnown>> m_known;
+    std::optional<std::map<QString, QString>> m_followed;
     bool m_readsNoFile = false; // readOtherYears() read what there is to read
     std::optional<std::vector<QString>> m_listed; // read once, for standIn()
     struct Index {

@@ -1,11 +1,11 @@
-#include "shell/companies/year_currencies.h"
+#include "years/year_currencies.h"
 
 #include "platform/text/item_file.h"
 #include "platform/text/kept_by_content.h"
 #include "shell/common/amounts.h"
-#include "shell/companies/fiscal_year.h"
 #include "shell/settings/settings_files.h"
 #include "store/carried_currencies.h"
+#include "years/fiscal_year.h"
 
 #include <algorithm>
 #include <string>
@@ -254,6 +254,16 @@ text::Currency owedOver(const std::map<QString, text::Currency> &byYear, YearCur
     for (const auto &[year, owed] : byYear)
         out += currencies.shown(owed, year);
     return out;
+}
+
+QString currencyName(bool wholeUnits)
+{
+    return strings::str(wholeUnits ? 1476 : 1477);
+}
+
+QString currencyText(bool wholeUnits)
+{
+    return wholeUnits ? QStringLiteral("Ptes.") : QStringLiteral("Euros");
 }
 
 } // namespace shell

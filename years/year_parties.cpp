@@ -1,4 +1,4 @@
-#include "shell/companies/year_parties.h"
+#include "years/year_parties.h"
 
 #include "platform/dao/database.h"
 #include "platform/strings/strings.h"
@@ -132,7 +132,6 @@ QString registerName(dao::Database &db, const QString &schema, PartyKind kind, q
 YearParties::YearParties(fs::path companyDir, QString openYear, fs::path openYearDir, PartyKind kind)
     : m_companyDir(std::move(companyDir))
     , m_openYear(std::move(openYear))
-    , m_yearBefore(store::yearFrom(m_openYear, -1))
     , m_openYearDir(std::move(openYearDir))
     , m_kind(kind)
     , m_away(m_companyDir)
@@ -337,21 +336,26 @@ store::InvoiceSide sideOf(PartyKind kind)
     return kind == PartyKind::Client ? store::InvoiceSide::Issued : store::InvoiceSide::Received;
 }
 
-// A year's register, and what it keeps of the year before's parties, read at one moment.
+// A year's register, and what the company's record keeps of the year
+// before's parties for it, read at one moment.
 struct YearFile {
     YearParties::SharedRegister entries;
-    store::PartiesKnown known;
+    PartiesKnown known;
 };
 
-YearFile readFile(const fs::path &file, PartyKind kind, const QString &year)
+YearFile readFile(const fs::path &companyDir, const fs::path &file, PartyKind kind, const QString &year)
 {
     if (!text::pathExists(file))
         throw dao::Error::missingFile(file);
     dao::Database db = dao::Database::open(file, dao::OpenMode::ReadOnly);
+    const fs::path record = text::resolvePath(companyDir / "cartera.mdb");
+    const bool recorded = isYearText(year) && text::pathExists(record);
+    if (recorded)
+        db.attach(record, QStringLiteral("cartera"), dao::AttachMode::ReadOnly);
     dao::ReadTransaction read(db);
     YearFile out {YearParties::readRegister(db, registerTable(kind), kind), {}};
-    if (isYearText(year))
-        out.known = store::partiesKnown(db, QStringLiteral("main"), sideOf(kind), store::yearFrom(year, -1));
+    if (recorded)
+        out.known = partiesKnown(db, QStringLiteral("cartera"), sideOf(kind), year);
     return out;
 }
 
@@ -362,7 +366,7 @@ YearParties::SharedRegister YearParties::read(const QString &year, const fs::pat
     // A register that cannot be read (its year going while this looks) tells
     // nobody's name; a step that must not take it so reads with readOtherYears().
     try {
-        YearFile read = readFile(file, m_kind, year);
+        YearFile read = readFile(m_companyDir, file, m_kind, year);
         m_known.try_emplace(year, std::move(read.known));
         return std::move(read.entries);
     } catch (const dao::Error &) {
@@ -389,16 +393,47 @@ void YearParties::setRegister(const QString &year, SharedRegister entries)
     m_index.reset();
 }
 
-void YearParties::setKnown(const QString &year, store::PartiesKnown known)
+void YearParties::setKnown(const QString &year, PartiesKnown known)
 {
     m_known[yearOf(year)] = std::move(known);
     m_owners.clear();
 }
 
-void YearParties::followsAcross(const QString &year)
+void YearParties::followsFrom(const QString &year)
 {
-    m_across = year;
+    followed()[m_openYear] = year;
     m_owners.clear();
+}
+
+std::map<QString, QString> &YearParties::followed()
+{
+    if (!m_followed) {
+        m_followed.emplace();
+        const fs::path record = text::resolvePath(m_companyDir / "cartera.mdb");
+        if (!m_readsNoFile && text::pathExists(record)) {
+            try {
+                dao::Database db = dao::Database::open(record, dao::OpenMode::ReadOnly);
+                *m_followed = followedYears(db, QStringLiteral("main"), sideOf(m_kind));
+            } catch (const dao::Error &) {
+                // Unread: the rule alone decides past the open year's record.
+            }
+        }
+    }
+    return *m_followed;
+}
+
+QString YearParties::beforeOf(const QString &year)
+{
+    const auto it = followed().find(year);
+    if (it != followed().end())
+        return it->second;
+    // A record a step gave without saying which year it speaks of: the year before's.
+    return m_known.count(year) ? store::yearFrom(year, -1) : QString();
+}
+
+QString YearParties::yearBefore()
+{
+    return beforeOf(m_openYear);
 }
 
 std::optional<YearParties::UnreadYear> YearParties::readOtherYears()
@@ -409,7 +444,7 @@ std::optional<YearParties::UnreadYear> YearParties::readOtherYears()
     for (const QString &year : look.inPlace) {
         const fs::path file = fileOf(year);
         try {
-            YearFile read = readFile(file, m_kind, year);
+            YearFile read = readFile(m_companyDir, file, m_kind, year);
             m_registers[year] = std::move(read.entries);
             m_known[year] = std::move(read.known);
         } catch (const dao::Error &e) {
@@ -464,7 +499,7 @@ const YearParties::Register *YearParties::registerOf(const QString &year)
     return it->second.get();
 }
 
-const store::PartiesKnown *YearParties::knownOf(const QString &year)
+const PartiesKnown *YearParties::knownOf(const QString &year)
 {
     auto it = m_known.find(year);
     if (it == m_known.end() && year != m_openYear && !m_registers.count(year)) {
@@ -473,12 +508,12 @@ const store::PartiesKnown *YearParties::knownOf(const QString &year)
         it = m_known.find(year);
     }
     if (it == m_known.end()) {
-        std::optional<store::PartiesKnown> known;
-        const fs::path file = fileOf(year);
-        if (!m_readsNoFile && isYearText(year) && (year == m_openYear || !m_away(year)) && text::pathExists(file)) {
+        std::optional<PartiesKnown> known;
+        const fs::path record = text::resolvePath(m_companyDir / "cartera.mdb");
+        if (!m_readsNoFile && isYearText(year) && text::pathExists(record)) {
             try {
-                dao::Database db = dao::Database::open(file, dao::OpenMode::ReadOnly);
-                known = store::partiesKnown(db, QStringLiteral("main"), sideOf(m_kind), store::yearFrom(year, -1));
+                dao::Database db = dao::Database::open(record, dao::OpenMode::ReadOnly);
+                known = partiesKnown(db, QStringLiteral("main"), sideOf(m_kind), year);
             } catch (const dao::Error &) {
                 // Unread: the rule alone decides.
             }
@@ -572,8 +607,8 @@ RowOwner YearParties::decide(const QString &year, qint64 number)
     // The record says nothing more: the rule decides from the last party it
     // reached, never one the clerk said it is not.
     const std::set<qint64> *refused = nullptr;
-    if (followed.year == m_yearBefore || (!m_across.isEmpty() && followed.year == m_across))
-        if (const store::PartiesKnown *known = knownOf(m_openYear))
+    if (followed.year == yearBefore())
+        if (const PartiesKnown *known = knownOf(m_openYear))
             if (const auto it = known->refused.find(followed.number); it != known->refused.end())
                 refused = &it->second;
     RowOwner byRule = decide(*followed.entry, followed.number, refused);
@@ -587,13 +622,22 @@ RowOwner YearParties::decide(const QString &year, qint64 number)
 YearParties::Followed YearParties::followKnown(const QString &year, qint64 number, const Entry &entry)
 {
     Followed at {year, number, &entry};
-    // Only forward: a later year's record names the parties of the year before it.
-    for (QString y = store::yearFrom(year, 1); y <= m_openYear; y = store::yearFrom(y, 1)) {
-        // The years gone between are passed: the open year's record names year's parties.
-        if (year == m_across && at.year == year)
-            y = m_openYear;
-        const store::PartiesKnown *known = knownOf(y);
-        const Register *entries = registerOf(y);
+    // Only forward, each later year's record naming the parties of the year
+    // it follows (across the years gone between), up to the open year's.
+    for (;;) {
+        std::optional<QString> y;
+        const auto consider = [&](const QString &later) {
+            if (later > at.year && later <= m_openYear && (!y || later < *y) && beforeOf(later) == at.year)
+                y = later;
+        };
+        for (const auto &[later, before] : followed())
+            consider(later);
+        for (const auto &[later, known] : m_known)
+            consider(later);
+        if (!y)
+            return at;
+        const PartiesKnown *known = knownOf(*y);
+        const Register *entries = registerOf(*y);
         if (!known || !entries)
             return at;
         const auto decided = known->decided.find(at.number);
@@ -601,18 +645,19 @@ YearParties::Followed YearParties::followKnown(const QString &year, qint64 numbe
             return at;
         if (decided->second <= 0) {
             at.stop = NobodyWhy::SaidNone;
-            at.of = y;
+            at.of = *y;
             return at;
         }
         const auto is = entries->find(decided->second);
         if (is == entries->end()) {
             at.stop = NobodyWhy::RecordGone;
-            at.of = y;
+            at.of = *y;
             return at;
         }
-        at = {y, is->first, &is->second};
+        at = {*y, is->first, &is->second};
+        if (*y == m_openYear)
+            return at;
     }
-    return at;
 }
 
 QString YearParties::whyText(const RowOwner &owner)

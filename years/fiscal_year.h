@@ -3,6 +3,7 @@
 // year's folder is and what the steps on a year leave beside it.
 #pragma once
 
+#include "platform/dao/database.h"
 #include "platform/strings/strings.h"
 #include "shell/settings/settings_files.h"
 
@@ -12,12 +13,16 @@
 
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
 namespace shell {
+
+// Text number of a step refused while a year is away: %1 the year, %2 where its folder was looked for.
+inline constexpr int YearAwayForStep = 9924;
 
 // A year names a folder and files of the company: it must be exactly four
 // digits before any path is made of it.
@@ -90,7 +95,10 @@ inline constexpr strings::CountedText YearsListedAgain {1804, 1805};
 // A creation lists its year, under the company's lock: the list completed
 // first, so that no year it names goes, then the entry added and the year
 // noted in the company's record. False where the year was listed already.
-bool addToYearList(const std::filesystem::path &companyDir, const YearEntry &entry);
+// alsoNote writes, in the transaction that notes it (on cartera.mdb as
+// main), what becomes true as it is the company's.
+bool addToYearList(const std::filesystem::path &companyDir, const YearEntry &entry,
+    const std::function<void(dao::Database &db)> &alsoNote = {});
 // Whether the list names the year; a list that cannot be read names it, so
 // that nothing is told gone that may not be.
 bool isListed(const std::filesystem::path &companyDir, const QString &year);

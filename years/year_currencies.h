@@ -118,4 +118,8 @@ std::map<qint64, PortfolioSums> portfolioSumsBy(dao::Database &db, const QString
 // (by year), in the open year's: each year's sum converted once, then added.
 text::Currency owedOver(const std::map<QString, text::Currency> &byYear, YearCurrencies &currencies);
 
+// The currency as the messages name it ("pesetas", "euros"), and as the year list writes it ("Ptes.", "Euros").
+QString currencyName(bool wholeUnits);
+QString currencyText(bool wholeUnits);
+
 } // namespace shell

@@ -1,19 +1,18 @@
-#include "shell/companies/ledger_close.h"
+#include "years/ledger_close.h"
 
 #include "platform/dao/database.h"
 #include "platform/strings/strings.h"
 #include "platform/text/paths.h"
 #include "shell/common/amounts.h"
 #include "shell/common/error_text.h"
-#include "shell/companies/carried_years.h"
-#include "shell/companies/fiscal_year.h"
-#include "shell/companies/other_years.h"
 #include "store/file_marks.h"
 #include "store/invoice_rows.h"
 #include "store/movement_holders.h"
-#include "store/parties_known.h"
 #include "store/portfolio_sides.h"
 #include "store/year_databases.h"
+#include "years/fiscal_year.h"
+#include "years/record.h"
+#include "years/year_currencies.h"
 
 #include <algorithm>
 #include <iterator>
@@ -274,8 +273,8 @@ LedgerCloses ledgerCloses(
         dao::ReadTransaction read(db);
         out.yearRegister = YearParties::readRegister(db, registerTable, kind);
         parties.setRegister(openYear, out.yearRegister);
-        parties.setKnown(
-            openYear, store::partiesKnown(db, files.schema(DbFile::gest), side, store::yearFrom(openYear, -1)));
+        if (files.has(DbFile::cartera))
+            parties.setKnown(openYear, partiesKnown(db, files.schema(DbFile::cartera), side, openYear));
 
         // A register without its opening balance (treasury never set up) opens at 0.
         const bool hasBalance = store::registerKeepsBalance(db, files.schema(DbFile::gest), shell::registerTable(kind));
