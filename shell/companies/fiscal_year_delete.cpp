@@ -1017,7 +1017,9 @@ QString letGoQuestion(const YearLetGo &letGo)
         QStringList later;
         for (const QString &y : letGo.laterUnknown)
             later << y;
-        lines << strings::str(LetGoLaterUnknown, later.size())
+        // A paragraph of its own, apart from the list above it as the question is.
+        lines << QString()
+              << strings::str(LetGoLaterUnknown, later.size())
                      .arg(store::yearFrom(letGo.year, -1), letGo.year, later.join(QStringLiteral(", ")));
     }
     lines << QString() << strings::str(LetGoQuestion);

@@ -257,8 +257,10 @@ TEST_P(LetGoAcrossTest, ALetGoThatCannotTakeAMoveAcrossSaysSoFirst)
     for (int n = 2; n < company().years; ++n)
         later << year(n);
     EXPECT_EQ(asked->laterUnknown, std::vector<QString>(later.begin(), later.end()));
-    EXPECT_TRUE(shell::letGoQuestion(*asked).contains(
-        strings::str(shell::LetGoLaterUnknown, later.size()).arg(year(0), gone, later.join(QStringLiteral(", ")))))
+    // A paragraph of its own, a blank line either side, as the question is.
+    EXPECT_TRUE(shell::letGoQuestion(*asked).contains(QStringLiteral("\n\n")
+        + strings::str(shell::LetGoLaterUnknown, later.size()).arg(year(0), gone, later.join(QStringLiteral(", ")))
+        + QStringLiteral("\n\n") + strings::str(shell::LetGoQuestion)))
         << shell::letGoQuestion(*asked).toStdString();
 }
 
