@@ -517,11 +517,9 @@ std::optional<SaveResult> PartyForm::saveRecord(const store::YearContext &ctx, b
                 return std::nullopt;
             r.carried = m_carried;
         }
-        const std::optional<text::Currency> saldo = amountOf(txtsaldo->text());
-        if (!saldo) {
-            refuseValue(9301, txtsaldo);
+        const std::optional<text::Currency> saldo = fieldAmount(txtsaldo);
+        if (!saldo)
             return std::nullopt;
-        }
         r.saldo = *saldo;
         r.saldoShown = m_saldoShown;
     }
