@@ -9,6 +9,7 @@
 #include "platform/strings/strings.h"
 #include "shell/common/amounts.h"
 #include "shell/common/general.h"
+#include "shell/common/general_windows.h"
 #include "shell/common/list_fill.h"
 #include "shell/common/state.h"
 #include "shell/companies/closes_carried.h"
@@ -21,6 +22,7 @@
 #include <QTimer>
 
 #include <tuple>
+#include <utility>
 
 namespace registers {
 
@@ -316,34 +318,67 @@ std::vector<shell::ListItem> PartyForm::readLines(const store::YearContext &ctx)
 
 QStringList PartyForm::carryOpenings(const store::YearContext &ctx)
 {
+    QStringList now;
     try {
-        const QStringList told = shell::carryClosesOf(ctx);
+        now = shell::carryClosesOf(ctx);
         m_lagTold.clear();
-        return told;
     } catch (const shell::CarryBlocked &e) {
         // Shown as the register holds them, said once.
-        if (e.lagText() != m_lagTold)
-            forms::MsgBox(e.lagText(), forms::vbExclamation);
+        if (e.lagText() == m_lagTold)
+            return {};
         m_lagTold = e.lagText();
+        return {e.lagText()};
     }
-    return {};
-}
-
-void PartyForm::carryBeforeShowing(const store::YearContext &ctx)
-{
-    const QStringList now = carryOpenings(ctx);
     // A word that stands until the clerk acts (a move no carry can take
-    // across) is said once while it stands, not at every line clicked.
+    // across) is said once while it stands.
     QStringList told;
     for (const QString &paragraph : now)
         if (!m_toldStanding.contains(paragraph))
             told << paragraph;
     m_toldStanding = now;
+    return told;
+}
+
+void PartyForm::carryBeforeShowing(const store::YearContext &ctx)
+{
+    const QStringList told = carryOpenings(ctx);
+    for (const QString &paragraph : told)
+        if (!m_unsaid.contains(paragraph))
+            m_unsaid << paragraph;
     if (told.isEmpty())
         return;
-    forms::MsgBox(told.join(QStringLiteral("\n\n")), forms::vbInformation);
     // Read again once the click or the showing that led here is done with the list.
     QTimer::singleShot(0, this, trapped(this, [this] { readListAgain(); }));
+}
+
+void PartyForm::sayOpeningsWord()
+{
+    try {
+        carryBeforeShowing(shell::yearContext());
+    } catch (const dao::Error &e) {
+        shell::tellIncompleteRead(e);
+    }
+    if (m_unsaid.isEmpty())
+        return;
+    const QString word = std::exchange(m_unsaid, {}).join(QStringLiteral("\n\n"));
+    MsgBox(word, vbInformation);
+}
+
+void PartyForm::onActivate()
+{
+    RegisterFrame::onActivate();
+    // Opening, said once the window stands where it opens.
+    if (isOpening())
+        connect(
+            this, &forms::Form::opened, this, trapped(this, [this] { sayOpeningsWord(); }), Qt::SingleShotConnection);
+    else
+        sayOpeningsWord();
+}
+
+void PartyForm::onComeBack()
+{
+    RegisterFrame::onComeBack();
+    sayOpeningsWord();
 }
 
 QString PartyForm::typedParty() const

@@ -33,6 +33,8 @@ protected:
     void onNeteja() override;
     void Posa_Textos() override;
     void setUp() override;
+    void onActivate() override;
+    void onComeBack() override;
 
 private:
     bool customers() const { return m_kind == PartyKind::Customer; }
@@ -45,13 +47,20 @@ private:
     // The tab strip brings the customer data or the payment terms to the front.
     void Tabula_Click();
 
-    // The openings are brought up to what the years before close before
-    // one is shown; what cannot be carried is told, the same lag once. What
-    // the carry tells is returned, to be shown.
+    // The openings are brought up to what the years before close: what the
+    // carry tells that was not told yet, to be shown (a word that stands, a
+    // move no carry can take across, once while it stands; a year before
+    // that cannot be read, once until it can).
     QStringList carryOpenings(const store::YearContext &ctx);
-    // The same, what it tells shown; where it told anything (a party it took
-    // in among it) the list is read again, so she shows there.
+    // The same before a party is shown, without a word: a box then would
+    // take the keyboard from the click or the keys that led here. What it
+    // tells waits for the window's opening or coming back; where it told
+    // anything (a party it took in among it) the list is read again, so she
+    // shows there.
     void carryBeforeShowing(const store::YearContext &ctx);
+    // As the window opens or is come back to: the openings carried, and what
+    // the carries tell since it last spoke said, once.
+    void sayOpeningsWord();
     // A party being added that the year before closes at something: what it
     // closes it at, named beside its tax number and put in the opening
     // balance the clerk has not typed, for the name and NIF as they stand;
@@ -80,6 +89,7 @@ private:
     bool m_saldoTyped = false; // the clerk typed the new party's opening balance
     QString m_lagTold; // the last word on openings that may lag
     QStringList m_toldStanding; // what the last carry told, said once while it stands
+    QStringList m_unsaid; // what carries told while a party was shown, for the next opening
     QLabel *lblTitle = nullptr; // lblClients, lblProveidors
     QLabel *lblinfo1 = nullptr;
     QLineEdit *txtBuscaNom = nullptr;

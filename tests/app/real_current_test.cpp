@@ -17,6 +17,7 @@
 #include "registers/parties.h"
 #include "shell/common/state.h"
 #include "shell/companies/closes_carried.h"
+#include "shell/companies/fiscal_year_delete.h"
 #include "shell/main_window/menus.h"
 #include "store/closes_moved.h"
 #include "tests/support/real_display.h"
@@ -390,6 +391,67 @@ TEST_P(RealCurrent, AClientTakenInWhileBeingTypedIsShownWithHerOpening)
     EXPECT_EQ(gest.scalar(QStringLiteral("SELECT count(*) FROM Clients WHERE nom = ?"), {name}).toLong(), 1);
     EXPECT_EQ(gest.scalar(QStringLiteral("SELECT saldo FROM Clients WHERE nom = ?"), {name}).toCurrency(),
         Currency::parse(QStringLiteral("60,10")));
+}
+
+// Fault on a real display: after 2026 was let go with its files away and
+// 2025 had moved since it was last carried, 2027's customers window said so
+// when the clerk clicked a client, not when it opened: the box took the
+// keyboard midway, and what she clicked and typed next was lost. The word
+// is said once as the window opens; a click then shows the client, and the
+// keys after it land in the list and the field.
+TEST_P(RealCurrent, AMoveALetGoCouldNotTakeAcrossIsSaidAsTheWindowOpensAndNoClickIsLost)
+{
+    VELMORA_ON_REAL_DISPLAY();
+    testsupport::CompanyOptions o = options();
+    o.year = QStringLiteral("2025");
+    buildProgram(o);
+    const std::filesystem::path companyDir = company.companyDir(), y2025 = company.yearDir();
+    testsupport::addCustomer(y2025, {.nom = QStringLiteral("Abad")});
+    testsupport::addCustomer(y2025, {.nom = QStringLiteral("Peña"), .NIF = QStringLiteral("B-12345674")});
+    company.openAnotherYear(QStringLiteral("2026"));
+    company.openAnotherYear(QStringLiteral("2027"));
+    // Another program's late invoice of 2025, owed.
+    testsupport::IssuedInvoice inv;
+    inv.data = Date(2025, 12, 20);
+    inv.Client = 2;
+    inv.NomClient = QStringLiteral("Peña");
+    inv.TOTAL = Currency::fromUnits(250);
+    testsupport::PortfolioRow row;
+    row.data = inv.data;
+    row.Ejercicio = QStringLiteral("2025");
+    row.cliente = 2;
+    row.Factura = QStringLiteral("1");
+    row.Total = *inv.TOTAL;
+    row.FrasOut = testsupport::addIssuedInvoice(y2025, inv);
+    testsupport::addPortfolioRow(y2025, row);
+    {
+        dao::Database cartera = dao::Database::open(company.companyFile("cartera.mdb"));
+        store::noteClosesMoved(cartera, QStringLiteral("main"), store::InvoiceSide::Issued, QStringLiteral("2025"));
+    }
+    std::filesystem::remove_all(companyDir / "2026");
+    ASSERT_EQ(shell::letYearGo(companyDir, QStringLiteral("2026")).outcome, shell::YearDeletion::Outcome::Deleted);
+    // The year's opening says it of its own, before any window is open.
+    BoxAnswerer boxes;
+    openListedYear(1);
+    ASSERT_EQ(shell::app().year.Exercici, QStringLiteral("2027"));
+    const int atOpening = static_cast<int>(boxes.texts.size());
+    forms::Form &w = openWindow(shell::Obre_Clients, "frmclients");
+    ASSERT_TRUE(boxes.answered(atOpening + 1));
+    EXPECT_EQ(boxes.texts.mid(atOpening),
+        QStringList {strings::str(shell::OpeningsLackMoveUnknown)
+                         .arg(QStringLiteral("2025"), QStringLiteral("2026"), QStringLiteral("2027"))});
+
+    auto *list = child<forms::ListBox>(&w, "ListClients");
+    auto *nom = child<QLineEdit>(&w, "txtnom");
+    testsupport::clickAt(list->viewport(), list->visualItemRect(list->item(1)).center());
+    testsupport::pressKey(QStringLiteral("Up"));
+    testsupport::pressKey(QStringLiteral("Return"));
+    testsupport::pressKey(QStringLiteral("End"));
+    testsupport::typeKeys(QStringLiteral(" i Fills"));
+    QTest::qWait(300);
+    EXPECT_EQ(nom->text(), QStringLiteral("Abad i Fills"));
+    EXPECT_EQ(QApplication::focusWidget(), nom);
+    EXPECT_EQ(boxes.texts.size(), atOpening + 1) << boxes.texts.join(QStringLiteral("|")).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, RealCurrent, testing::Values("esp", "cat"),

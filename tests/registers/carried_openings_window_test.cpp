@@ -206,7 +206,8 @@ TEST_F(CarriedOpenings, EachShowingOpensThePartyAtWhatTheYearBeforeClosesNow)
     EXPECT_EQ(rows(yearFile("gest.mdb"), QStringLiteral("SELECT nom, saldo FROM Clients WHERE client = 1")),
         QStringList {QStringLiteral("Peña Hermanos|350")});
 
-    // 2009's folder away: shown as kept, told once, and how to get on.
+    // 2009's folder away: shown as kept, nothing said on a click; told once
+    // as the window is come back to, and how to get on.
     messages.clear();
     lateInvoice(3, "10");
     fs::rename(y2009, companyDir / "2009 fuera");
@@ -215,7 +216,10 @@ TEST_F(CarriedOpenings, EachShowingOpensThePartyAtWhatTheYearBeforeClosesNow)
               .arg(QStringLiteral("2009"), text::pathText(shell::lookedAtFor(companyDir, QStringLiteral("2009"))));
     const QString renamed = QStringLiteral("PEÑA HERMANOS");
     EXPECT_EQ(shownBalance(w, renamed), QStringLiteral("350,00"));
+    EXPECT_EQ(messages.texts(), QStringList {});
+    forms::test::backFromAnotherProgram();
     EXPECT_EQ(shownBalance(w, renamed), QStringLiteral("350,00"));
+    forms::test::backFromAnotherProgram();
     EXPECT_EQ(messages.texts(), QStringList {lag});
     fs::rename(companyDir / "2009 fuera", y2009);
     EXPECT_EQ(shownBalance(w, renamed), QStringLiteral("360,00"));
@@ -245,9 +249,12 @@ TEST_F(CarriedOpenings, TheWindowOfTheYearAfterAYearDeletedShowsWhatTheYearBefor
 }
 
 // 2010 let go with its files away after 2009 moved: whom that move reaches
-// nobody can tell, and the customers window of 2011 says so once, not at
-// every line clicked.
-TEST_F(CarriedOpenings, AMoveALetGoCouldNotTakeAcrossIsSaidOnceAWindow)
+// nobody can tell, and the customers window of 2011 says so once, as it
+// opens. Fault: it said so when the clerk clicked a client, the box taking
+// the keyboard midway, and the click and the keys after it were lost. A
+// click now shows the client, and the keys after it land in the list and
+// the field; come back to, opened again, the window says nothing more.
+TEST_F(CarriedOpenings, AMoveALetGoCouldNotTakeAcrossIsSaidOnceAsTheWindowOpens)
 {
     openYear(true, false);
     y2009 = yearDir;
@@ -259,13 +266,37 @@ TEST_F(CarriedOpenings, AMoveALetGoCouldNotTakeAcrossIsSaidOnceAWindow)
     lateInvoice(1, "250");
     fs::remove_all(companyDir / "2010");
     ASSERT_EQ(shell::letYearGo(companyDir, QStringLiteral("2010")).outcome, shell::YearDeletion::Outcome::Deleted);
+    const QString word = strings::str(shell::OpeningsLackMoveUnknown)
+                             .arg(QStringLiteral("2009"), QStringLiteral("2010"), QStringLiteral("2011"));
+    setSwitches(true, false);
+    shell::app().ui.PantallesMaximitzades = true;
     messages.clear();
-    frmclients &w = open<frmclients>(true, false);
-    EXPECT_EQ(shownBalance(w), QStringLiteral("0,00"));
-    EXPECT_EQ(shownBalance(w), QStringLiteral("0,00"));
-    EXPECT_EQ(messages.texts(),
-        QStringList {strings::str(shell::OpeningsLackMoveUnknown)
-                         .arg(QStringLiteral("2009"), QStringLiteral("2010"), QStringLiteral("2011"))});
+    frmclients &w = forms::form<frmclients>();
+    w.showForm();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_EQ(messages.texts(), QStringList {word});
+
+    // Boxes that take the keyboard, as on a user's desktop: none comes.
+    registerstest::MessageBoxes boxes({});
+    forms::ListBox *list = child<forms::ListBox>(&w, "ListClients");
+    clickLine(list, static_cast<int>(lines(list).indexOf(QStringLiteral("PEÑA"))));
+    QLineEdit *nom = child<QLineEdit>(&w, "txtnom");
+    EXPECT_EQ(nom->text(), QStringLiteral("Peña"));
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    key(Qt::Key_Up);
+    EXPECT_EQ(nom->text(), QStringLiteral("Abad"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), nom);
+    key(Qt::Key_End);
+    type(QStringLiteral(" i Fills"));
+    EXPECT_EQ(nom->text(), QStringLiteral("Abad i Fills"));
+    key(Qt::Key_Escape);
+    forms::test::backFromAnotherProgram();
+    w.Tanca_Registre();
+    w.showForm();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_EQ(boxes.texts, QStringList {});
+    EXPECT_EQ(messages.texts(), QStringList {word});
 }
 
 // Fault on a real display: the suppliers window of 2010 kept a supplier at
@@ -368,7 +399,8 @@ TEST_F(CarriedOpenings, APartyTakenInWhileBeingTypedIsShownWithHerOpening)
     }
 
     // Browsing, a line clicked carries first: a party it takes in shows in
-    // the list, the line clicked still chosen and shown.
+    // the list, the line clicked still chosen and shown; the word waits for
+    // the window to be come back to.
     speak(true);
     RegisterWindow &w = partiesWindow(true);
     forms::ListBox *list = child<forms::ListBox>(&w, "ListClients");
@@ -381,6 +413,9 @@ TEST_F(CarriedOpenings, APartyTakenInWhileBeingTypedIsShownWithHerOpening)
     EXPECT_TRUE(list->currentItem()->isSelected());
     EXPECT_EQ(list->currentItem()->text(), nuria.toUpper());
     EXPECT_EQ(child<QLineEdit>(&w, "txtnom")->text(), nuria);
+    EXPECT_EQ(messages.texts(), QStringList {});
+    forms::test::backFromAnotherProgram();
+    forms::test::backFromAnotherProgram();
     ASSERT_EQ(messages.texts().size(), 1);
     EXPECT_TRUE(messages.texts()[0].contains(QStringLiteral("Pau Casals"))) << messages.texts()[0].toStdString();
 }
