@@ -61,13 +61,18 @@ private:
     // As the window opens or is come back to: the openings carried, and what
     // the carries tell since it last spoke said, once.
     void sayOpeningsWord();
-    // A party being added that the year before closes at something: what it
-    // closes it at, named beside its tax number and put in the opening
-    // balance the clerk has not typed, for the name and NIF as they stand;
-    // where it sums several parties of that year, the clerk says which she
-    // is. Where the carry run first has just taken her into the year, her
-    // record is shown in its place, and true returned.
-    bool showCarriedOpening();
+    // A party being added: where the register has her name already, that is
+    // said before any question, naming the party and how to get on; else
+    // what the year before closes her at, named beside her tax number and
+    // put in the opening balance the clerk has not typed, for the name and
+    // NIF as they stand; where it sums several parties of that year, the
+    // clerk says which she is. The close offered for a name the register
+    // has stays offered for the name typed in its place. Where the carry run
+    // first has just taken her into the year, her record is shown in its
+    // place. Looked up once for a name and NIF; a save tells again a name
+    // the register has.
+    enum class Looked { Offered, TakenIn, NameTaken };
+    Looked showCarriedOpening(bool saving = false);
     // The party being typed, just taken in by the carry that told told, is
     // shown and said so; false where she is not one just taken in.
     bool showTakenIn(const store::YearContext &ctx, const QStringList &told);
@@ -78,6 +83,8 @@ private:
     // party may be, asked about one by one: false where the clerk says she
     // is one of them, which is shown (nothing is to be saved).
     bool isAnotherParty(const store::YearContext &ctx, const PartyRecord &r);
+    // That the name typed is m_takenBy's, and what stays offered.
+    void tellNameTaken();
     void clearCarriedOpening();
     // The name and tax number the carried opening was looked up for.
     QString typedParty() const;
@@ -86,6 +93,10 @@ private:
     text::Currency m_saldoShown; // the opening balance the shown party was read with
     std::optional<OpeningCarried> m_carried; // a new party's, as shown
     QString m_carriedFor; // typedParty() when it was looked up
+    bool m_carriedAsked = false; // the clerk said which of its several parties she is
+    bool m_offerKept = false; // m_carried, offered for a name the register has, waits for another
+    std::optional<NamedParty> m_takenBy; // the party of the year that has the name typed
+    QString m_takenTold; // the name last told as taken
     bool m_saldoTyped = false; // the clerk typed the new party's opening balance
     QString m_lagTold; // the last word on openings that may lag
     QStringList m_toldStanding; // what the last carry told, said once while it stands

@@ -393,6 +393,88 @@ TEST_P(RealCurrent, AClientTakenInWhileBeingTypedIsShownWithHerOpening)
         Currency::parse(QStringLiteral("60,10")));
 }
 
+// Fault on a real display: 2025 has clients "Joan Puig" (100) and "Joan
+// Puig." (200); the clerk typed Joan Puig into 2026, said the 100 was not
+// hers and the 200 was. Typing "JOAN PUIG" next she was offered the 100 and
+// asked whether she was another client, "Yes: saved as typed"; Yes gave
+// "Alta imposible, el nombre ya existe.", nothing said of what to type, and
+// the 100 stayed unplaced. Her name left, the window says, before any
+// question, that the register has it, naming Joan Puig; the keyboard back
+// in her name, the rest of it typed, she is saved at the 100, and 2025's
+// closes are all placed.
+TEST_P(RealCurrent, AClientWhoseNameTheRegisterHasIsToldBeforeAnyQuestionAndTakesTheCloseTypedOtherwise)
+{
+    VELMORA_ON_REAL_DISPLAY();
+    std::filesystem::path y2025;
+    ASSERT_NO_FATAL_FAILURE(programOn2026(y2025));
+    forms::Form &w = openWindow(shell::Obre_Clients, "frmclients");
+    for (const auto &[nom, saldo] : {std::pair {"Joan Puig", "100"}, {"Joan Puig.", "200"}})
+        testsupport::addCustomer(y2025, {.nom = QLatin1String(nom), .saldo = Currency::parse(QLatin1String(saldo))});
+    {
+        dao::Database cartera = dao::Database::open(company.companyFile("cartera.mdb"));
+        store::noteClosesMoved(cartera, QStringLiteral("main"), store::InvoiceSide::Issued, QStringLiteral("2025"));
+    }
+    auto *nom = child<QLineEdit>(&w, "txtnom");
+    auto *saldo = child<QLineEdit>(&w, "txtsaldo");
+    auto *shown = child<QLabel>(&w, "lblCierreAnterior");
+    const auto typed = [&](const QString &name) {
+        testsupport::pressKey(QStringLiteral("ctrl+a"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == nom; }, 3000));
+        testsupport::typeKeys(name);
+        testsupport::pressKey(QStringLiteral("Tab"));
+    };
+    const auto saved = [&](BoxAnswerer &boxes, int n) {
+        testsupport::pressKey(QStringLiteral("KP_Add"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !nom->isEnabled(); }, 5000))
+            << boxes.texts.join(QStringLiteral("|")).toStdString();
+        ASSERT_TRUE(boxes.answered(n)) << boxes.texts.join(QStringLiteral("|")).toStdString();
+    };
+    dao::Database gest = dao::Database::open(company.companyDir() / "2026" / "gest.mdb");
+    const auto opening = [&](const QString &name) {
+        return gest.scalar(QStringLiteral("SELECT saldo FROM Clients WHERE nom = ?"), {name}).toCurrency();
+    };
+    {
+        // Told of the namesakes; the 100 not hers, the 200 hers; saved.
+        BoxAnswerer boxes({forms::vbOK, forms::vbNo, forms::vbYes, forms::vbOK});
+        ASSERT_NO_FATAL_FAILURE(typed(QStringLiteral("Joan Puig")));
+        ASSERT_TRUE(boxes.answered(3)) << boxes.texts.join(QStringLiteral("|")).toStdString();
+        ASSERT_NO_FATAL_FAILURE(saved(boxes, 4));
+        ASSERT_EQ(opening(QStringLiteral("Joan Puig")), Currency::fromUnits(200));
+    }
+    const qint64 hers = gest.scalar(QStringLiteral("SELECT client FROM Clients WHERE nom = 'Joan Puig'")).toLong();
+    {
+        // Told the 100 waits for her, then that the name is Joan Puig's: no question.
+        BoxAnswerer boxes({forms::vbOK, forms::vbOK});
+        ASSERT_NO_FATAL_FAILURE(typed(QStringLiteral("JOAN PUIG")));
+        ASSERT_TRUE(boxes.answered(2)) << boxes.texts.join(QStringLiteral("|")).toStdString();
+        EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("100,00"))) << boxes.texts[0].toStdString();
+        EXPECT_EQ(boxes.texts[1],
+            strings::str(6843) + QStringLiteral("\n\n")
+                + strings::str(registers::nameTakenMessage(registers::PartyKind::Customer))
+                      .arg(QStringLiteral("Joan Puig"), QString::number(hers))
+                + QStringLiteral("\n\n")
+                + strings::str(registers::OfferedKept).arg(QStringLiteral("2025"), QStringLiteral("100,00")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == nom; }, 3000));
+        EXPECT_TRUE(shown->isVisible());
+        EXPECT_EQ(saldo->text(), QStringLiteral("100,00"));
+
+        // The rest of her name typed where the keyboard is, and saved.
+        testsupport::typeKeys(QStringLiteral(" i Serra"));
+        testsupport::pressKey(QStringLiteral("Tab"));
+        QTest::qWait(300);
+        EXPECT_EQ(nom->text(), QStringLiteral("JOAN PUIG i Serra"));
+        EXPECT_EQ(shown->text(),
+            strings::str(registers::CarriedOpeningShown).arg(QStringLiteral("2025"), QStringLiteral("100,00")));
+        ASSERT_NO_FATAL_FAILURE(saved(boxes, 3));
+        EXPECT_EQ(boxes.texts[2], strings::str(314) + u'1');
+    }
+    EXPECT_EQ(opening(QStringLiteral("JOAN PUIG i Serra")), Currency::fromUnits(100));
+    EXPECT_EQ(opening(QStringLiteral("Joan Puig")), Currency::fromUnits(200));
+    EXPECT_EQ(gest.scalar(QStringLiteral("SELECT count(*) FROM Clients")).toLong(), 2);
+    const store::YearContext ctx = store::YearContext::forYear(company.companyDir() / "2026");
+    EXPECT_EQ(shell::unplacedNotice(ctx, shell::PartyKind::Client), QString());
+}
+
 // Fault on a real display: after 2026 was let go with its files away and
 // 2025 had moved since it was last carried, 2027's customers window said so
 // when the clerk clicked a client, not when it opened: the box took the

@@ -612,4 +612,89 @@ TEST_F(CarriedOpenings, SeveralPartiesOfTheYearBeforeAreNamedAndTheClerkSaysWhic
     }
 }
 
+// Fault: 2009 has clients "Joan Puig" (100) and "Joan Puig." (200); the
+// clerk added Joan Puig to 2010, saying the 100 was not hers and the 200
+// was. Typing "JOAN PUIG" next, she was offered the 100 and asked whether
+// she was another client than Joan Puig, "Yes: saved as typed"; Yes gave
+// "Alta imposible, el nombre ya existe.", nothing said of what to type
+// instead, and the 100 stayed unplaced. The name the register has is said
+// before any question, naming the party that has it and how to get on, as
+// the name is left or the record saved straight; the 100 stays offered,
+// and the name typed in its place takes it. Customers in Spanish, suppliers
+// in Catalan.
+TEST_F(CarriedOpenings, ANameTheRegisterHasIsSaidBeforeAnyQuestionAndItsCloseWaitsForTheNameTyped)
+{
+    twoYears();
+    const struct {
+        bool clients;
+        const char *nom, *again, *other;
+        bool leaves; // the name is left; else the record is saved straight
+    } cases[] = {
+        {true, "Joan Puig", "JOAN PUIG", "Joan Puig i Serra", true},
+        {false, "Ferran Peña", "FERRAN PEÑA", "Ferran Peña Vidal", false},
+    };
+    for (const auto &c : cases) {
+        const QString name = QString::fromUtf8(c.nom), again = QString::fromUtf8(c.again);
+        const QString other = QString::fromUtf8(c.other);
+        SCOPED_TRACE(name.toStdString());
+        speak(c.clients);
+        const PartyKind kind = kindOf(c.clients);
+        for (const auto &[written, saldo] : {std::pair {name, "100"}, {name + QStringLiteral("."), "200"}})
+            addParty(y2009, c.clients, written, QString(), saldo);
+        closesMoved(c.clients ? store::InvoiceSide::Issued : store::InvoiceSide::Received);
+        RegisterWindow &w = partiesWindow(c.clients);
+        QLineEdit *nom = child<QLineEdit>(&w, "txtnom");
+        QLineEdit *saldo = child<QLineEdit>(&w, "txtsaldo");
+        QLabel *shown = child<QLabel>(&w, "lblCierreAnterior");
+        const QString close100 = QLatin1String(c.clients ? "" : "-") + QStringLiteral("100,00");
+
+        // The first is not hers, the second is.
+        w.button(QStringLiteral("Alta"))->trigger();
+        messages.answer({forms::vbNo, forms::vbYes});
+        nom->setText(name);
+        keypadPlus();
+        const std::vector<qint64> hers = keysNamed(c.clients, name);
+        ASSERT_EQ(hers.size(), 1u) << messages.texts().join(u'\n').toStdString();
+
+        // The carry first tells the close she said was not hers, then the
+        // name: no question.
+        w.button(QStringLiteral("Alta"))->trigger();
+        messages.clear();
+        nom->setText(again);
+        if (c.leaves)
+            key(Qt::Key_Return);
+        else
+            keypadPlus();
+        ASSERT_EQ(messages.messages().size(), 2u) << messages.texts().join(u'\n').toStdString();
+        EXPECT_EQ(messages.messages()[0].style, forms::vbInformation);
+        EXPECT_TRUE(messages.texts()[0].contains(close100)) << messages.texts()[0].toStdString();
+        EXPECT_EQ(messages.texts()[1],
+            strings::str(6843) + QStringLiteral("\n\n")
+                + strings::str(nameTakenMessage(kind)).arg(name, QString::number(hers[0])) + QStringLiteral("\n\n")
+                + strings::str(OfferedKept).arg(QStringLiteral("2009"), close100));
+        EXPECT_EQ(messages.messages()[1].style, forms::vbCritical);
+        EXPECT_EQ(registers::RegisterWindowTesting {w}.mode(), RegisterWindow::Mode::New);
+        EXPECT_EQ(QApplication::focusWidget(), nom);
+        EXPECT_TRUE(shown->isVisible());
+        EXPECT_EQ(saldo->text(), close100);
+        EXPECT_EQ(keysNamed(c.clients, again), hers);
+
+        // Typed otherwise, she is saved at the 100, nothing asked, and the
+        // year before's closes are all placed.
+        messages.clear();
+        nom->setText(other);
+        key(Qt::Key_Return);
+        EXPECT_EQ(shown->text(), strings::str(CarriedOpeningShown).arg(QStringLiteral("2009"), close100));
+        keypadPlus();
+        EXPECT_EQ(messages.texts(), QStringList {strings::str(314) + u'1'});
+        EXPECT_EQ(opensAll("2010", c.clients, {other}), *shell::readAmount(close100));
+        closesMoved(c.clients ? store::InvoiceSide::Issued : store::InvoiceSide::Received);
+        EXPECT_EQ(shell::carryClosesUpTo(companyDir, QStringLiteral("2010")), QStringList {});
+        EXPECT_EQ(opensAll("2010", c.clients, {other}), *shell::readAmount(close100));
+        EXPECT_EQ(shell::unplacedNotice(store::YearContext::forYear(yearDir),
+                      c.clients ? shell::PartyKind::Client : shell::PartyKind::Supplier),
+            QString());
+    }
+}
+
 } // namespace
