@@ -49,6 +49,22 @@ protected:
         o.treasury = true;
         return o;
     }
+    // A new client's name typed key by key after Ctrl+A, and left with Tab.
+    static void newClientTyped(QLineEdit *nom, const QString &name)
+    {
+        testsupport::pressKey(QStringLiteral("ctrl+a"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == nom; }, 3000));
+        testsupport::typeKeys(name);
+        testsupport::pressKey(QStringLiteral("Tab"));
+    }
+    // Saved with the keypad's "+": the window back to browsing, n boxes answered.
+    static void savedByPlus(QLineEdit *nom, BoxAnswerer &boxes, int n)
+    {
+        testsupport::pressKey(QStringLiteral("KP_Add"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !nom->isEnabled(); }, 5000))
+            << boxes.texts.join(QStringLiteral("|")).toStdString();
+        ASSERT_TRUE(boxes.answered(n)) << boxes.texts.join(QStringLiteral("|")).toStdString();
+    }
     // A company of 2025 and 2026, the program on 2026; y2025 the folder of
     // 2025, where another program works.
     void programOn2026(std::filesystem::path &y2025)
@@ -295,18 +311,8 @@ TEST_P(RealCurrent, ACloseTheClerkSaysIsNotHersWaitsForTheClientItIs)
     auto *nom = child<QLineEdit>(&w, "txtnom");
     auto *saldo = child<QLineEdit>(&w, "txtsaldo");
     auto *shown = child<QLabel>(&w, "lblCierreAnterior");
-    const auto typed = [&](const QString &name) {
-        testsupport::pressKey(QStringLiteral("ctrl+a"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == nom; }, 3000));
-        testsupport::typeKeys(name);
-        testsupport::pressKey(QStringLiteral("Tab"));
-    };
-    const auto saved = [&](BoxAnswerer &boxes, int n) {
-        testsupport::pressKey(QStringLiteral("KP_Add"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !nom->isEnabled(); }, 5000))
-            << boxes.texts.join(QStringLiteral("|")).toStdString();
-        ASSERT_TRUE(boxes.answered(n)) << boxes.texts.join(QStringLiteral("|")).toStdString();
-    };
+    const auto typed = [&](const QString &name) { newClientTyped(nom, name); };
+    const auto saved = [&](BoxAnswerer &boxes, int n) { savedByPlus(nom, boxes, n); };
     {
         // Told of the namesakes, asked of each close: hers, not hers; saved.
         BoxAnswerer boxes({forms::vbOK, forms::vbYes, forms::vbNo, forms::vbOK});
@@ -417,18 +423,8 @@ TEST_P(RealCurrent, AClientWhoseNameTheRegisterHasIsToldBeforeAnyQuestionAndTake
     auto *nom = child<QLineEdit>(&w, "txtnom");
     auto *saldo = child<QLineEdit>(&w, "txtsaldo");
     auto *shown = child<QLabel>(&w, "lblCierreAnterior");
-    const auto typed = [&](const QString &name) {
-        testsupport::pressKey(QStringLiteral("ctrl+a"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == nom; }, 3000));
-        testsupport::typeKeys(name);
-        testsupport::pressKey(QStringLiteral("Tab"));
-    };
-    const auto saved = [&](BoxAnswerer &boxes, int n) {
-        testsupport::pressKey(QStringLiteral("KP_Add"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !nom->isEnabled(); }, 5000))
-            << boxes.texts.join(QStringLiteral("|")).toStdString();
-        ASSERT_TRUE(boxes.answered(n)) << boxes.texts.join(QStringLiteral("|")).toStdString();
-    };
+    const auto typed = [&](const QString &name) { newClientTyped(nom, name); };
+    const auto saved = [&](BoxAnswerer &boxes, int n) { savedByPlus(nom, boxes, n); };
     dao::Database gest = dao::Database::open(company.companyDir() / "2026" / "gest.mdb");
     const auto opening = [&](const QString &name) {
         return gest.scalar(QStringLiteral("SELECT saldo FROM Clients WHERE nom = ?"), {name}).toCurrency();
