@@ -102,11 +102,9 @@ std::optional<SaveResult> frmReferencias::saveRecord(const store::YearContext &c
     r.Id = m_key;
     r.Referencia = txtReferencia->text();
     r.Descripcion = txtDescripcion->toPlainText();
-    const std::optional<text::Currency> precio = amountOf(txtPrecio->text());
-    if (!precio) {
-        refuseValue(9301, txtPrecio);
+    const std::optional<text::Currency> precio = fieldAmount(txtPrecio);
+    if (!precio)
         return std::nullopt;
-    }
     r.Precio = *precio;
     return saveReference(ctx, r, isNew);
 }

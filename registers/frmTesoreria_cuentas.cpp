@@ -104,11 +104,9 @@ std::optional<SaveResult> frmTesoreria_cuentas::saveRecord(const store::YearCont
     a.entidad = txtcuenta->text();
     a.ccc = txtccc->text();
     a.Grup = cmb_grupo->currentIndex() == 0 ? kGroupCash : kGroupBanks;
-    const std::optional<text::Currency> saldo = amountOf(txtsaldo->text());
-    if (!saldo) {
-        refuseValue(9301, txtsaldo);
+    const std::optional<text::Currency> saldo = fieldAmount(txtsaldo);
+    if (!saldo)
         return std::nullopt;
-    }
     a.Saldo = *saldo;
     return saveCashAccount(ctx, a, isNew);
 }

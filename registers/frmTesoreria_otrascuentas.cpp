@@ -144,11 +144,9 @@ std::optional<SaveResult> frmTesoreria_otrascuentas::saveRecord(const store::Yea
     a.NomGrup = txtNomGrup->text();
     const int type = CmbActivo_Pasivo->currentIndex();
     a.Tipus = type == 0 || type == 1 ? kTypes[type] : QString();
-    const std::optional<text::Currency> saldo = amountOf(txtsaldo->text());
-    if (!saldo) {
-        refuseValue(9301, txtsaldo);
+    const std::optional<text::Currency> saldo = fieldAmount(txtsaldo);
+    if (!saldo)
         return std::nullopt;
-    }
     a.Saldo = *saldo;
     const std::optional<qint32> grup = groupNumberOf(txtGrup->text());
     if (!grup) {

@@ -280,11 +280,11 @@ bool takeCarried(const store::YearContext &ctx, store::YearDatabases &dbs, Party
     return true;
 }
 
-// The select of the party of a register that has a name, as a new party's
-// save refuses it.
-QString sameNameSql(const QString &table, const QString &keyColumn)
+// The select of the columns of the parties of a register that have a name,
+// as a new party's save refuses it.
+QString sameNameSql(const QString &table, const QString &columns)
 {
-    return QStringLiteral("SELECT %1 FROM %2 WHERE nom = ?").arg(keyColumn, table);
+    return QStringLiteral("SELECT %1 FROM %2 WHERE nom = ?").arg(columns, table);
 }
 
 } // namespace
@@ -374,14 +374,22 @@ std::vector<CarryingParty> carryingPartiesLike(
     return out;
 }
 
-std::optional<qint32> partyNamed(const store::YearContext &ctx, PartyKind kind, const QString &nom)
+std::optional<NamedParty> partyNamed(const store::YearContext &ctx, PartyKind kind, const QString &nom)
 {
     const PartyTable &t = partyTable(kind);
     dao::Database gest = dao::Database::open(db::yearFile(ctx, "gest.mdb"), dao::OpenMode::ReadOnly);
-    const dao::Value key = gest.scalar(sameNameSql(t.table, t.keyColumn), {nom});
-    if (key.isNull())
+    // Of several (a change may give one the name of another), the first.
+    dao::Recordset rs = gest.openRecordset(
+        sameNameSql(t.table, t.keyColumn + QStringLiteral(", nom")) + QStringLiteral(" ORDER BY ") + t.keyColumn,
+        dao::RecordsetType::Snapshot, {nom});
+    if (rs.eof())
         return std::nullopt;
-    return static_cast<qint32>(key.toLong());
+    return NamedParty {static_cast<qint32>(rs.field(0).toLong()), rs.field(1).toString()};
+}
+
+int nameTakenMessage(PartyKind kind)
+{
+    return kind == PartyKind::Customer ? 1725 : 1726;
 }
 
 SaveResult saveParty(const store::YearContext &ctx, PartyKind kind, const PartyRecord &record, bool isNew)

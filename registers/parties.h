@@ -116,9 +116,19 @@ std::vector<CarryingParty> carryingPartiesLike(
     const store::YearContext &ctx, PartyKind kind, const QString &nom, const QString &nif);
 
 // The party of the open year that a new party of this name could not be
-// saved beside (saveParty() refuses the name); nothing where there is none.
-// Throws dao::Error.
-std::optional<qint32> partyNamed(const store::YearContext &ctx, PartyKind kind, const QString &nom);
+// saved beside (saveParty() refuses the name), her name as the register
+// writes it; nothing where there is none. Throws dao::Error.
+struct NamedParty {
+    qint32 key = 0;
+    QString nom;
+};
+std::optional<NamedParty> partyNamed(const store::YearContext &ctx, PartyKind kind, const QString &nom);
+// A new party refused for her name: the party that has it (%1 her name, %2
+// her number), and how to get on.
+int nameTakenMessage(PartyKind kind); // 1725, 1726
+// The close of the year before offered to the party typed, kept in sight for
+// the name typed in its place: %1 the year, %2 the amount.
+inline constexpr int OfferedKept = 1727;
 
 // Saves a new party (refused when the name is empty or another party has it,
 // without regard to case) or changes the party of record.key. A change then

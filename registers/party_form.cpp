@@ -9,6 +9,7 @@
 #include "platform/strings/strings.h"
 #include "shell/common/amounts.h"
 #include "shell/common/general.h"
+#include "shell/common/general_windows.h"
 #include "shell/common/list_fill.h"
 #include "shell/common/state.h"
 #include "years/carry.h"
@@ -21,6 +22,7 @@
 #include <QTimer>
 
 #include <tuple>
+#include <utility>
 
 namespace registers {
 
@@ -316,34 +318,67 @@ std::vector<shell::ListItem> PartyForm::readLines(const store::YearContext &ctx)
 
 QStringList PartyForm::carryOpenings(const store::YearContext &ctx)
 {
+    QStringList now;
     try {
-        const QStringList told = shell::carryClosesOf(ctx);
+        now = shell::carryClosesOf(ctx);
         m_lagTold.clear();
-        return told;
     } catch (const shell::CarryBlocked &e) {
         // Shown as the register holds them, said once.
-        if (e.lagText() != m_lagTold)
-            forms::MsgBox(e.lagText(), forms::vbExclamation);
+        if (e.lagText() == m_lagTold)
+            return {};
         m_lagTold = e.lagText();
+        return {e.lagText()};
     }
-    return {};
-}
-
-void PartyForm::carryBeforeShowing(const store::YearContext &ctx)
-{
-    const QStringList now = carryOpenings(ctx);
     // A word that stands until the clerk acts (a move no carry can take
-    // across) is said once while it stands, not at every line clicked.
+    // across) is said once while it stands.
     QStringList told;
     for (const QString &paragraph : now)
         if (!m_toldStanding.contains(paragraph))
             told << paragraph;
     m_toldStanding = now;
+    return told;
+}
+
+void PartyForm::carryBeforeShowing(const store::YearContext &ctx)
+{
+    const QStringList told = carryOpenings(ctx);
+    for (const QString &paragraph : told)
+        if (!m_unsaid.contains(paragraph))
+            m_unsaid << paragraph;
     if (told.isEmpty())
         return;
-    forms::MsgBox(told.join(QStringLiteral("\n\n")), forms::vbInformation);
     // Read again once the click or the showing that led here is done with the list.
     QTimer::singleShot(0, this, trapped(this, [this] { readListAgain(); }));
+}
+
+void PartyForm::sayOpeningsWord()
+{
+    try {
+        carryBeforeShowing(shell::yearContext());
+    } catch (const dao::Error &e) {
+        shell::tellIncompleteRead(e);
+    }
+    if (m_unsaid.isEmpty())
+        return;
+    const QString word = std::exchange(m_unsaid, {}).join(QStringLiteral("\n\n"));
+    MsgBox(word, vbInformation);
+}
+
+void PartyForm::onActivate()
+{
+    RegisterFrame::onActivate();
+    // Opening, said once the window stands where it opens.
+    if (isOpening())
+        connect(
+            this, &forms::Form::opened, this, trapped(this, [this] { sayOpeningsWord(); }), Qt::SingleShotConnection);
+    else
+        sayOpeningsWord();
+}
+
+void PartyForm::onComeBack()
+{
+    RegisterFrame::onComeBack();
+    sayOpeningsWord();
 }
 
 QString PartyForm::typedParty() const
@@ -355,32 +390,66 @@ void PartyForm::clearCarriedOpening()
 {
     m_carried.reset();
     m_carriedFor.clear();
+    m_carriedAsked = false;
+    m_offerKept = false;
+    m_takenBy.reset();
+    m_takenTold.clear();
     m_saldoTyped = false;
     lblCierreAnterior->clear();
     lblCierreAnterior->hide();
 }
 
-bool PartyForm::showCarriedOpening()
+PartyForm::Looked PartyForm::showCarriedOpening(bool saving)
 {
+    if (m_mode != Mode::New)
+        return Looked::Offered;
+    if (typedParty() == m_carriedFor) {
+        if (m_takenBy && saving)
+            tellNameTaken();
+        return m_takenBy ? Looked::NameTaken : Looked::Offered;
+    }
     const store::YearContext ctx = shell::yearContext();
-    if (m_mode != Mode::New || !ctx.TresoreriaActiva || typedParty() == m_carriedFor)
-        return false;
     const QString before = offered(m_carried);
     m_carriedFor = typedParty();
-    m_carried.reset();
-    if (!txtnom->text().isEmpty() || !txtNIF->text().isEmpty()) {
+    const bool typed = !txtnom->text().isEmpty() || !txtNIF->text().isEmpty();
+    const bool carries = ctx.TresoreriaActiva && typed;
+    if (carries) {
         if (const QStringList told = carryOpenings(ctx); !told.isEmpty()) {
             if (showTakenIn(ctx, told))
-                return true;
+                return Looked::TakenIn;
             MsgBox(told.join(QStringLiteral("\n\n")), vbInformation);
             readListAgain();
         }
-        try {
-            m_carried = openingCarriedFor(ctx, m_kind, txtnom->text(), txtNIF->text());
-        } catch (const dao::Error &) {
-            // Unread, it names nothing: the carry counts it when it can.
+    }
+    m_takenBy.reset();
+    try {
+        if (!txtnom->text().isEmpty())
+            m_takenBy = partyNamed(ctx, m_kind, txtnom->text());
+    } catch (const dao::Error &) {
+        // Unread, it names nobody: the save refuses the name itself.
+    }
+    std::optional<OpeningCarried> found;
+    try {
+        if (carries)
+            found = openingCarriedFor(ctx, m_kind, txtnom->text(), txtNIF->text());
+    } catch (const dao::Error &) {
+        // Unread, it names nothing: the carry counts it when it can.
+    }
+    if (m_takenBy) {
+        // Offered without a question: she is asked once the name is one the
+        // register can take.
+        m_carried = found;
+        m_carriedAsked = false;
+        m_offerKept = !offered(m_carried).isEmpty();
+    } else {
+        // The close offered for a name the register has is the party's she
+        // types in its place, unless that name has one of its own.
+        if (found || !m_offerKept) {
+            m_carried = found;
+            m_carriedAsked = false;
         }
-        if (m_carried && m_carried->sums())
+        m_offerKept = false;
+        if (m_carried && m_carried->sums() && !std::exchange(m_carriedAsked, true))
             chooseCarriedOrigins();
     }
     const QString now = offered(m_carried);
@@ -389,23 +458,40 @@ bool PartyForm::showCarriedOpening()
     // The opening the clerk has not typed is what the year before closes.
     if (!m_saldoTyped && txtsaldo->text() == before)
         txtsaldo->setText(now);
-    return false;
+    if (!m_takenBy)
+        return Looked::Offered;
+    // Said once for a name, and again at each save.
+    if (saving || m_takenTold != txtnom->text())
+        tellNameTaken();
+    return Looked::NameTaken;
+}
+
+void PartyForm::tellNameTaken()
+{
+    QStringList words {str(6843), str(nameTakenMessage(m_kind)).arg(m_takenBy->nom, QString::number(m_takenBy->key))};
+    if (const QString kept = offered(m_carried); !kept.isEmpty())
+        words << str(OfferedKept).arg(m_carried->year, kept);
+    m_takenTold = txtnom->text();
+    MsgBox(words.join(QStringLiteral("\n\n")), vbCritical);
+    // To be typed otherwise, from where she left it.
+    txtnom->setFocus(Qt::OtherFocusReason);
+    txtnom->end(false);
 }
 
 bool PartyForm::showTakenIn(const store::YearContext &ctx, const QStringList &told)
 {
     if (txtnom->text().isEmpty())
         return false;
-    std::optional<qint32> key;
+    std::optional<NamedParty> named;
     try {
-        key = partyNamed(ctx, m_kind, txtnom->text());
+        named = partyNamed(ctx, m_kind, txtnom->text());
     } catch (const dao::Error &) {
         return false;
     }
     // One the list showed already was no party the carry took in.
-    if (!key || shell::indexOfKey(listBox(), *key) >= 0)
+    if (!named || shell::indexOfKey(listBox(), named->key) >= 0)
         return false;
-    showInBrowse(*key);
+    showInBrowse(named->key);
     MsgBox(told.join(QStringLiteral("\n\n")) + QStringLiteral("\n\n")
             + str(takenInShownMessage(m_kind)).arg(txtnom->text(), txtsaldo->text()),
         vbInformation);
@@ -510,18 +596,15 @@ std::optional<SaveResult> PartyForm::saveRecord(const store::YearContext &ctx, b
     r.fax = txtFax->text();
     r.email = txtEmail->text();
     r.web = txtWeb->text();
+    // Saved without leaving the name or the tax number: looked up now.
+    if (isNew && showCarriedOpening(true) != Looked::Offered)
+        return std::nullopt;
     if (ctx.TresoreriaActiva) {
-        if (isNew) {
-            // Saved without leaving the name or the tax number: looked up now.
-            if (showCarriedOpening())
-                return std::nullopt;
+        if (isNew)
             r.carried = m_carried;
-        }
-        const std::optional<text::Currency> saldo = amountOf(txtsaldo->text());
-        if (!saldo) {
-            refuseValue(9301, txtsaldo);
+        const std::optional<text::Currency> saldo = fieldAmount(txtsaldo);
+        if (!saldo)
             return std::nullopt;
-        }
         r.saldo = *saldo;
         r.saldoShown = m_saldoShown;
     }
@@ -538,7 +621,7 @@ std::optional<SaveResult> PartyForm::saveRecord(const store::YearContext &ctx, b
     if (saved.status == SaveResult::Refused && saved.message == carriedMovedMessage(m_kind)) {
         // What the year before closes moved while it was typed: shown again.
         m_carriedFor.clear();
-        if (showCarriedOpening())
+        if (showCarriedOpening() != Looked::Offered)
             return std::nullopt;
         MsgBox(str(saved.message)
                    .arg(r.carried->year, shell::Format_Import(m_carried ? m_carried->amount : text::Currency())),

@@ -33,6 +33,8 @@ protected:
     void onNeteja() override;
     void Posa_Textos() override;
     void setUp() override;
+    void onActivate() override;
+    void onComeBack() override;
 
 private:
     bool customers() const { return m_kind == PartyKind::Customer; }
@@ -45,20 +47,32 @@ private:
     // The tab strip brings the customer data or the payment terms to the front.
     void Tabula_Click();
 
-    // The openings are brought up to what the years before close before
-    // one is shown; what cannot be carried is told, the same lag once. What
-    // the carry tells is returned, to be shown.
+    // The openings are brought up to what the years before close: what the
+    // carry tells that was not told yet, to be shown (a word that stands, a
+    // move no carry can take across, once while it stands; a year before
+    // that cannot be read, once until it can).
     QStringList carryOpenings(const store::YearContext &ctx);
-    // The same, what it tells shown; where it told anything (a party it took
-    // in among it) the list is read again, so she shows there.
+    // The same before a party is shown, without a word: a box then would
+    // take the keyboard from the click or the keys that led here. What it
+    // tells waits for the window's opening or coming back; where it told
+    // anything (a party it took in among it) the list is read again, so she
+    // shows there.
     void carryBeforeShowing(const store::YearContext &ctx);
-    // A party being added that the year before closes at something: what it
-    // closes it at, named beside its tax number and put in the opening
-    // balance the clerk has not typed, for the name and NIF as they stand;
-    // where it sums several parties of that year, the clerk says which she
-    // is. Where the carry run first has just taken her into the year, her
-    // record is shown in its place, and true returned.
-    bool showCarriedOpening();
+    // As the window opens or is come back to: the openings carried, and what
+    // the carries tell since it last spoke said, once.
+    void sayOpeningsWord();
+    // A party being added: where the register has her name already, that is
+    // said before any question, naming the party and how to get on; else
+    // what the year before closes her at, named beside her tax number and
+    // put in the opening balance the clerk has not typed, for the name and
+    // NIF as they stand; where it sums several parties of that year, the
+    // clerk says which she is. The close offered for a name the register
+    // has stays offered for the name typed in its place. Where the carry run
+    // first has just taken her into the year, her record is shown in its
+    // place. Looked up once for a name and NIF; a save tells again a name
+    // the register has.
+    enum class Looked { Offered, TakenIn, NameTaken };
+    Looked showCarriedOpening(bool saving = false);
     // The party being typed, just taken in by the carry that told told, is
     // shown and said so; false where she is not one just taken in.
     bool showTakenIn(const store::YearContext &ctx, const QStringList &told);
@@ -69,6 +83,8 @@ private:
     // party may be, asked about one by one: false where the clerk says she
     // is one of them, which is shown (nothing is to be saved).
     bool isAnotherParty(const store::YearContext &ctx, const PartyRecord &r);
+    // That the name typed is m_takenBy's, and what stays offered.
+    void tellNameTaken();
     void clearCarriedOpening();
     // The name and tax number the carried opening was looked up for.
     QString typedParty() const;
@@ -77,9 +93,14 @@ private:
     text::Currency m_saldoShown; // the opening balance the shown party was read with
     std::optional<OpeningCarried> m_carried; // a new party's, as shown
     QString m_carriedFor; // typedParty() when it was looked up
+    bool m_carriedAsked = false; // the clerk said which of its several parties she is
+    bool m_offerKept = false; // m_carried, offered for a name the register has, waits for another
+    std::optional<NamedParty> m_takenBy; // the party of the year that has the name typed
+    QString m_takenTold; // the name last told as taken
     bool m_saldoTyped = false; // the clerk typed the new party's opening balance
     QString m_lagTold; // the last word on openings that may lag
     QStringList m_toldStanding; // what the last carry told, said once while it stands
+    QStringList m_unsaid; // what carries told while a party was shown, for the next opening
     QLabel *lblTitle = nullptr; // lblClients, lblProveidors
     QLabel *lblinfo1 = nullptr;
     QLineEdit *txtBuscaNom = nullptr;

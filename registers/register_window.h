@@ -124,8 +124,13 @@ protected:
     void arrowRing(const QList<QWidget *> &ring);
     // An amount field: the amount box's typing (Enter runs onEnter), without
     // the emptying at each key release unless checkOnKeyUp; leaving it
-    // formats the amount. Call it after wireFocus.
+    // formats the amount. An amount with a fraction the year does not keep
+    // is refused at Enter and stays as typed. Call it after wireFocus.
     void amountField(QLineEdit *field, bool checkOnKeyUp, const std::function<void()> &onEnter);
+    // The amount of an amount field as the save stores it; where it holds no
+    // amount, or a fraction the year does not keep, nothing, told, and the
+    // field gets the focus with its text as typed.
+    std::optional<text::Currency> fieldAmount(QLineEdit *field);
     // The list: a click shows its record, a double click or Enter runs onEnter.
     void wireList(const std::function<void()> &onEnter, bool enterConsumed = true);
     static void paint(const QList<QWidget *> &controls, forms::VbColor colour);

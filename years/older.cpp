@@ -249,15 +249,8 @@ void readUnknownKept(const fs::path &companyDir, const fs::path &cartera, YearsI
     struct Move {
         QString gone, before, after;
     };
-    struct Hole {
-        Move move;
-        InvoiceSide side;
-        qint64 origin = 0, party = 0;
-        QString nom, nif;
-        Currency close;
-    };
     std::vector<Move> moves;
-    std::vector<Hole> holes;
+    std::vector<UnplacedMove> holes;
     {
         dao::Database db = dao::Database::open(cartera, dao::OpenMode::ReadOnly);
         if (!has(db, main, kOlderUnknownTable))
@@ -289,8 +282,9 @@ void readUnknownKept(const fs::path &companyDir, const fs::path &cartera, YearsI
                         continue;
                     const auto entry = closes.yearRegister->find(party);
                     const bool known = entry != closes.yearRegister->end();
-                    holes.push_back({m, side, party, parties.ownerOf(m.before, party).value_or(0),
-                        known ? entry->second.nom : QString(), known ? entry->second.nif : QString(), close.amount});
+                    holes.push_back({m.after, m.before, m.gone, side, party,
+                        parties.ownerOf(m.before, party).value_or(0), known ? entry->second.nom : QString(),
+                        known ? entry->second.nif : QString(), close.amount});
                 }
             }
     }
@@ -298,19 +292,7 @@ void readUnknownKept(const fs::path &companyDir, const fs::path &cartera, YearsI
         return;
     dao::Database db = dao::Database::open(cartera);
     dao::Transaction t(db);
-    db.execute(
-        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (Ejercicio TEXT NOT NULL, In_Out TEXT NOT NULL, Anterior "
-                       "TEXT NOT NULL, Ido TEXT NOT NULL, Origen INTEGER NOT NULL, Parte INTEGER NOT NULL, Nombre "
-                       "TEXT NOT NULL, NIF TEXT NOT NULL, Cierre INTEGER NOT NULL, PRIMARY KEY (Ejercicio, In_Out, "
-                       "Origen))")
-            .arg(kUnplacedMovesTable));
-    dao::Statement write
-        = db.prepare(QStringLiteral("INSERT OR REPLACE INTO %1 (Ejercicio, In_Out, Anterior, Ido, Origen, "
-                                    "Parte, Nombre, NIF, Cierre) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                         .arg(kUnplacedMovesTable));
-    for (const Hole &h : holes)
-        write.bind({h.move.after, inOut(h.side), h.move.before, h.move.gone, h.origin, h.party, h.nom, h.nif, h.close})
-            .execute();
+    keepUnplacedMoves(db, main, holes);
     for (const Move &m : moves) {
         for (const InvoiceSide side : kSides) {
             stopFollowing(db, main, side, m.after);
@@ -322,6 +304,22 @@ void readUnknownKept(const fs::path &companyDir, const fs::path &cartera, YearsI
 }
 
 } // namespace
+
+void keepUnplacedMoves(dao::Database &db, const QString &schema, const std::vector<UnplacedMove> &moves)
+{
+    db.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (Ejercicio TEXT NOT NULL, In_Out TEXT NOT NULL, Anterior "
+                       "TEXT NOT NULL, Ido TEXT NOT NULL, Origen INTEGER NOT NULL, Parte INTEGER NOT NULL, Nombre "
+                       "TEXT NOT NULL, NIF TEXT NOT NULL, Cierre INTEGER NOT NULL, PRIMARY KEY (Ejercicio, In_Out, "
+                       "Origen))")
+            .arg(tableIn(schema, kUnplacedMovesTable)));
+    dao::Statement write
+        = db.prepare(QStringLiteral("INSERT OR REPLACE INTO %1 (Ejercicio, In_Out, Anterior, Ido, Origen, "
+                                    "Parte, Nombre, NIF, Cierre) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                         .arg(tableIn(schema, kUnplacedMovesTable)));
+    for (const UnplacedMove &m : moves)
+        write.bind({m.after, inOut(m.side), m.before, m.gone, m.origin, m.party, m.nom, m.nif, m.close}).execute();
+}
 
 void readOlderRecord(const fs::path &companyDir)
 {

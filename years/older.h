@@ -9,6 +9,7 @@
 // for them, until the clerk places each in the year after.
 #pragma once
 
+#include "platform/text/currency.h"
 #include "store/invoice_rows.h"
 
 #include <QString>
@@ -16,6 +17,7 @@
 #include <QStringView>
 
 #include <filesystem>
+#include <vector>
 
 namespace dao {
 class Database;
@@ -40,6 +42,17 @@ inline constexpr QStringView kOlderUnknownTable = u"movidos_sin_llevar";
 // then, 0 for none; Nombre and NIF as the year before has her; Cierre, what
 // the year before closes for her, in its currency).
 inline constexpr QStringView kUnplacedMovesTable = u"saldos_sin_traer";
+
+// One party of the year before whose move no carry could take across.
+struct UnplacedMove {
+    QString after, before, gone;
+    store::InvoiceSide side = store::InvoiceSide::Issued;
+    qint64 origin = 0, party = 0;
+    QString nom, nif;
+    text::Currency close;
+};
+// Keeps them (db's schema the company's cartera.mdb), in place of any kept of their parties.
+void keepUnplacedMoves(dao::Database &db, const QString &schema, const std::vector<UnplacedMove> &moves);
 
 // Reads into the record what the years of an older build kept in their
 // own files, for each year in place whose part it lacks; the rest wait for

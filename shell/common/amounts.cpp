@@ -1,5 +1,7 @@
 #include "shell/common/amounts.h"
 
+#include "platform/strings/strings.h"
+
 #include <QRegularExpression>
 
 namespace shell {
@@ -60,6 +62,21 @@ Currency amountOrZero(const QString &shown)
 QString formatAmount(Currency value, bool whole)
 {
     return whole ? value.formatWhole() : value.formatAmount();
+}
+
+QString fractionRefusal(const QString &typed, bool whole)
+{
+    if (!whole)
+        return {};
+    const std::optional<Currency> n = readAmount(typed, true);
+    if (!n || n->raw() % Currency::Scale == 0)
+        return {};
+    return strings::str(FractionInWholeUnits).arg(typed.trimmed(), plainNumber(*n));
+}
+
+QString fractionRefusal(const QString &typed)
+{
+    return fractionRefusal(typed, wholeUnits());
 }
 
 QString formatAmountText(const QString &shown, bool whole)

@@ -38,6 +38,15 @@ text::Currency asShown(text::Currency amount, bool wholeUnits);
 // toWholeUnits, else cents), half away from zero: 847 euros are 140.929
 // pesetas, and 140.929 pesetas 847,00 euros.
 text::Currency fromOtherCurrency(text::Currency amount, bool toWholeUnits);
+// A year kept in whole units takes no typed amount with a fraction: it is
+// refused, never rounded, since the decimal key turns the point a clerk
+// writes thousands with into a comma ("205.400" reads 205,4 pesetas). The
+// words refusing it, naming the currency and the amount as it would be
+// read; empty where the year keeps cents, or the text is whole or no amount.
+inline constexpr int FractionInWholeUnits = 1729; // %1 the amount typed, %2 as it would be read
+QString fractionRefusal(const QString &typed, bool wholeUnits);
+QString fractionRefusal(const QString &typed); // the open year's
+
 // A box's text re-written as an amount; "", "-" and what is no amount come
 // back as they are.
 QString formatAmountText(const QString &shown, bool wholeUnits);

@@ -16,6 +16,7 @@
 #include "purchases/purchase_save.h"
 #include "registers/parties.h"
 #include "shell/common/state.h"
+#include "shell/companies/fiscal_year_delete.h"
 #include "shell/main_window/menus.h"
 #include "store/closes_moved.h"
 #include "tests/support/real_display.h"
@@ -23,6 +24,7 @@
 #include "treasury/posting.h"
 #include "treasury/staging.h"
 #include "years/carry.h"
+#include "years/older.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -47,6 +49,22 @@ protected:
         o.language = QLatin1String(GetParam());
         o.treasury = true;
         return o;
+    }
+    // A new client's name typed key by key after Ctrl+A, and left with Tab.
+    static void newClientTyped(QLineEdit *nom, const QString &name)
+    {
+        testsupport::pressKey(QStringLiteral("ctrl+a"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == nom; }, 3000));
+        testsupport::typeKeys(name);
+        testsupport::pressKey(QStringLiteral("Tab"));
+    }
+    // Saved with the keypad's "+": the window back to browsing, n boxes answered.
+    static void savedByPlus(QLineEdit *nom, BoxAnswerer &boxes, int n)
+    {
+        testsupport::pressKey(QStringLiteral("KP_Add"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !nom->isEnabled(); }, 5000))
+            << boxes.texts.join(QStringLiteral("|")).toStdString();
+        ASSERT_TRUE(boxes.answered(n)) << boxes.texts.join(QStringLiteral("|")).toStdString();
     }
     // A company of 2025 and 2026, the program on 2026; y2025 the folder of
     // 2025, where another program works.
@@ -294,18 +312,8 @@ TEST_P(RealCurrent, ACloseTheClerkSaysIsNotHersWaitsForTheClientItIs)
     auto *nom = child<QLineEdit>(&w, "txtnom");
     auto *saldo = child<QLineEdit>(&w, "txtsaldo");
     auto *shown = child<QLabel>(&w, "lblCierreAnterior");
-    const auto typed = [&](const QString &name) {
-        testsupport::pressKey(QStringLiteral("ctrl+a"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == nom; }, 3000));
-        testsupport::typeKeys(name);
-        testsupport::pressKey(QStringLiteral("Tab"));
-    };
-    const auto saved = [&](BoxAnswerer &boxes, int n) {
-        testsupport::pressKey(QStringLiteral("KP_Add"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !nom->isEnabled(); }, 5000))
-            << boxes.texts.join(QStringLiteral("|")).toStdString();
-        ASSERT_TRUE(boxes.answered(n)) << boxes.texts.join(QStringLiteral("|")).toStdString();
-    };
+    const auto typed = [&](const QString &name) { newClientTyped(nom, name); };
+    const auto saved = [&](BoxAnswerer &boxes, int n) { savedByPlus(nom, boxes, n); };
     {
         // Told of the namesakes, asked of each close: hers, not hers; saved.
         BoxAnswerer boxes({forms::vbOK, forms::vbYes, forms::vbNo, forms::vbOK});
@@ -390,6 +398,127 @@ TEST_P(RealCurrent, AClientTakenInWhileBeingTypedIsShownWithHerOpening)
     EXPECT_EQ(gest.scalar(QStringLiteral("SELECT count(*) FROM Clients WHERE nom = ?"), {name}).toLong(), 1);
     EXPECT_EQ(gest.scalar(QStringLiteral("SELECT saldo FROM Clients WHERE nom = ?"), {name}).toCurrency(),
         Currency::parse(QStringLiteral("60,10")));
+}
+
+// Fault on a real display: 2025 has clients "Joan Puig" (100) and "Joan
+// Puig." (200); the clerk typed Joan Puig into 2026, said the 100 was not
+// hers and the 200 was. Typing "JOAN PUIG" next she was offered the 100 and
+// asked whether she was another client, "Yes: saved as typed"; Yes gave
+// "Alta imposible, el nombre ya existe.", nothing said of what to type, and
+// the 100 stayed unplaced. Her name left, the window says, before any
+// question, that the register has it, naming Joan Puig; the keyboard back
+// in her name, the rest of it typed, she is saved at the 100, and 2025's
+// closes are all placed.
+TEST_P(RealCurrent, AClientWhoseNameTheRegisterHasIsToldBeforeAnyQuestionAndTakesTheCloseTypedOtherwise)
+{
+    VELMORA_ON_REAL_DISPLAY();
+    std::filesystem::path y2025;
+    ASSERT_NO_FATAL_FAILURE(programOn2026(y2025));
+    forms::Form &w = openWindow(shell::Obre_Clients, "frmclients");
+    for (const auto &[nom, saldo] : {std::pair {"Joan Puig", "100"}, {"Joan Puig.", "200"}})
+        testsupport::addCustomer(y2025, {.nom = QLatin1String(nom), .saldo = Currency::parse(QLatin1String(saldo))});
+    {
+        dao::Database cartera = dao::Database::open(company.companyFile("cartera.mdb"));
+        store::noteClosesMoved(cartera, QStringLiteral("main"), store::InvoiceSide::Issued, QStringLiteral("2025"));
+    }
+    auto *nom = child<QLineEdit>(&w, "txtnom");
+    auto *saldo = child<QLineEdit>(&w, "txtsaldo");
+    auto *shown = child<QLabel>(&w, "lblCierreAnterior");
+    const auto typed = [&](const QString &name) { newClientTyped(nom, name); };
+    const auto saved = [&](BoxAnswerer &boxes, int n) { savedByPlus(nom, boxes, n); };
+    dao::Database gest = dao::Database::open(company.companyDir() / "2026" / "gest.mdb");
+    const auto opening = [&](const QString &name) {
+        return gest.scalar(QStringLiteral("SELECT saldo FROM Clients WHERE nom = ?"), {name}).toCurrency();
+    };
+    {
+        // Told of the namesakes; the 100 not hers, the 200 hers; saved.
+        BoxAnswerer boxes({forms::vbOK, forms::vbNo, forms::vbYes, forms::vbOK});
+        ASSERT_NO_FATAL_FAILURE(typed(QStringLiteral("Joan Puig")));
+        ASSERT_TRUE(boxes.answered(3)) << boxes.texts.join(QStringLiteral("|")).toStdString();
+        ASSERT_NO_FATAL_FAILURE(saved(boxes, 4));
+        ASSERT_EQ(opening(QStringLiteral("Joan Puig")), Currency::fromUnits(200));
+    }
+    const qint64 hers = gest.scalar(QStringLiteral("SELECT client FROM Clients WHERE nom = 'Joan Puig'")).toLong();
+    {
+        // Told the 100 waits for her, then that the name is Joan Puig's: no question.
+        BoxAnswerer boxes({forms::vbOK, forms::vbOK});
+        ASSERT_NO_FATAL_FAILURE(typed(QStringLiteral("JOAN PUIG")));
+        ASSERT_TRUE(boxes.answered(2)) << boxes.texts.join(QStringLiteral("|")).toStdString();
+        EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("100,00"))) << boxes.texts[0].toStdString();
+        EXPECT_EQ(boxes.texts[1],
+            strings::str(6843) + QStringLiteral("\n\n")
+                + strings::str(registers::nameTakenMessage(registers::PartyKind::Customer))
+                      .arg(QStringLiteral("Joan Puig"), QString::number(hers))
+                + QStringLiteral("\n\n")
+                + strings::str(registers::OfferedKept).arg(QStringLiteral("2025"), QStringLiteral("100,00")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == nom; }, 3000));
+        EXPECT_TRUE(shown->isVisible());
+        EXPECT_EQ(saldo->text(), QStringLiteral("100,00"));
+
+        // The rest of her name typed where the keyboard is, and saved.
+        testsupport::typeKeys(QStringLiteral(" i Serra"));
+        testsupport::pressKey(QStringLiteral("Tab"));
+        QTest::qWait(300);
+        EXPECT_EQ(nom->text(), QStringLiteral("JOAN PUIG i Serra"));
+        EXPECT_EQ(shown->text(),
+            strings::str(registers::CarriedOpeningShown).arg(QStringLiteral("2025"), QStringLiteral("100,00")));
+        ASSERT_NO_FATAL_FAILURE(saved(boxes, 3));
+        EXPECT_EQ(boxes.texts[2], strings::str(314) + u'1');
+    }
+    EXPECT_EQ(opening(QStringLiteral("JOAN PUIG i Serra")), Currency::fromUnits(100));
+    EXPECT_EQ(opening(QStringLiteral("Joan Puig")), Currency::fromUnits(200));
+    EXPECT_EQ(gest.scalar(QStringLiteral("SELECT count(*) FROM Clients")).toLong(), 2);
+    const store::YearContext ctx = store::YearContext::forYear(company.companyDir() / "2026");
+    EXPECT_EQ(shell::unplacedNotice(ctx, shell::PartyKind::Client), QString());
+}
+
+// Fault on a real display: a notice about 2027's openings (here what a
+// let-go of 2026 by an older build could not take across), the customers
+// window said when the clerk clicked a client, not when it opened: the box took the
+// keyboard midway, and what she clicked and typed next was lost. The word
+// is said once as the window opens; a click then shows the client, and the
+// keys after it land in the list and the field.
+TEST_P(RealCurrent, AMoveNoCarryCouldTakeAcrossIsSaidAsTheWindowOpensAndNoClickIsLost)
+{
+    VELMORA_ON_REAL_DISPLAY();
+    testsupport::CompanyOptions o = options();
+    o.year = QStringLiteral("2025");
+    buildProgram(o);
+    const std::filesystem::path companyDir = company.companyDir(), y2025 = company.yearDir();
+    testsupport::addCustomer(y2025, {.nom = QStringLiteral("Abad")});
+    testsupport::addCustomer(y2025, {.nom = QStringLiteral("Peña"), .NIF = QStringLiteral("B-12345674")});
+    company.openAnotherYear(QStringLiteral("2026"));
+    company.openAnotherYear(QStringLiteral("2027"));
+    // What a let-go of 2026 by an older build could not take across: Peña's
+    // close of 2025, told until placed.
+    {
+        dao::Database record = dao::Database::open(company.companyFile("cartera.mdb"));
+        testsupport::writeByHand(record, [&] {
+            shell::keepUnplacedMoves(record, QStringLiteral("main"),
+                {{QStringLiteral("2027"), QStringLiteral("2025"), QStringLiteral("2026"), store::InvoiceSide::Issued, 2,
+                    2, QStringLiteral("Peña"), QStringLiteral("B-12345674"), Currency::fromUnits(250)}});
+        });
+    }
+    // The year's opening says it of its own, before any window is open.
+    BoxAnswerer boxes;
+    openListedYear(2);
+    ASSERT_EQ(shell::app().year.Exercici, QStringLiteral("2027"));
+    const int atOpening = static_cast<int>(boxes.texts.size());
+    forms::Form &w = openWindow(shell::Obre_Clients, "frmclients");
+    ASSERT_TRUE(boxes.answered(atOpening + 1));
+    EXPECT_EQ(boxes.texts.mid(atOpening), shell::olderRecordNotice(companyDir, QStringLiteral("2027")));
+
+    auto *list = child<forms::ListBox>(&w, "ListClients");
+    auto *nom = child<QLineEdit>(&w, "txtnom");
+    testsupport::clickAt(list->viewport(), list->visualItemRect(list->item(1)).center());
+    testsupport::pressKey(QStringLiteral("Up"));
+    testsupport::pressKey(QStringLiteral("Return"));
+    testsupport::pressKey(QStringLiteral("End"));
+    testsupport::typeKeys(QStringLiteral(" i Fills"));
+    QTest::qWait(300);
+    EXPECT_EQ(nom->text(), QStringLiteral("Abad i Fills"));
+    EXPECT_EQ(QApplication::focusWidget(), nom);
+    EXPECT_EQ(boxes.texts.size(), atOpening + 1) << boxes.texts.join(QStringLiteral("|")).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, RealCurrent, testing::Values("esp", "cat"),

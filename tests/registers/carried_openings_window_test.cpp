@@ -22,6 +22,7 @@
 #include "tests/registers/register_window_testing.h"
 #include "years/carry.h"
 #include "years/fiscal_year.h"
+#include "years/older.h"
 #include "years/record.h"
 
 using forms::test::child;
@@ -206,7 +207,8 @@ TEST_F(CarriedOpenings, EachShowingOpensThePartyAtWhatTheYearBeforeClosesNow)
     EXPECT_EQ(rows(yearFile("gest.mdb"), QStringLiteral("SELECT nom, saldo FROM Clients WHERE client = 1")),
         QStringList {QStringLiteral("Peña Hermanos|350")});
 
-    // 2009's folder away: shown as kept, told once, and how to get on.
+    // 2009's folder away: shown as kept, nothing said on a click; told once
+    // as the window is come back to, and how to get on.
     messages.clear();
     lateInvoice(3, "10");
     fs::rename(y2009, companyDir / "2009 fuera");
@@ -215,7 +217,10 @@ TEST_F(CarriedOpenings, EachShowingOpensThePartyAtWhatTheYearBeforeClosesNow)
               .arg(QStringLiteral("2009"), text::pathText(shell::lookedAtFor(companyDir, QStringLiteral("2009"))));
     const QString renamed = QStringLiteral("PEÑA HERMANOS");
     EXPECT_EQ(shownBalance(w, renamed), QStringLiteral("350,00"));
+    EXPECT_EQ(messages.texts(), QStringList {});
+    forms::test::backFromAnotherProgram();
     EXPECT_EQ(shownBalance(w, renamed), QStringLiteral("350,00"));
+    forms::test::backFromAnotherProgram();
     EXPECT_EQ(messages.texts(), QStringList {lag});
     fs::rename(companyDir / "2009 fuera", y2009);
     EXPECT_EQ(shownBalance(w, renamed), QStringLiteral("360,00"));
@@ -244,10 +249,14 @@ TEST_F(CarriedOpenings, TheWindowOfTheYearAfterAYearDeletedShowsWhatTheYearBefor
     EXPECT_EQ(messages.texts(), QStringList {});
 }
 
-// 2010 let go with its files away after a late invoice of 2009's that no
-// read carried: the company's record knows what 2010 was carried, and 2011's
-// window opens Peña at it, nothing said.
-TEST_F(CarriedOpenings, TheYearAfterALetGoWithItsFilesAwayOpensAtTheYearBeforesClose)
+// What a let-go of 2010 by an older build could not take across (Peña's
+// close of 2009) is told until placed, and the customers window of 2011 says
+// so once, as it opens. Fault: it said so when the clerk clicked a client,
+// the box taking the keyboard midway, and the click and the keys after it
+// were lost. A click now shows the client, and the keys after it land in
+// the list and the field; come back to, opened again, the window says
+// nothing more.
+TEST_F(CarriedOpenings, AMoveNoCarryCouldTakeAcrossIsSaidOnceAsTheWindowOpens)
 {
     openYear(true, false);
     y2009 = yearDir;
@@ -256,13 +265,50 @@ TEST_F(CarriedOpenings, TheYearAfterALetGoWithItsFilesAwayOpensAtTheYearBeforesC
     testCompany.openAnotherYear(QStringLiteral("2010"));
     testCompany.openAnotherYear(QStringLiteral("2011"));
     yearDir = testCompany.companyDir() / "2011";
-    lateInvoice(1, "250");
-    fs::remove_all(companyDir / "2010");
-    ASSERT_EQ(shell::letYearGo(companyDir, QStringLiteral("2010")).outcome, shell::YearDeletion::Outcome::Deleted);
+    {
+        dao::Database record = dao::Database::open(companyDir / "cartera.mdb");
+        testsupport::writeByHand(record, [&] {
+            shell::keepUnplacedMoves(record, QStringLiteral("main"),
+                {{QStringLiteral("2011"), QStringLiteral("2009"), QStringLiteral("2010"), store::InvoiceSide::Issued, 1,
+                    1, QStringLiteral("Peña"), QStringLiteral("B-12345674"), text::Currency::fromUnits(250)}});
+        });
+    }
+    const QStringList told = shell::olderRecordNotice(companyDir, QStringLiteral("2011"));
+    ASSERT_EQ(told.size(), 1);
+    const QString word = told.front();
+    EXPECT_TRUE(word.startsWith(strings::str(shell::OpeningsLackMoveUnknown)
+                                    .arg(QStringLiteral("2009"), QStringLiteral("2010"), QStringLiteral("2011"))))
+        << word.toStdString();
+    EXPECT_TRUE(word.endsWith(QStringLiteral("\n- Peña: 250,00"))) << word.toStdString();
+    setSwitches(true, false);
+    shell::app().ui.PantallesMaximitzades = true;
     messages.clear();
-    frmclients &w = open<frmclients>(true, false);
-    EXPECT_EQ(shownBalance(w), QStringLiteral("250,00"));
-    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'\n').toStdString();
+    frmclients &w = forms::form<frmclients>();
+    w.showForm();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_EQ(messages.texts(), QStringList {word});
+
+    // Boxes that take the keyboard, as on a user's desktop: none comes.
+    registerstest::MessageBoxes boxes({});
+    forms::ListBox *list = child<forms::ListBox>(&w, "ListClients");
+    clickLine(list, static_cast<int>(lines(list).indexOf(QStringLiteral("PEÑA"))));
+    QLineEdit *nom = child<QLineEdit>(&w, "txtnom");
+    EXPECT_EQ(nom->text(), QStringLiteral("Peña"));
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    key(Qt::Key_Up);
+    EXPECT_EQ(nom->text(), QStringLiteral("Abad"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), nom);
+    key(Qt::Key_End);
+    type(QStringLiteral(" i Fills"));
+    EXPECT_EQ(nom->text(), QStringLiteral("Abad i Fills"));
+    key(Qt::Key_Escape);
+    forms::test::backFromAnotherProgram();
+    w.Tanca_Registre();
+    w.showForm();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_EQ(boxes.texts, QStringList {});
+    EXPECT_EQ(messages.texts(), QStringList {word});
 }
 
 // Fault on a real display: the suppliers window of 2010 kept a supplier at
@@ -365,7 +411,8 @@ TEST_F(CarriedOpenings, APartyTakenInWhileBeingTypedIsShownWithHerOpening)
     }
 
     // Browsing, a line clicked carries first: a party it takes in shows in
-    // the list, the line clicked still chosen and shown.
+    // the list, the line clicked still chosen and shown; the word waits for
+    // the window to be come back to.
     speak(true);
     RegisterWindow &w = partiesWindow(true);
     forms::ListBox *list = child<forms::ListBox>(&w, "ListClients");
@@ -378,6 +425,9 @@ TEST_F(CarriedOpenings, APartyTakenInWhileBeingTypedIsShownWithHerOpening)
     EXPECT_TRUE(list->currentItem()->isSelected());
     EXPECT_EQ(list->currentItem()->text(), nuria.toUpper());
     EXPECT_EQ(child<QLineEdit>(&w, "txtnom")->text(), nuria);
+    EXPECT_EQ(messages.texts(), QStringList {});
+    forms::test::backFromAnotherProgram();
+    forms::test::backFromAnotherProgram();
     ASSERT_EQ(messages.texts().size(), 1);
     EXPECT_TRUE(messages.texts()[0].contains(QStringLiteral("Pau Casals"))) << messages.texts()[0].toStdString();
 }
@@ -572,6 +622,91 @@ TEST_F(CarriedOpenings, SeveralPartiesOfTheYearBeforeAreNamedAndTheClerkSaysWhic
         EXPECT_EQ(shell::carryClosesUpTo(companyDir, QStringLiteral("2010")), QStringList {});
         EXPECT_EQ(opensAll("2010", c.clients, {name}), opens);
         EXPECT_EQ(opensAll("2010", c.clients, {dotted}), *shell::readAmount(close(1)));
+    }
+}
+
+// Fault: 2009 has clients "Joan Puig" (100) and "Joan Puig." (200); the
+// clerk added Joan Puig to 2010, saying the 100 was not hers and the 200
+// was. Typing "JOAN PUIG" next, she was offered the 100 and asked whether
+// she was another client than Joan Puig, "Yes: saved as typed"; Yes gave
+// "Alta imposible, el nombre ya existe.", nothing said of what to type
+// instead, and the 100 stayed unplaced. The name the register has is said
+// before any question, naming the party that has it and how to get on, as
+// the name is left or the record saved straight; the 100 stays offered,
+// and the name typed in its place takes it. Customers in Spanish, suppliers
+// in Catalan.
+TEST_F(CarriedOpenings, ANameTheRegisterHasIsSaidBeforeAnyQuestionAndItsCloseWaitsForTheNameTyped)
+{
+    twoYears();
+    const struct {
+        bool clients;
+        const char *nom, *again, *other;
+        bool leaves; // the name is left; else the record is saved straight
+    } cases[] = {
+        {true, "Joan Puig", "JOAN PUIG", "Joan Puig i Serra", true},
+        {false, "Ferran Peña", "FERRAN PEÑA", "Ferran Peña Vidal", false},
+    };
+    for (const auto &c : cases) {
+        const QString name = QString::fromUtf8(c.nom), again = QString::fromUtf8(c.again);
+        const QString other = QString::fromUtf8(c.other);
+        SCOPED_TRACE(name.toStdString());
+        speak(c.clients);
+        const PartyKind kind = kindOf(c.clients);
+        for (const auto &[written, saldo] : {std::pair {name, "100"}, {name + QStringLiteral("."), "200"}})
+            addParty(y2009, c.clients, written, QString(), saldo);
+        closesMoved(c.clients ? store::InvoiceSide::Issued : store::InvoiceSide::Received);
+        RegisterWindow &w = partiesWindow(c.clients);
+        QLineEdit *nom = child<QLineEdit>(&w, "txtnom");
+        QLineEdit *saldo = child<QLineEdit>(&w, "txtsaldo");
+        QLabel *shown = child<QLabel>(&w, "lblCierreAnterior");
+        const QString close100 = QLatin1String(c.clients ? "" : "-") + QStringLiteral("100,00");
+
+        // The first is not hers, the second is.
+        w.button(QStringLiteral("Alta"))->trigger();
+        messages.answer({forms::vbNo, forms::vbYes});
+        nom->setText(name);
+        keypadPlus();
+        const std::vector<qint64> hers = keysNamed(c.clients, name);
+        ASSERT_EQ(hers.size(), 1u) << messages.texts().join(u'\n').toStdString();
+
+        // The carry first tells the close she said was not hers, then the
+        // name: no question.
+        w.button(QStringLiteral("Alta"))->trigger();
+        messages.clear();
+        nom->setText(again);
+        if (c.leaves)
+            key(Qt::Key_Return);
+        else
+            keypadPlus();
+        ASSERT_EQ(messages.messages().size(), 2u) << messages.texts().join(u'\n').toStdString();
+        EXPECT_EQ(messages.messages()[0].style, forms::vbInformation);
+        EXPECT_TRUE(messages.texts()[0].contains(close100)) << messages.texts()[0].toStdString();
+        EXPECT_EQ(messages.texts()[1],
+            strings::str(6843) + QStringLiteral("\n\n")
+                + strings::str(nameTakenMessage(kind)).arg(name, QString::number(hers[0])) + QStringLiteral("\n\n")
+                + strings::str(OfferedKept).arg(QStringLiteral("2009"), close100));
+        EXPECT_EQ(messages.messages()[1].style, forms::vbCritical);
+        EXPECT_EQ(registers::RegisterWindowTesting {w}.mode(), RegisterWindow::Mode::New);
+        EXPECT_EQ(QApplication::focusWidget(), nom);
+        EXPECT_TRUE(shown->isVisible());
+        EXPECT_EQ(saldo->text(), close100);
+        EXPECT_EQ(keysNamed(c.clients, again), hers);
+
+        // Typed otherwise, she is saved at the 100, nothing asked, and the
+        // year before's closes are all placed.
+        messages.clear();
+        nom->setText(other);
+        key(Qt::Key_Return);
+        EXPECT_EQ(shown->text(), strings::str(CarriedOpeningShown).arg(QStringLiteral("2009"), close100));
+        keypadPlus();
+        EXPECT_EQ(messages.texts(), QStringList {strings::str(314) + u'1'});
+        EXPECT_EQ(opensAll("2010", c.clients, {other}), *shell::readAmount(close100));
+        closesMoved(c.clients ? store::InvoiceSide::Issued : store::InvoiceSide::Received);
+        EXPECT_EQ(shell::carryClosesUpTo(companyDir, QStringLiteral("2010")), QStringList {});
+        EXPECT_EQ(opensAll("2010", c.clients, {other}), *shell::readAmount(close100));
+        EXPECT_EQ(shell::unplacedNotice(store::YearContext::forYear(yearDir),
+                      c.clients ? shell::PartyKind::Client : shell::PartyKind::Supplier),
+            QString());
     }
 }
 

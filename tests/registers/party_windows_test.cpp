@@ -228,9 +228,13 @@ TEST_F(CustomersWindow, ARefusedOrFailedSaveSaysSoAndKeepsWhatWasTyped)
     w->button(QStringLiteral("Grabar"))->trigger();
     EXPECT_EQ(messages.texts(), QStringList {str(312)});
 
+    // The register has the name: said so, naming the party that has it.
     type(QStringLiteral("ACME"));
     w->button(QStringLiteral("Grabar"))->trigger();
-    EXPECT_EQ(messages.messages().back().text, str(6843));
+    EXPECT_EQ(messages.messages().back().text,
+        str(6843) + QStringLiteral("\n\n")
+            + str(registers::nameTakenMessage(registers::PartyKind::Customer))
+                  .arg(QStringLiteral("Acme"), QStringLiteral("1")));
     EXPECT_EQ(messages.messages().back().style, vbCritical);
     EXPECT_EQ(registers::RegisterWindowTesting {*w}.mode(), RegisterWindow::Mode::New);
     EXPECT_EQ(child<QLineEdit>(w, "txtnom")->text(), QStringLiteral("ACME"));

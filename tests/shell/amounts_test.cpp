@@ -2,6 +2,7 @@
 // in a peseta year.
 #include "shell/common/amounts.h"
 
+#include "platform/strings/strings.h"
 #include "shell/common/general.h"
 #include "shell/common/state.h"
 
@@ -54,6 +55,37 @@ TEST(Amounts, APesetaAmountShownAndReadBackIsTheSame)
         const Currency v = c(raw);
         EXPECT_EQ(readAmount(formatAmount(v, true), true), v) << raw;
         EXPECT_EQ(readAmount(formatAmount(v, false), false), v) << raw;
+    }
+}
+
+// Fault: in a peseta year "205.400", typed with the decimal key turning the
+// point into a comma, was kept as 205,4 pesetas and shown as 205. A typed
+// amount with a fraction is refused in whole units, named as it would be
+// read; a whole one, a grouped one and every amount in euros pass.
+TEST(Amounts, AFractionTypedIntoAPesetaYearIsRefusedNamedAsItWouldBeRead)
+{
+    struct Case {
+        const char *typed;
+        bool whole;
+        const char *readAs; // nullptr: taken
+    };
+    const Case cases[] = {
+        {"205,400", true, "205,4"},
+        {"-12,5", true, "-12,5"},
+        {"0,50", true, "0,5"},
+        {"1.234,50", true, "1234,5"},
+        {"205400", true, nullptr},
+        {"205.400", true, nullptr}, // thousands, as a peseta amount shows them
+        {"1.234,00", true, nullptr},
+        {"-", true, nullptr},
+        {"abc", true, nullptr},
+        {"205,40", false, nullptr},
+    };
+    for (const Case &k : cases) {
+        const QString typed = QString::fromUtf8(k.typed);
+        const QString want
+            = k.readAs ? strings::str(FractionInWholeUnits).arg(typed, QString::fromUtf8(k.readAs)) : QString();
+        EXPECT_EQ(fractionRefusal(typed, k.whole), want) << k.typed << (k.whole ? " in pesetas" : " in euros");
     }
 }
 
