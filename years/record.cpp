@@ -463,7 +463,8 @@ void joinSide(dao::Database &db, const QString &schema, InvoiceSide side, const 
     for (const auto &[origin, parties] : known.refused)
         for (const qint64 party : parties)
             notePartyRefused(db, schema, side, after, origin, party);
-    sealCarried(db, schema, side, after);
+    // What they passed on speaks of the year after's own year after, as its rows did.
+    passingTo(db, schema, side, after, next.passedTo);
     // What moved of the year before since it was last carried into the gone
     // year reaches after with the next read, and so does who each is now.
     store::noteClosesMoved(db, schema, side, gone.before);
@@ -537,7 +538,7 @@ void splitAt(dao::Database &db, const QString &schema, const QString &year, cons
         for (const auto &[origin, parties] : known.refused)
             for (const qint64 party : parties)
                 notePartyRefused(db, schema, side, after, origin, party);
-        sealCarried(db, schema, side, after);
+        passingTo(db, schema, side, after, next->passedTo);
         CarriedWriter own(db, schema, side, year);
         for (const auto &[key, row] : mine)
             own.write(key, row);
