@@ -240,17 +240,27 @@ void readLeavingKept(dao::Database &db, YearsInPlace &look, YearCurrencies &curr
 }
 
 // A move a let-go of the older build could not take across: told party by
-// party until placed, and the year after takes its openings from the year
-// before as they stand at the next reckoning. Each year's closes read
-// first, then written in one transaction.
+// party until placed. The year after follows the year before from what it
+// closes now, each party of it the year after's that the year after's record
+// of the year gone names (the year gone made from a copy of the year before's
+// register), else the one the rule finds. Each year's closes read first,
+// then written in one transaction.
 void readUnknownKept(const fs::path &companyDir, const fs::path &cartera, YearsInPlace &look)
 {
     const QString main = QStringLiteral("main");
     struct Move {
         QString gone, before, after;
     };
+    struct Side {
+        Move move;
+        InvoiceSide side;
+        bool wholeUnits = false;
+        PartiesKnown known;
+        CarryRows rows;
+    };
     std::vector<Move> moves;
     std::vector<UnplacedMove> holes;
+    std::vector<Side> sides;
     {
         dao::Database db = dao::Database::open(cartera, dao::OpenMode::ReadOnly);
         if (!has(db, main, kOlderUnknownTable))
@@ -262,9 +272,13 @@ void readUnknownKept(const fs::path &companyDir, const fs::path &cartera, YearsI
             if (look.has(m.before) && look.has(m.after) && look(m.before) && look(m.after))
                 moves.push_back(std::move(m));
         }
+        YearCurrencies currencies(companyDir);
         for (const Move &m : moves)
             for (const PartyKind kind : kKinds) {
                 const InvoiceSide side = sideOf(kind);
+                Side out {m, side, currencies.wholeUnits(m.after).value_or(false), {}, {}};
+                if (const std::optional<Follows> was = followsOf(db, main, side, m.after); was && was->before == m.gone)
+                    out.known = was->known;
                 std::set<qint64> named;
                 bool every = false;
                 for (const store::MovedClose &n : store::closesMovedOf(db, main, m.before, side))
@@ -276,16 +290,30 @@ void readUnknownKept(const fs::path &companyDir, const fs::path &cartera, YearsI
                     = ledgerCloses(store::YearContext::forYear(lookedAtFor(companyDir, m.before)), kind, nullptr);
                 YearParties parties(companyDir, m.after, lookedAtFor(companyDir, m.after), kind);
                 parties.setRegister(m.before, closes.yearRegister);
+                parties.setKnown(m.after, out.known);
                 parties.followsFrom(m.before);
                 for (const auto &[party, close] : closes.parties) {
-                    if ((!every && !named.count(party)) || close.amount == Currency())
+                    if (close.amount == Currency())
+                        continue;
+                    const RowOwner owner = parties.owner(m.before, party);
+                    const Currency carried = currencies.between(close.amount, m.before, m.after);
+                    const qint64 destino = owner.party.value_or(0);
+                    out.rows[{yearKept(m.before), party}]
+                        = {close.amount, destino, carried, static_cast<int>(owner.why), destino, carried};
+                    if (!every && !named.count(party))
                         continue;
                     const auto entry = closes.yearRegister->find(party);
                     const bool known = entry != closes.yearRegister->end();
-                    holes.push_back({m.after, m.before, m.gone, side, party,
-                        parties.ownerOf(m.before, party).value_or(0), known ? entry->second.nom : QString(),
-                        known ? entry->second.nif : QString(), close.amount});
+                    holes.push_back({m.after, m.before, m.gone, side, party, destino,
+                        known ? entry->second.nom : QString(), known ? entry->second.nif : QString(), close.amount});
                 }
+                for (const LedgerCloses::Nobody &n : closes.nobodys) {
+                    Carried &r = out.rows[{yearKept(n.year), n.number}];
+                    r.cierre += n.amount;
+                    r.llevado = currencies.between(r.cierre, m.before, m.after);
+                    r.motivo = static_cast<int>(n.why);
+                }
+                sides.push_back(std::move(out));
             }
     }
     if (moves.empty())
@@ -293,13 +321,21 @@ void readUnknownKept(const fs::path &companyDir, const fs::path &cartera, YearsI
     dao::Database db = dao::Database::open(cartera);
     dao::Transaction t(db);
     keepUnplacedMoves(db, main, holes);
-    for (const Move &m : moves) {
-        for (const InvoiceSide side : kSides) {
-            stopFollowing(db, main, side, m.after);
-            store::noteClosesMoved(db, main, side, m.before, store::kPartsToTake);
-        }
-        db.execute(QStringLiteral("DELETE FROM %1 WHERE Ido = ?").arg(kOlderUnknownTable), {m.gone});
+    for (const Side &s : sides) {
+        startFollowing(db, main, s.side, s.move.after, s.move.before, s.wholeUnits, s.known.upTo);
+        CarriedWriter write(db, main, s.side, s.move.after);
+        for (const auto &[key, row] : s.rows)
+            write.write(key, row);
+        sealCarried(db, main, s.side, s.move.after);
+        PartyNotes notes(db, main, s.side, s.move.after);
+        for (const auto &[origin, party] : s.known.decided)
+            notes.note(origin, party);
+        for (const auto &[origin, parties] : s.known.refused)
+            for (const qint64 party : parties)
+                notePartyRefused(db, main, s.side, s.move.after, origin, party);
     }
+    for (const Move &m : moves)
+        db.execute(QStringLiteral("DELETE FROM %1 WHERE Ido = ?").arg(kOlderUnknownTable), {m.gone});
     t.commit();
 }
 

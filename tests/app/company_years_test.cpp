@@ -5,7 +5,8 @@
 // whole, or refused naming it in the user's language; a creation and an
 // opening write it whole again from the company's record of its years.
 // A creation, a deletion or a let-go killed at any of its steps leaves the
-// list and the record agreeing at the next opening, and its retry goes through.
+// list and the record agreeing at the next opening, and its retry goes
+// through: what the year before it closes reaches every later year still.
 #include "tests/app/disk_steps.h"
 #include "tests/app/years_carried.h"
 
@@ -401,6 +402,32 @@ protected:
         return out;
     }
 
+    // Late work of 2001 once 2002 went, however its going was cut and
+    // finished: 2003 and 2004 open at the clerk's own sum, in the customers
+    // window and the ledger, before and after it.
+    void expectLateWorkReachesTheLaterYears() const
+    {
+        Clerk clerk;
+        clerk.add(y2001, true, a, units(110000));
+        clerk.add(y2002, true, a, units(150));
+        const auto expectOpensAsTheClerkSays = [&](const char *when) {
+            SCOPED_TRACE(when);
+            for (const QString &year : {y2003, y2004}) {
+                SCOPED_TRACE(year.toStdString());
+                const std::map<qint64, Currency> opens = customersWindow(year);
+                ASSERT_TRUE(opens.count(a));
+                EXPECT_EQ(opens.at(a), clerk.opening(year, true, {{a, Currency()}}, y2001).at(a));
+                EXPECT_EQ(ledger(year, true).opening.at(a), opens.at(a));
+            }
+        };
+        expectOpensAsTheClerkSays("gone");
+        sale(y2001, a, angels, units(1000));
+        clerk.add(y2001, true, a, units(1000));
+        typeOpening(y2001, units(500));
+        clerk.add(y2001, true, a, units(500));
+        expectOpensAsTheClerkSays("late work");
+    }
+
     // The company opened as its selection opens it: nothing told, every year
     // the record names listed (but one whose let-go was cut after it left
     // the list, gone), every listed year with its folder and settings noted,
@@ -551,6 +578,7 @@ TEST_F(YearsKilledTest, ADeletionOfAMiddleYearKilledAtEachStepLeavesItWholeOrOnI
         EXPECT_FALSE(fs::exists(yearDir(y2002)));
         EXPECT_EQ(receivablesOf(y2002), 0);
         expectOpensAtTheClose(y2004);
+        expectLateWorkReachesTheLaterYears();
     }
     EXPECT_EQ(states, (std::set<int> {0, 1, 2})) << "a kill in each of its states";
 }
@@ -606,6 +634,7 @@ TEST_F(YearsKilledTest, ALetGoKilledAtEachStepLeavesTheYearAsItWasOrGone)
         EXPECT_TRUE(store::isLetGo(companyDir(), y2002));
         EXPECT_FALSE(fs::exists(shell::letGoMark(companyDir(), y2002)));
         EXPECT_EQ(filesOf(elsewhere), folder);
+        expectLateWorkReachesTheLaterYears();
     }
     EXPECT_TRUE(listedOnce && cutOnce) << "no kill before and after it left the list";
 }
