@@ -7,6 +7,8 @@
 // afterwards changes nothing of what the others open at.
 #include "tests/app/years_carried.h"
 
+#include "platform/strings/strings.h"
+#include "platform/text/paths.h"
 #include "shell/companies/fiscal_year_delete.h"
 #include "years/carry.h"
 
@@ -101,6 +103,39 @@ TEST_F(GapYearsTest, AClientAddedAfterALetGoWithItsFilesAwayMovesNobodyElse)
     sale(y2020, b, jose, units(41));
     clerk.add(y2020, true, b, units(41));
     expectLaterYears("later work", {y2022, y2023});
+}
+
+} // namespace
+
+namespace {
+
+// A row of what 2022 was carried across the deleted 2021, taken out or
+// changed by another tool: the next read says so, naming the company's
+// file, and takes 2022's openings as they stand (nobody counted twice);
+// what 2020 moves afterwards reaches 2022 again.
+TEST_F(GapYearsTest, ARecordChangedByAnotherToolIsToldAndCountsNothingTwice)
+{
+    ASSERT_EQ(shell::deleteFiscalYear(companyDir(), y2021).outcome, YearDeletion::Outcome::Deleted);
+    const fs::path record = testCompany.companyFile("cartera.mdb");
+    for (const char *edit : {"DELETE FROM saldos_traidos WHERE Ejercicio = '2022' AND In_Out = 'Out' AND Origen = ?",
+             "UPDATE saldos_traidos SET Llevado = Llevado * 2 WHERE Ejercicio = '2022' AND In_Out = 'Out' AND "
+             "Origen = ?"}) {
+        SCOPED_TRACE(edit);
+        ledger(y2023, true);
+        testsupport::writeByHand(record, QString::fromLatin1(edit), {qint64(a)});
+        sale(y2020, a, angels, units(100));
+        const QString told = shell::carryClosesUpTo(companyDir(), y2023).join(u'\n');
+        EXPECT_TRUE(told.contains(
+            strings::str(shell::CarriedRecordChanged).arg(y2022, y2020, text::pathText(text::resolvePath(record)))))
+            << told.toStdString();
+        // Taken as it stands: the 100 neither counted twice nor at all.
+        EXPECT_EQ(openings(y2022, true), clerk.opening(y2022, true, openings(y2022, true), QStringLiteral("2000")));
+        clerk.correct(y2022, true, a, -units(100));
+        clerk.add(y2020, true, a, units(100));
+        sale(y2020, a, angels, units(5));
+        clerk.add(y2020, true, a, units(5));
+        expectLaterYears("later work", {y2022, y2023});
+    }
 }
 
 } // namespace
