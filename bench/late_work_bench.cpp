@@ -41,6 +41,7 @@
 #include "books/ledger.h"
 #include "sales/invoice_save.h"
 #include "shell/common/state.h"
+#include "shell/companies/fiscal_year_delete.h"
 #include "tests/support/test_company.h"
 #include "years/carry.h"
 
@@ -49,6 +50,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -73,17 +75,26 @@ struct Company {
     // Client 7's opening in the last year after the last carry.
     Currency carried;
 
-    explicit Company(int years)
+    // secondGone: one year more made, the second deleted once carried into.
+    explicit Company(int years, bool secondGone = false)
     {
         const fs::path dir = benchsupport::buildWithTreasury(company, kFirstYear);
         first = QString::number(kFirstYear);
         firstCtx = company.yearContext();
         const auto collected = [](int i) { return i % 100 != 0; };
         benchsupport::fillIssuedYear(dir, kFirstYear, kFirstInvoices, collected);
-        benchsupport::makeLaterYears(dir, kFirstYear, kFirstYear + years - 1,
+        const int made = secondGone ? years + 1 : years;
+        benchsupport::makeLaterYears(dir, kFirstYear, kFirstYear + made - 1,
             [&](int y) { benchsupport::fillIssuedYear(dir, y, kLaterInvoices, collected); });
-        last = QString::number(kFirstYear + years - 1);
+        last = QString::number(kFirstYear + made - 1);
         // Each later year as its openings stand now.
+        shell::carryClosesUpTo(dir, last);
+        if (secondGone
+            && shell::deleteFiscalYear(dir, QString::number(kFirstYear + 1)).outcome
+                != shell::YearDeletion::Outcome::Deleted)
+            throw std::runtime_error("the second year was not deleted");
+        if (last == QString::number(kFirstYear + 1))
+            last = first;
         shell::carryClosesUpTo(dir, last);
         carried = lastOpening();
     }
@@ -238,10 +249,18 @@ void lateSale(benchmark::State &state, int years)
     }
 }
 
+// A company of n years whose second year was deleted after the rest were made.
+struct CompanyAcrossGone : Company {
+    explicit CompanyAcrossGone(int years)
+        : Company(years, true)
+    {
+    }
+};
+
 // The first read of the last year's openings after a late sale.
-void carriedToTheLastYear(benchmark::State &state, int years)
+template <class Kind = Company> void carriedToTheLastYear(benchmark::State &state, int years)
 {
-    Company &c = benchsupport::oneAtATime<Company>(years);
+    Company &c = benchsupport::oneAtATime<Kind>(years);
     for (auto _ : state) {
         state.PauseTiming();
         if (!sale(state, c))
@@ -254,6 +273,16 @@ void carriedToTheLastYear(benchmark::State &state, int years)
             return;
         state.ResumeTiming();
     }
+}
+
+// A read of the last year's openings with nothing moved since the last one:
+// nothing of a year gone is read again.
+void readWithNothingMoved(benchmark::State &state, int years)
+{
+    Company &c = benchsupport::oneAtATime<CompanyAcrossGone>(years);
+    for (auto _ : state)
+        if (!carry(state, c))
+            return;
 }
 
 // The longest a read of later openings may take beside others' saves.
@@ -326,7 +355,9 @@ void readBesideSixSavingLedger(benchmark::State &state, int years)
 int main(int argc, char **argv)
 {
     return benchsupport::runAtSizes(argc, argv,
-        {{"LateSaleInTheFirstYear", &lateSale}, {"FirstReadOfTheLastYearAfterIt", &carriedToTheLastYear},
+        {{"LateSaleInTheFirstYear", &lateSale}, {"FirstReadOfTheLastYearAfterIt", &carriedToTheLastYear<>},
+            {"FirstReadAcrossAGoneYear", &carriedToTheLastYear<CompanyAcrossGone>},
+            {"ReadWithNothingMovedAcrossAGoneYear", &readWithNothingMoved},
             {"ReadBesideSixProgramsSaving", &readBesideSixSavingCarried},
             {"LedgerReadBesideSixProgramsSaving", &readBesideSixSavingLedger}},
         {1, 2, 60}, [] { benchsupport::letDataGo(); }, {1, 2});

@@ -440,13 +440,24 @@ QStringList carryClosesUpTo(const fs::path &companyDir, const QString &upTo)
         return told;
     std::optional<QString> first;
     bool pending = false;
-    {
-        dao::Database db = dao::Database::open(cartera, dao::OpenMode::ReadOnly);
-        const std::vector<store::MovedClose> notes = store::closesMoved(db, QStringLiteral("main"), upTo);
-        if (!notes.empty())
-            first = notes.front().year;
-        pending = std::any_of(
-            notes.begin(), notes.end(), [](const store::MovedClose &n) { return n.party == store::kPartsToTake; });
+    // A going that could not read what its year was carried is told before
+    // anything carries past it: what it kept is read in first, once.
+    for (int reads = 0; reads < 2; ++reads) {
+        bool unknown = false;
+        {
+            dao::Database db = dao::Database::open(cartera, dao::OpenMode::ReadOnly);
+            unknown = reads == 0 && db.tableExists(kOlderUnknownTable.toString())
+                && !db.scalar(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(kOlderUnknownTable)).isNull();
+            if (!unknown) {
+                const std::vector<store::MovedClose> notes = store::closesMoved(db, QStringLiteral("main"), upTo);
+                if (!notes.empty())
+                    first = notes.front().year;
+                pending = std::any_of(notes.begin(), notes.end(),
+                    [](const store::MovedClose &n) { return n.party == store::kPartsToTake; });
+                break;
+            }
+        }
+        readUnknownMoves(companyDir);
     }
     if (first) {
         // Years back after the company's first reckoning take their openings

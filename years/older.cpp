@@ -5,6 +5,7 @@
 #include "platform/text/paths.h"
 #include "shell/common/amounts.h"
 #include "store/closes_moved.h"
+#include "store/company_years.h"
 #include "store/file_marks.h"
 #include "store/portfolio_sides.h"
 #include "years/carry.h"
@@ -355,6 +356,40 @@ void keepUnplacedMoves(dao::Database &db, const QString &schema, const std::vect
                          .arg(tableIn(schema, kUnplacedMovesTable)));
     for (const UnplacedMove &m : moves)
         write.bind({m.after, inOut(m.side), m.before, m.gone, m.origin, m.party, m.nom, m.nif, m.close}).execute();
+}
+
+void readUnknownMoves(const fs::path &companyDir)
+{
+    const fs::path cartera = text::resolvePath(companyDir / "cartera.mdb");
+    if (!text::pathExists(cartera))
+        return;
+    YearsInPlace look(companyDir);
+    readUnknownKept(companyDir, cartera, look);
+}
+
+bool keepUnreadGoing(dao::Database &db, const QString &schema, const QString &year)
+{
+    if (!has(db, schema, kToReadTable)
+        || db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE Ejercicio = ?").arg(tableIn(schema, kToReadTable)), {year})
+               .isNull())
+        return false;
+    QString before, after;
+    for (const store::RecordedYear &r : store::companyYears(db, schema).value_or(std::vector<store::RecordedYear> {})) {
+        if (r.year < year && (before.isEmpty() || r.year > before))
+            before = r.year;
+        if (r.year > year && (after.isEmpty() || r.year < after))
+            after = r.year;
+    }
+    db.execute(QStringLiteral("DELETE FROM %1 WHERE Ejercicio = ?").arg(tableIn(schema, kToReadTable)), {year});
+    if (before.isEmpty() || after.isEmpty())
+        return false;
+    db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (Ido TEXT NOT NULL PRIMARY KEY, Antes TEXT NOT NULL, "
+                              "Despues TEXT NOT NULL, Saldos TEXT NOT NULL)")
+                   .arg(tableIn(schema, kOlderUnknownTable)));
+    db.execute(QStringLiteral("INSERT OR REPLACE INTO %1 (Ido, Antes, Despues, Saldos) VALUES (?, ?, ?, '')")
+                   .arg(tableIn(schema, kOlderUnknownTable)),
+        {year, before, after});
+    return true;
 }
 
 void readOlderRecord(const fs::path &companyDir)

@@ -59,6 +59,19 @@ void keepUnplacedMoves(dao::Database &db, const QString &schema, const std::vect
 // their year to be back. Under the company's lock. Throws dao::Error.
 void readOlderRecord(const std::filesystem::path &companyDir);
 
+// A year whose part of the record is still in its own files (away since the
+// company's first opening here) goes, in the going's transaction (db's
+// schema the company's cartera.mdb): what it was carried can be read no
+// more, and the year after it is told so party by party at the next
+// opening, as a let-go of the build before would have left it.
+// Whether it was such a year: the year after it then keeps following it
+// until that opening reads what was kept.
+bool keepUnreadGoing(dao::Database &db, const QString &schema, const QString &year);
+
+// What such goings kept, read into the record: before any carry, so that
+// the year before's notes still name the parties the move may concern.
+void readUnknownMoves(const std::filesystem::path &companyDir);
+
 // What a read of the later openings up to upTo tells of what the record
 // cannot tell: one paragraph a year after and side, in the interface
 // language; empty where there is none.

@@ -1,5 +1,6 @@
 #include "shell/companies/fiscal_year_delete.h"
 
+#include "years/older.h"
 #include "years/record.h"
 
 #include "shell/common/amounts.h"
@@ -390,8 +391,14 @@ void removeYearRows(dao::ExclusiveFiles &held, const SharedFiles &shared, const 
         dao::Database &db = held.database(*shared.portfolio);
         const QString schema = held.schema(*shared.portfolio);
         db.execute(QStringLiteral("DELETE FROM %1.cartera WHERE Ejercicio = ?").arg(schema), {year});
-        // The year after it follows the year before it from now on.
-        joinAcross(db, schema, year);
+        // The year after it follows the year before it from now on; where
+        // what it was carried was never read here, as soon as it is told.
+        if (keepUnreadGoing(db, schema, year)) {
+            forgetFollowing(db, schema, year);
+            store::dropClosesMoved(db, schema, year);
+        } else {
+            joinAcross(db, schema, year);
+        }
         // Its treasury gone, it holds nobody's movements; other years' of its invoices stay theirs.
         store::forgetHolder(db, schema, year);
         // No longer the company's, whatever folder is left: its list may lose it now.

@@ -9,6 +9,8 @@
 #include "tests/app/years_carried.h"
 
 #include "registers/parties.h"
+#include "shell/common/state.h"
+#include "shell/companies/fiscal_year_delete.h"
 #include "shell/companies/fiscal_year_open.h"
 #include "shell/settings/settings_files.h"
 #include "store/closes_moved.h"
@@ -212,6 +214,43 @@ TEST_F(OlderBuildTest, AMoveALetGoCouldNotTakeAcrossIsToldUntilPlaced)
     typeOpening(y2021, b, units(11));
     clerk.add(y2019, true, b, units(11));
     EXPECT_FALSE(shell::carryClosesUpTo(companyDir(), y2022).join(u'\n').contains(jose + QStringLiteral(": ")));
+    expectLaterYears("placed");
+    sale(y2019, b, jose, units(41));
+    clerk.add(y2019, true, b, units(41));
+    sale(y2019, a, angels, units(5));
+    clerk.add(y2019, true, a, units(5));
+    expectLaterYears("late work");
+}
+
+} // namespace
+
+namespace {
+
+// 2020 away (on a disk not there) at the company's first opening here, its
+// part of the record still in its own gest.mdb, then let go there: what it
+// was carried can be read no more. Every read of the later openings tells
+// the move of 2019's that may concern José, naming him, until his opening
+// in 2021 is saved; what 2019 moves afterwards reaches every later year.
+TEST_F(OlderBuildTest, AYearAwayAtItsFirstOpeningHereLetGoIsToldUntilPlaced)
+{
+    asTheBuildBefore();
+    const fs::path elsewhere = testCompany.root() / "otro disco" / "2020";
+    fs::create_directories(elsewhere.parent_path());
+    fs::rename(yearDir(y2020), elsewhere);
+    sale(y2019, b, jose, units(11));
+    ASSERT_EQ(shell::openFiscalYear(y2022, 1).outcome, shell::YearOpening::Opened);
+    shell::app().company.yearInUse.reset();
+    ASSERT_EQ(shell::letYearGo(companyDir(), y2020).outcome, shell::YearDeletion::Outcome::Deleted);
+    // Which of 2019's parties moved cannot be told: each is named, José with 31.
+    const QString heading = strings::str(shell::OpeningsLackMoveUnknown).arg(y2019, y2020, y2021);
+    const QString told = QStringLiteral("\n- ") + jose + QStringLiteral(": 31,00");
+    for (const QString &read : {y2021, y2022}) {
+        const QString said = shell::carryClosesUpTo(companyDir(), read).join(u'\n');
+        EXPECT_TRUE(said.contains(heading) && said.contains(told)) << read.toStdString() << said.toStdString();
+    }
+    typeOpening(y2021, b, units(11));
+    clerk.add(y2019, true, b, units(11));
+    EXPECT_FALSE(shell::carryClosesUpTo(companyDir(), y2022).join(u'\n').contains(told));
     expectLaterYears("placed");
     sale(y2019, b, jose, units(41));
     clerk.add(y2019, true, b, units(41));
