@@ -51,6 +51,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <stdexcept>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -89,11 +90,15 @@ struct Company {
         last = QString::number(kFirstYear + made - 1);
         // Each later year as its openings stand now.
         shell::carryClosesUpTo(dir, last);
-        if (secondGone
-            && shell::deleteFiscalYear(dir, QString::number(kFirstYear + 1)).outcome
-                != shell::YearDeletion::Outcome::Deleted)
-            throw std::runtime_error("the second year was not deleted");
-        if (last == QString::number(kFirstYear + 1))
+        if (secondGone) {
+            // The year the company opened last is let go before it is deleted.
+            shell::app().company.yearInUse.reset();
+            const shell::YearDeletion gone = shell::deleteFiscalYear(dir, QString::number(kFirstYear + 1));
+            if (gone.outcome != shell::YearDeletion::Outcome::Deleted)
+                throw std::runtime_error(
+                    "the second year was not deleted: " + std::to_string(static_cast<int>(gone.outcome)));
+        }
+        if (secondGone && last == QString::number(kFirstYear + 1))
             last = first;
         shell::carryClosesUpTo(dir, last);
         carried = lastOpening();

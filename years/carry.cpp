@@ -161,7 +161,7 @@ struct SideCarry {
         out.follows = followsOf(db, main, side(), to);
         if (out.follows && out.follows->before == from) {
             out.carried = carriedRows(db, main, side(), to);
-            out.intact = carriedIntact(db, main, side(), to);
+            out.intact = carriedIntact(*out.follows, out.carried);
         }
         return out;
     }
@@ -189,6 +189,7 @@ struct SideCarry {
             parties.setRegister(to, std::move(later.entries));
             KnownParties known(db, kind, to, later.follows ? later.follows->known : PartiesKnown {});
             parties.setKnown(to, known.known());
+            parties.setFollowed(followedYears(db, main, side()));
             parties.followsFrom(from);
             PartyCopies copies(db, kFromRegister, QStringLiteral("llevado"), kind);
             CarryWrite w {db, QStringLiteral("llevado"), to, kind, from, parties, *currencies, known, &copies};
@@ -201,7 +202,9 @@ struct SideCarry {
                     whole ? nullptr : &asked.only, false, &later.carried);
             }
             noteMoved(db, side(), to, applied);
-            notePassed(db, main, side(), from, to, fromRows, whole, asked.only);
+            // What the year before's own rows passed on, where it follows a year itself.
+            if (!fromRows.empty())
+                notePassed(db, main, side(), from, to, fromRows, whole, asked.only);
         }
         store::closesCarried(db, main, read);
         return applied;
@@ -368,26 +371,30 @@ QString carryYear(const fs::path &companyDir, const QString &from, const QString
 // split them; `from` made there afresh (not from the year before it), `to`
 // begins to follow it. Whether `to` may begin to follow `from` where it
 // follows no year: the year right after it, or one so mended.
+// Whether `to` follows a year other than `from` on a side (db's main the record).
+bool astray(dao::Database &db, const QString &from, const QString &to)
+{
+    for (const InvoiceSide side : {InvoiceSide::Issued, InvoiceSide::Received})
+        if (const QString before = yearFollowed(db, QStringLiteral("main"), side, to);
+            !before.isEmpty() && before != from)
+            return true;
+    return false;
+}
+
 bool followInTurn(const fs::path &companyDir, YearsInPlace &look, const QString &from, const QString &to)
 {
     bool mayBegin = to == nextYear(from);
     const fs::path cartera = text::resolvePath(companyDir / "cartera.mdb");
     const QString main = QStringLiteral("main");
-    const auto astray = [&](dao::Database &db) {
-        for (const InvoiceSide side : {InvoiceSide::Issued, InvoiceSide::Received})
-            if (const std::optional<Follows> f = followsOf(db, main, side, to); f && f->before != from)
-                return true;
-        return false;
-    };
     {
         dao::Database db = dao::Database::open(cartera, dao::OpenMode::ReadOnly);
-        if (!astray(db))
+        if (!astray(db, from, to))
             return mayBegin;
     }
     dao::Database db = dao::Database::open(cartera);
     const store::ClosesCarrying quiet;
     dao::Transaction t(db);
-    for (int mended = 0; mended < 64 && astray(db); ++mended) {
+    for (int mended = 0; mended < 64 && astray(db, from, to); ++mended) {
         for (const InvoiceSide side : {InvoiceSide::Issued, InvoiceSide::Received}) {
             const std::optional<Follows> f = followsOf(db, main, side, to);
             if (!f || f->before == from)
@@ -440,6 +447,7 @@ QStringList carryClosesUpTo(const fs::path &companyDir, const QString &upTo)
         return told;
     std::optional<QString> first;
     bool pending = false;
+    bool unplaced = false; // what the record cannot tell stands, to be told
     // A going that could not read what its year was carried is told before
     // anything carries past it: what it kept is read in first, once.
     for (int reads = 0; reads < 2; ++reads) {
@@ -448,6 +456,7 @@ QStringList carryClosesUpTo(const fs::path &companyDir, const QString &upTo)
             dao::Database db = dao::Database::open(cartera, dao::OpenMode::ReadOnly);
             unknown = reads == 0 && db.tableExists(kOlderUnknownTable.toString())
                 && !db.scalar(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(kOlderUnknownTable)).isNull();
+            unplaced = db.tableExists(kUnplacedMovesTable.toString());
             if (!unknown) {
                 const std::vector<store::MovedClose> notes = store::closesMoved(db, QStringLiteral("main"), upTo);
                 if (!notes.empty())
@@ -484,11 +493,13 @@ QStringList carryClosesUpTo(const fs::path &companyDir, const QString &upTo)
                 if (!to || *to > upTo)
                     break;
                 std::vector<store::MovedClose> notes;
+                bool mended = false;
                 {
                     dao::Database db = dao::Database::open(cartera, dao::OpenMode::ReadOnly);
                     for (const InvoiceSide side : {InvoiceSide::Issued, InvoiceSide::Received})
                         for (store::MovedClose &n : store::closesMovedOf(db, QStringLiteral("main"), from, side))
                             notes.push_back(std::move(n));
+                    mended = !notes.empty() && astray(db, from, *to);
                 }
                 if (notes.empty())
                     break;
@@ -498,7 +509,7 @@ QStringList carryClosesUpTo(const fs::path &companyDir, const QString &upTo)
                 try {
                     // Who follows whom mended first, where a step cut short
                     // left it: a year gone between, a year made in the gap.
-                    const bool mayBegin = followInTurn(companyDir, look, from, *to);
+                    const bool mayBegin = mended ? followInTurn(companyDir, look, from, *to) : *to == nextYear(from);
                     if (const QString paragraph = carryYear(companyDir, from, *to, notes, mayBegin);
                         !paragraph.isEmpty())
                         told << paragraph;
@@ -516,7 +527,8 @@ QStringList carryClosesUpTo(const fs::path &companyDir, const QString &upTo)
             }
         }
     }
-    told << olderRecordNotice(companyDir, upTo);
+    if (unplaced)
+        told << olderRecordNotice(companyDir, upTo);
     told.removeAll(QString());
     return told;
 }

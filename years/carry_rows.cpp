@@ -296,6 +296,8 @@ Applied apply(CarryWrite &w, const LedgerCloses &closes, const CarryRows &carrie
     }
 
     CarriedWriter write(w.db, main, side, w.to);
+    // What the rows add up to once written, from what they added up to.
+    CarriedDigest digest(old);
     // Both in the keys' order: each found by walking on.
     auto o = old.begin();
     auto n = now.begin();
@@ -332,12 +334,16 @@ Applied apply(CarryWrite &w, const LedgerCloses &closes, const CarryRows &carrie
         Carried kept = is;
         kept.passedTo = then.passedTo;
         kept.passed = then.passed;
-        if (is.sameCarry(Carried {}) && kept.passesNothing())
+        if (o != old.end() && !less(key, o->first))
+            digest.remove(key, then);
+        if (is.sameCarry(Carried {}) && kept.passesNothing()) {
             write.drop(key);
-        else
+        } else {
             write.write(key, kept);
+            digest.add(key, kept);
+        }
     }
-    sealCarried(w.db, main, side, w.to);
+    sealCarried(w.db, main, side, w.to, digest);
 
     if (store::registerKeepsBalance(w.db, w.gest, registerTable(w.kind))) {
         dao::Statement update

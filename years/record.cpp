@@ -25,6 +25,8 @@ QString inOut(InvoiceSide side)
     return QString::fromLatin1(store::portfolioSide(side).In_Out);
 }
 
+PartiesKnown knownOf(dao::Database &db, const QString &schema, InvoiceSide side, const QString &year);
+
 // The rows every table of the record keeps of a year's side.
 void dropOf(dao::Database &db, const QString &schema, InvoiceSide side, const QString &year, QStringView table)
 {
@@ -43,6 +45,9 @@ bool recordKept(dao::Database &db, const QString &schema)
 
 void createRecord(dao::Database &db, const QString &schema)
 {
+    // Made once: the last of its tables there says all of them are.
+    if (db.tableExists(kPartiesRefusedTable.toString(), schema) && db.tableExists(kFollowsTable.toString(), schema))
+        return;
     store::createFollowsTable(db, schema);
     db.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (Ejercicio TEXT NOT NULL, In_Out TEXT NOT NULL, Fila TEXT "
                               "NOT NULL, Origen INTEGER NOT NULL, Cierre INTEGER NOT NULL, Destino INTEGER NOT NULL, "
@@ -74,18 +79,32 @@ std::optional<Follows> followsOf(dao::Database &db, const QString &schema, Invoi
     if (!recordKept(db, schema))
         return std::nullopt;
     dao::Statement st = db.prepare(
-        QStringLiteral("SELECT Anterior, Hasta, Enteras, Siguiente FROM %1 WHERE Ejercicio = ? AND In_Out = ?")
+        QStringLiteral("SELECT Anterior, Hasta, Enteras, Siguiente, Huella FROM %1 WHERE Ejercicio = ? AND In_Out = ?")
             .arg(tableIn(schema, kFollowsTable)));
     st.bind({year, inOut(side)});
     if (!st.next())
         return std::nullopt;
     Follows out;
     out.before = st.column(0).toString();
+    const std::optional<qint64> upTo = st.column(1).isNull() ? std::nullopt : std::optional(st.column(1).toLong());
     out.wholeUnits = st.column(2).toLong() != 0;
     out.passedTo = st.column(3).toString();
+    out.digest = st.column(4).toString();
     st.reset();
-    out.known = partiesKnown(db, schema, side, year);
+    out.known = knownOf(db, schema, side, year);
+    out.known.upTo = upTo;
     return out;
+}
+
+QString yearFollowed(dao::Database &db, const QString &schema, InvoiceSide side, const QString &year)
+{
+    if (!recordKept(db, schema))
+        return {};
+    return db
+        .scalar(QStringLiteral("SELECT Anterior FROM %1 WHERE Ejercicio = ? AND In_Out = ?")
+                    .arg(tableIn(schema, kFollowsTable)),
+            {year, inOut(side)})
+        .toString();
 }
 
 std::map<QString, QString> followedYears(dao::Database &db, const QString &schema, InvoiceSide side)
@@ -229,63 +248,60 @@ void passingTo(dao::Database &db, const QString &schema, InvoiceSide side, const
     sealCarried(db, schema, side, year);
 }
 
-namespace {
-
-// What a year's rows add up to: how many, and the sums of what each says.
-QString digestOf(dao::Database &db, const QString &schema, InvoiceSide side, const QString &year)
+CarriedDigest::CarriedDigest(const CarryRows &rows)
 {
-    dao::Statement st = db.prepare(
-        QStringLiteral("SELECT count(*), total(Origen), total(Destino), total(Llevado), total(Pasado), total(Cierre) "
-                       "FROM %1 WHERE Ejercicio = ? AND In_Out = ?")
-            .arg(tableIn(schema, kCarriedRowsTable)));
-    st.bind({year, inOut(side)});
-    st.next();
-    QStringList parts;
-    for (int c = 0; c < 6; ++c)
-        parts << st.column(c).toString();
-    return parts.join(u'|');
+    for (const auto &[key, row] : rows)
+        add(key, row);
 }
 
-} // namespace
+void CarriedDigest::take(const CarryKey &key, const Carried &row, int sign)
+{
+    const auto sum = [sign](quint64 &to, qint64 v) { to += static_cast<quint64>(sign) * static_cast<quint64>(v); };
+    sum(m_count, 1);
+    sum(m_origin, key.second + key.first.toLongLong() * 1000003);
+    sum(m_destino, row.destino);
+    sum(m_llevado, row.llevado.raw());
+    sum(m_passed, row.passed.raw() + row.passedTo * 7919);
+    sum(m_cierre, row.cierre.raw() + row.motivo);
+}
+
+QString CarriedDigest::text() const
+{
+    return QStringLiteral("%1|%2|%3|%4|%5|%6")
+        .arg(m_count)
+        .arg(m_origin)
+        .arg(m_destino)
+        .arg(m_llevado)
+        .arg(m_passed)
+        .arg(m_cierre);
+}
 
 void sealCarried(dao::Database &db, const QString &schema, InvoiceSide side, const QString &year)
+{
+    sealCarried(db, schema, side, year, CarriedDigest(carriedRows(db, schema, side, year)));
+}
+
+void sealCarried(
+    dao::Database &db, const QString &schema, InvoiceSide side, const QString &year, const CarriedDigest &digest)
 {
     createRecord(db, schema);
     db.execute(QStringLiteral("UPDATE %1 SET Huella = ? WHERE Ejercicio = ? AND In_Out = ?")
                    .arg(tableIn(schema, kFollowsTable)),
-        {digestOf(db, schema, side, year), year, inOut(side)});
+        {digest.text(), year, inOut(side)});
 }
 
-bool carriedIntact(dao::Database &db, const QString &schema, InvoiceSide side, const QString &year)
+bool carriedIntact(const Follows &follows, const CarryRows &rows)
 {
     // Never sealed (begun from nothing by the treasury's set-up): nothing to hold it to yet.
-    if (!recordKept(db, schema) || !db.tableExists(kCarriedRowsTable.toString(), schema))
-        return true;
-    const dao::Value kept = db.scalar(
-        QStringLiteral("SELECT Huella FROM %1 WHERE Ejercicio = ? AND In_Out = ?").arg(tableIn(schema, kFollowsTable)),
-        {year, inOut(side)});
-    // Rows without the year they follow say as much as rows changed.
-    if (!kept.isNull() && kept.toString().isEmpty())
-        return true;
-    if (kept.isNull())
-        return db
-            .scalar(QStringLiteral("SELECT 1 FROM %1 WHERE Ejercicio = ? AND In_Out = ? LIMIT 1")
-                        .arg(tableIn(schema, kCarriedRowsTable)),
-                {year, inOut(side)})
-            .isNull();
-    return kept.toString() == digestOf(db, schema, side, year);
+    return follows.digest.isEmpty() || follows.digest == CarriedDigest(rows).text();
 }
 
-PartiesKnown partiesKnown(dao::Database &db, const QString &schema, InvoiceSide side, const QString &year)
+namespace {
+
+// The parties decided and refused alone.
+PartiesKnown knownOf(dao::Database &db, const QString &schema, InvoiceSide side, const QString &year)
 {
     PartiesKnown out;
-    if (!recordKept(db, schema))
-        return out;
-    const dao::Value upTo = db.scalar(
-        QStringLiteral("SELECT Hasta FROM %1 WHERE Ejercicio = ? AND In_Out = ?").arg(tableIn(schema, kFollowsTable)),
-        {year, inOut(side)});
-    if (!upTo.isNull())
-        out.upTo = upTo.toLong();
     if (!db.tableExists(kPartiesKnownTable.toString(), schema))
         return out;
     dao::Statement st = db.prepare(QStringLiteral("SELECT Origen, Destino FROM %1 WHERE Ejercicio = ? AND In_Out = ?")
@@ -299,6 +315,21 @@ PartiesKnown partiesKnown(dao::Database &db, const QString &schema, InvoiceSide 
     refused.bind({year, inOut(side)});
     while (refused.next())
         out.refused[refused.column(0).toLong()].insert(refused.column(1).toLong());
+    return out;
+}
+
+} // namespace
+
+PartiesKnown partiesKnown(dao::Database &db, const QString &schema, InvoiceSide side, const QString &year)
+{
+    if (!recordKept(db, schema))
+        return {};
+    PartiesKnown out = knownOf(db, schema, side, year);
+    const dao::Value upTo = db.scalar(
+        QStringLiteral("SELECT Hasta FROM %1 WHERE Ejercicio = ? AND In_Out = ?").arg(tableIn(schema, kFollowsTable)),
+        {year, inOut(side)});
+    if (!upTo.isNull())
+        out.upTo = upTo.toLong();
     return out;
 }
 

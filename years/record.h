@@ -96,12 +96,15 @@ struct Follows {
     QString before;
     bool wholeUnits = false; // the year's currency
     QString passedTo; // the year after it that its rows' passedTo and passed speak of
+    QString digest; // what its rows added up to when last written; empty: never written
     PartiesKnown known;
 };
 // nullopt where the year follows none (a company's first year, one made
 // after a gap, one that never took its openings as carried).
 std::optional<Follows> followsOf(
     dao::Database &db, const QString &schema, store::InvoiceSide side, const QString &year);
+// The year it follows alone, read in one look-up; empty for none.
+QString yearFollowed(dao::Database &db, const QString &schema, store::InvoiceSide side, const QString &year);
 // Every year's on a side: the year followed, by year.
 std::map<QString, QString> followedYears(dao::Database &db, const QString &schema, store::InvoiceSide side);
 // The year, kept in wholeUnits, begins to follow `before` on side, from
@@ -176,13 +179,30 @@ void notePassed(dao::Database &db, const QString &schema, store::InvoiceSide sid
 // The year's rows speak of what they passed on to next from now on.
 void passingTo(
     dao::Database &db, const QString &schema, store::InvoiceSide side, const QString &year, const QString &next);
-// What the year's rows add up to now, as kept with the year it follows once
-// written (sealCarried()): another sum says another program or a hand
-// changed them, and no carry may count on them. Called by every step that
-// writes them, in its transaction.
+// What a year's rows add up to: how many, and the sums of what each says,
+// kept with the year it follows once written (sealCarried()): another sum
+// says another program or a hand changed them, and no carry may count on them.
+class CarriedDigest {
+public:
+    CarriedDigest() = default;
+    explicit CarriedDigest(const CarryRows &rows);
+    void add(const CarryKey &key, const Carried &row) { take(key, row, 1); }
+    void remove(const CarryKey &key, const Carried &row) { take(key, row, -1); }
+    QString text() const;
+
+private:
+    void take(const CarryKey &key, const Carried &row, int sign);
+    // Wrapping sums: a digest, not a figure.
+    quint64 m_count = 0, m_origin = 0, m_destino = 0, m_llevado = 0, m_passed = 0, m_cierre = 0;
+};
+// Keeps what the year's rows add up to now, read again. Called by every step
+// that writes them, in its transaction.
 void sealCarried(dao::Database &db, const QString &schema, store::InvoiceSide side, const QString &year);
-// Whether the rows still add up to what was kept.
-bool carriedIntact(dao::Database &db, const QString &schema, store::InvoiceSide side, const QString &year);
+// The same where the step knows what they add up to.
+void sealCarried(dao::Database &db, const QString &schema, store::InvoiceSide side, const QString &year,
+    const CarriedDigest &digest);
+// Whether rows read still add up to what was kept (the year's Follows::digest).
+bool carriedIntact(const Follows &follows, const CarryRows &rows);
 
 // What the year keeps of the year it follows's parties on side.
 PartiesKnown partiesKnown(dao::Database &db, const QString &schema, store::InvoiceSide side, const QString &year);

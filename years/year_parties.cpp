@@ -405,6 +405,12 @@ void YearParties::followsFrom(const QString &year)
     m_owners.clear();
 }
 
+void YearParties::setFollowed(std::map<QString, QString> followed)
+{
+    m_followed = std::move(followed);
+    m_owners.clear();
+}
+
 std::map<QString, QString> &YearParties::followed()
 {
     if (!m_followed) {

@@ -175,6 +175,9 @@ public:
     // before the years gone between), whatever the record read says: its
     // record (setKnown()) names year's parties.
     void followsFrom(const QString &year);
+    // Which year each year follows, as a step read the company's record
+    // already (in its own transaction), in place of reading it again.
+    void setFollowed(std::map<QString, QString> followed);
 
     // A listed year whose register could not be read.
     struct UnreadYear {
