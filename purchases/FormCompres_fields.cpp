@@ -381,7 +381,7 @@ void FormCompres::wireWithholdingRoad()
     shell::wireAmountBox(*this, txtBaseIRPF,
         zeroOrOn(txtBaseIRPF, &AmountFields::baseIRPF, false, [this] { txtTipus->setFocus(Qt::OtherFocusReason); }));
     events(txtTipus).keyDown = upTo(txtBaseIRPF);
-    shell::wireAmountBox(*this, txtTipus, zeroOrOn(txtTipus, &AmountFields::tipus, true, [this] {
+    shell::wireNumberBox(*this, txtTipus, zeroOrOn(txtTipus, &AmountFields::tipus, true, [this] {
         if (CmbIva->listIndex() >= 0)
             Desglossa_Total(CmbIva->currentText());
         txtRetencio->setFocus(Qt::OtherFocusReason);

@@ -95,6 +95,7 @@ void FormCompres::focusChecked(shell::EntryField field, int slot)
         PanelIVA->focusQuota(slot);
         return;
     case EntryField::None:
+    case EntryField::Surcharge:
     case EntryField::Bank:
         return;
     }

@@ -40,6 +40,8 @@ shell::CheckOutcome Valida_Apunt(
         return shell::dateOutcome(when, f.newEntry);
     if (f.client.isEmpty() || f.client != f.chosenName)
         return CheckOutcome::told(638, EntryField::Party);
+    if (CheckOutcome typed = shell::fractionOutcome({{f.total, EntryField::Total}}, f.wholeUnits); !typed.ok())
+        return typed;
     // An empty total or one that is no amount is refused like a zero one.
     const std::optional<Currency> total = shell::readAmount(f.total, f.wholeUnits);
     if (!total || total->isZero())

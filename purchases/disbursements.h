@@ -61,8 +61,10 @@ struct DisbursementFields {
 };
 
 // The checks in their order, the entry date's being shell::checkEntryDate's
-// (a new entry's locked month emptied); the focus goes to Day, Month, Party
-// (the counterpart), Total or Bank. On success date receives the entry's date.
+// (a new entry's locked month emptied), a total typed with a fraction a year
+// in whole units refuses (shell::fractionOutcome) before an empty or zero
+// one; the focus goes to Day, Month, Party (the counterpart), Total or Bank.
+// On success date receives the entry's date.
 shell::CheckOutcome Valida_Apunt(
     const DisbursementFields &fields, const std::function<bool(int month)> &monthLocked, text::Date *date = nullptr);
 

@@ -45,6 +45,19 @@ Currency completed(ShownAmount &amount, NotAnAmount field, bool whole)
     return *amount.value;
 }
 
+// The amount boxes as they show them, the withholding rate aside (a rate).
+std::vector<shell::TypedAmount> typedAmounts(const AmountFields &f)
+{
+    std::vector<shell::TypedAmount> out {{f.total.text, EntryField::Total}, {f.baseIRPF.text, EntryField::BaseIRPF},
+        {f.retencio.text, EntryField::Retencio}};
+    for (int i = 0; i < 4; ++i) {
+        const auto slot = static_cast<std::size_t>(i);
+        out.push_back({f.base[slot].text, EntryField::Base, i});
+        out.push_back({f.iva[slot].text, EntryField::Quota, i});
+    }
+    return out;
+}
+
 // The exempt amount as its box shows it.
 ShownAmount exempt(const Currency &amount, bool whole)
 {
@@ -140,6 +153,10 @@ shell::CheckOutcome Valida_Apunt(
     try {
         if (e.amounts.total.blankOrMinus())
             return CheckOutcome::told(643, EntryField::Total);
+        // Before the duplicate question and the breakdown read the amounts.
+        if (CheckOutcome typed = shell::fractionOutcome(typedAmounts(e.amounts), wholeUnits(settings.year));
+            !typed.ok())
+            return typed;
         const std::optional<Currency> t = e.amounts.total.value;
         if (!t)
             throw NotAnAmount {EntryField::Total};

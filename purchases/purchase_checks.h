@@ -39,9 +39,11 @@ std::optional<ExpenseAccount> Verifica_compte_Despesa(
 // Runs the checks up to the first refusal or unanswered question. The entry
 // date is shell::checkEntryDate's (619 with a beep before 637; a locked
 // month is emptied); the supplier of the line chosen that the register no
-// longer has is named, with how to go on (shell::partyGoneOutcome()); the
-// focus goes to Group, Day, Month, Party (the supplier), Account, Number,
-// Total, or the amount box that holds no amount.
+// longer has is named, with how to go on (shell::partyGoneOutcome()); an
+// amount typed with a fraction a year in whole units refuses is told after
+// the total's presence (shell::fractionOutcome); the focus goes to Group,
+// Day, Month, Party (the supplier), Account, Number, Total, or the amount box
+// that holds no amount or a refused fraction.
 // Writes into the entry what it finds and tidies: the date, the account
 // found, the amounts completed and the exempt amount. Throws on a failure of
 // a look-up (an unreadable database): the caller tells it.

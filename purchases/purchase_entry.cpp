@@ -30,7 +30,7 @@ bool ShownAmount::blankOrMinus() const
 
 ShownAmount ShownAmount::formatted(bool wholeUnits) const
 {
-    return value ? computed(*value, wholeUnits) : *this;
+    return value ? read(shell::formatAmountText(text, wholeUnits), wholeUnits) : *this;
 }
 
 AmountFields clearedAmounts()

@@ -46,7 +46,8 @@ struct ShownAmount {
     // Empty or a lone "-".
     bool blankOrMinus() const;
     // The same amount as a box shows it once left: formatted when it is one,
-    // as it stands otherwise.
+    // as it stands otherwise (a fraction the year does not keep too:
+    // shell::formatAmountText).
     ShownAmount formatted(bool wholeUnits) const;
 
     friend bool operator==(const ShownAmount &, const ShownAmount &) = default;

@@ -81,7 +81,7 @@ frmTesoreria_otrascuentas::frmTesoreria_otrascuentas()
     enterTo(txtNomGrup, txtdescripcio);
     amountField(txtsaldo, true, [this] { CmbActivo_Pasivo->setFocus(Qt::OtherFocusReason); });
     // The group number is typed as an amount is.
-    shell::wireAmountBox(*this, txtGrup, [this] { txtNomGrup->setFocus(Qt::OtherFocusReason); });
+    shell::wireNumberBox(*this, txtGrup, [this] { txtNomGrup->setFocus(Qt::OtherFocusReason); });
     // An apostrophe typed into the balance empties it as any other key that is no amount.
     for (QLineEdit *field : {txtdescripcio, txtsaldo, txtNomGrup})
         typeAcuteForApostrophe(events(field));

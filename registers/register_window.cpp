@@ -344,23 +344,14 @@ void RegisterWindow::arrowRing(const QList<QWidget *> &ring)
 
 void RegisterWindow::amountField(QLineEdit *field, bool checkOnKeyUp, const std::function<void()> &onEnter)
 {
-    shell::wireAmountBox(*this, field, [field, onEnter] {
-        if (const QString refusal = shell::fractionRefusal(field->text()); !refusal.isEmpty()) {
-            MsgBox(refusal, vbInformation);
-            return;
-        }
-        onEnter();
-    });
+    shell::wireAmountBox(*this, field, onEnter);
     ControlEvents &e = events(field);
     // Without the check the text stays as typed until the save reads it.
     if (!checkOnKeyUp)
         e.keyUp = nullptr;
     const auto colour = e.lostFocus;
     e.lostFocus = [field, colour] {
-        // Rounded, a fraction the year does not keep would be lost unsaid:
-        // the save refuses it as typed.
-        if (shell::fractionRefusal(field->text()).isEmpty())
-            field->setText(shell::formatAmountText(field->text()));
+        field->setText(shell::formatAmountText(field->text()));
         if (colour)
             colour();
     };
@@ -368,11 +359,8 @@ void RegisterWindow::amountField(QLineEdit *field, bool checkOnKeyUp, const std:
 
 std::optional<text::Currency> RegisterWindow::fieldAmount(QLineEdit *field)
 {
-    if (const QString refusal = shell::fractionRefusal(field->text()); !refusal.isEmpty()) {
-        MsgBox(refusal, vbInformation);
-        field->setFocus(Qt::OtherFocusReason);
+    if (shell::refuseFraction(field))
         return std::nullopt;
-    }
     const std::optional<text::Currency> amount = amountOf(field->text());
     if (!amount)
         refuseValue(9301, field);

@@ -166,7 +166,7 @@ void FormVendes::wireWithholdingRate()
         if (KeyCode == vbKeyUp)
             txtBaseIRPF->setFocus(Qt::OtherFocusReason);
     };
-    shell::wireAmountBox(*this, Text1, [this] {
+    shell::wireNumberBox(*this, Text1, [this] {
         if (Text1->text().isEmpty()) {
             Text1->setText(QStringLiteral("0"));
             return;

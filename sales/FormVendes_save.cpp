@@ -65,28 +65,17 @@ void detail::cleanAmountBox(QLineEdit *box)
 void FormVendes::focusChecked(shell::EntryField field, int slot)
 {
     using shell::EntryField;
-    switch (field) {
-    case EntryField::Day:
-        txtDia->setFocus(Qt::OtherFocusReason);
-        return;
-    case EntryField::Month:
-        txtMes->setFocus(Qt::OtherFocusReason);
-        return;
-    case EntryField::Party:
-        txtClient->setFocus(Qt::OtherFocusReason);
-        return;
-    case EntryField::Account:
-        txtTipus->setFocus(Qt::OtherFocusReason);
-        return;
-    case EntryField::Total:
-        txtTotal->setFocus(Qt::OtherFocusReason);
-        return;
-    case EntryField::Base:
+    const std::pair<EntryField, QWidget *> boxes[] = {{EntryField::Day, txtDia}, {EntryField::Month, txtMes},
+        {EntryField::Party, txtClient}, {EntryField::Account, txtTipus}, {EntryField::Total, txtTotal},
+        {EntryField::BaseIRPF, txtBaseIRPF}, {EntryField::Retencio, txtRetencio}};
+    for (const auto &[checked, box] : boxes)
+        if (checked == field)
+            return box->setFocus(Qt::OtherFocusReason);
+    // A VAT slot's box, the panel brought to the front.
+    if (field == EntryField::Base)
         PanelIVA->focusBase(slot + 1);
-        return;
-    default:
-        return;
-    }
+    else if (field == EntryField::Quota || field == EntryField::Surcharge)
+        PanelIVA->focusQuota(slot + 1, field == EntryField::Surcharge);
 }
 
 shell::EntryDateCheck FormVendes::checkedDate()
@@ -108,6 +97,10 @@ CheckSettings FormVendes::checkSettings() const
     settings.intracom = shell::app().company.IntracomunitariaActiva;
     settings.classification = PanelIVA->classification();
     settings.shownTotal = txtTotal->text();
+    settings.typedAmounts = {{txtTotal->text(), shell::EntryField::Total},
+        {txtBaseIRPF->text(), shell::EntryField::BaseIRPF}, {txtRetencio->text(), shell::EntryField::Retencio}};
+    const std::vector<shell::TypedAmount> panel = PanelIVA->typedAmounts();
+    settings.typedAmounts.insert(settings.typedAmounts.end(), panel.begin(), panel.end());
     return settings;
 }
 

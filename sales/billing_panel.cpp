@@ -73,16 +73,19 @@ constexpr KeyMoves kMoves[] = {
     {4, -1, 4, -1, 2}, // rate list: Up and Down change its item
 };
 
-// The number editors rewritten in their display format; a text that is no
-// amount is left for the key-release check and the computation.
-void reformat(QLineEdit *e, bool quantity)
+// The number editors (0 quantity, 1 price, 2 discount) rewritten in their
+// display format; a text that is no amount is left for the key-release check
+// and the computation.
+void reformat(QLineEdit *e, int index)
 {
     if (e->text().isEmpty() || !shell::Es_Import(e->text()) || e->text() == QLatin1String("-"))
         return;
-    if (quantity)
+    if (index == 0)
         e->setText(shell::Format_Preu(shell::amountOrZero(e->text(), false)));
-    else
+    else if (index == 1)
         e->setText(shell::formatAmountText(e->text()));
+    else // a percentage shown as the year shows amounts, rounded as the line amount takes it
+        e->setText(shell::formatAmount(shell::amountOrZero(e->text()), shell::wholeUnits()));
 }
 
 } // namespace
@@ -412,6 +415,8 @@ void BillingPanel::btnFacturacionAlta_Click()
         txtFacturacionPrecio->setFocus(Qt::OtherFocusReason);
         return;
     }
+    if (shell::refuseFraction(txtFacturacionPrecio))
+        return;
     if (txtFacturacionDto->text().isEmpty())
         txtFacturacionDto->setText(QStringLiteral("0"));
     if (txtFacturacionIVA->currentIndex() < 0 && txtFacturacionIVA->count() > 0)
@@ -624,13 +629,13 @@ void BillingPanel::wireEditor(int index)
     ev.lostFocus = [widget, line, index] {
         setBackColor(widget, White);
         if (line && index <= 2)
-            reformat(line, index == 0);
+            reformat(line, index);
     };
     if (index > 3)
         return;
     // Enter never types into these editors: their key-down moves on.
     if (number)
-        shell::wireAmountBox(m_form, line, [] {});
+        shell::wireNumberBox(m_form, line, [] {});
     else
         ev.keyPress = [](int &KeyAscii) {
             shell::Separador_Decimal(KeyAscii);
@@ -646,8 +651,13 @@ void BillingPanel::wireEditor(int index)
                 line->setText(QStringLiteral("0"));
             if (index == 3 ? txtFacturacionIVA->currentText().isEmpty() : line->text().isEmpty())
                 return;
+            // The price is an amount: a fraction the year does not keep stays, told.
+            if (index == 1 && shell::refuseFraction(line)) {
+                KeyCode = 0;
+                return;
+            }
             if (line)
-                reformat(line, index == 0);
+                reformat(line, index);
             to = m.enter;
             break;
         case vbKeyDown:

@@ -69,6 +69,9 @@ CheckOutcome checkEntry(
         e.clientName = str(639);
     if (std::optional<CheckOutcome> refused = partiesRefusal(ctx, shop, e))
         return *refused;
+    // Before the duplicate question reads the total as the year shows it.
+    if (CheckOutcome typed = shell::fractionOutcome(settings.typedAmounts, settings.year.wholeUnits()); !typed.ok())
+        return typed;
     if (!e.reopened && settings.askDuplicate && !answers.duplicate) {
         const qint32 client = shop ? 0 : e.client().value_or(0);
         const QString total = shell::formatAmount(*e.amounts.total, settings.year.wholeUnits());

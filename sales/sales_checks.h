@@ -18,6 +18,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 namespace sales {
 
@@ -31,6 +32,8 @@ struct CheckSettings {
     bool intracom = false;
     QString classification; // the classification combo's text
     QString shownTotal; // the total as its box shows it, which the difference question repeats
+    // The amount boxes as they show them, for a fraction the year refuses.
+    std::vector<shell::TypedAmount> typedAmounts;
 };
 
 // The checks up to the VAT panel: 635, 636, 637 (after 619) and 622 (a new
@@ -38,9 +41,11 @@ struct CheckSettings {
 // chosen, one the register no longer has named with how to go on
 // (shell::partyGoneOutcome()); 641 a sales type that
 // is not the line chosen (letter case aside), 642 one the chart no longer
-// has; 643 no total or a zero one; the duplicate question 6754; the VAT
-// panel shown with the focus on the first base. The focus goes to Day,
-// Month, Party (the client), Account (the sales type), Total or Base. Writes
+// has; 643 no total or a zero one; an amount typed with a fraction a year
+// in whole units refuses (shell::fractionOutcome); the duplicate question
+// 6754; the VAT panel shown with the focus on the first base. The focus goes
+// to Day, Month, Party (the client), Account (the sales type), Total or Base,
+// or the amount box refused. Writes
 // into the entry the date, a shop's client name (message 639) and the sales
 // account found. Throws on a failure of a look-up.
 shell::CheckOutcome checkEntry(const store::YearContext &ctx, const CheckSettings &settings, SalesEntry &e,

@@ -391,6 +391,25 @@ void SalesVatPanel::focusBase(int slot)
     focusTo(txtBase[at(slot)]);
 }
 
+void SalesVatPanel::focusQuota(int slot, bool surcharge)
+{
+    toFront();
+    focusTo((surcharge ? txtRE : txtIVA)[at(slot)]);
+}
+
+std::vector<shell::TypedAmount> SalesVatPanel::typedAmounts() const
+{
+    using shell::EntryField;
+    std::vector<shell::TypedAmount> out;
+    for (int slot = 1; slot <= kSlots; ++slot) {
+        const std::size_t s = at(slot);
+        out.push_back({txtBase[s]->text(), EntryField::Base, slot - 1});
+        out.push_back({txtIVA[s]->text(), EntryField::Quota, slot - 1});
+        out.push_back({txtRE[s]->text(), EntryField::Surcharge, slot - 1});
+    }
+    return out;
+}
+
 int SalesVatPanel::firstOpenSlot(const Rates &iva) const
 {
     for (int i = 1; i <= kSlots; ++i) {

@@ -12,10 +12,12 @@
 #include "platform/text/currency.h"
 #include "sales/sales_entry.h"
 #include "sales/sales_log.h"
+#include "shell/common/check_outcome.h"
 
 #include <QGroupBox>
 
 #include <array>
+#include <vector>
 
 class QFrame;
 class QLineEdit;
@@ -106,8 +108,11 @@ public:
     text::Currency exactVat(int slot) const;
     void keepExactQuotas(const std::array<SlotAmounts, kSlots> &amounts, const SlotRates &rates, bool surcharge);
 
-    // The focus to a slot's base, the panel in front.
+    // The focus to a slot's base, or its VAT or surcharge quota, the panel in front.
     void focusBase(int slot);
+    void focusQuota(int slot, bool surcharge);
+    // Every box as it shows its amount, slot by slot: base, VAT, surcharge.
+    std::vector<shell::TypedAmount> typedAmounts() const;
     // The first slot with a rate whose base shows; 0 with none.
     int firstOpenSlot(const Rates &iva) const;
     // A base left: formatted, kept when empty or "-", its quotas for a new

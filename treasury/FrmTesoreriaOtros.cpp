@@ -432,6 +432,8 @@ void FrmTesoreriaOtros::Contabilizar()
         return refuse(6731, vbCritical, nullptr);
     if (txtConcepte->text().isEmpty())
         return refuse(6733, vbCritical, txtConcepte);
+    if (shell::refuseFraction(txtImporte))
+        return;
     // An amount that is missing, no number (a lone "-") or zero is refused alike.
     const std::optional<Currency> amount = shell::readAmount(txtImporte->text());
     if (!amount || amount->isZero())

@@ -253,7 +253,7 @@ void PortfolioWindow::runStaging(void (PortfolioWindow::*operation)())
 void PortfolioWindow::Passa_Borrador()
 {
     const qint32 key = currentKey(DbGrid1);
-    if (key == 0)
+    if (key == 0 || shell::refuseFraction(txtCobrar))
         return;
     QString typed = shell::formatAmountText(txtCobrar->text());
     if (typed.isEmpty())

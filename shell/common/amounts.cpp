@@ -64,14 +64,25 @@ QString formatAmount(Currency value, bool whole)
     return whole ? value.formatWhole() : value.formatAmount();
 }
 
-QString fractionRefusal(const QString &typed, bool whole)
+namespace {
+
+// The amount typed, where whole units refuse it for its fraction.
+std::optional<Currency> refusedFraction(const QString &typed, bool whole)
 {
     if (!whole)
-        return {};
+        return std::nullopt;
     const std::optional<Currency> n = readAmount(typed, true);
     if (!n || n->raw() % Currency::Scale == 0)
-        return {};
-    return strings::str(FractionInWholeUnits).arg(typed.trimmed(), plainNumber(*n));
+        return std::nullopt;
+    return n;
+}
+
+} // namespace
+
+QString fractionRefusal(const QString &typed, bool whole)
+{
+    const std::optional<Currency> n = refusedFraction(typed, whole);
+    return n ? strings::str(FractionInWholeUnits).arg(typed.trimmed(), plainNumber(*n)) : QString();
 }
 
 QString fractionRefusal(const QString &typed)
@@ -82,7 +93,7 @@ QString fractionRefusal(const QString &typed)
 QString formatAmountText(const QString &shown, bool whole)
 {
     const std::optional<Currency> n = readAmount(shown, whole);
-    return n ? formatAmount(*n, whole) : shown;
+    return n && !refusedFraction(shown, whole) ? formatAmount(*n, whole) : shown;
 }
 
 QString formatAmountText(const QString &shown)

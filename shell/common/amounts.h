@@ -47,8 +47,9 @@ inline constexpr int FractionInWholeUnits = 1729; // %1 the amount typed, %2 as 
 QString fractionRefusal(const QString &typed, bool wholeUnits);
 QString fractionRefusal(const QString &typed); // the open year's
 
-// A box's text re-written as an amount; "", "-" and what is no amount come
-// back as they are.
+// A box's text re-written as an amount; "", "-", what is no amount and, in
+// whole units, an amount with a fraction (fractionRefusal) come back as they
+// are: a box left keeps what was typed, never rounded unsaid.
 QString formatAmountText(const QString &shown, bool wholeUnits);
 QString formatAmountText(const QString &shown); // the open year's
 

@@ -67,6 +67,14 @@ CheckOutcome dateOutcome(const EntryDateCheck &date, bool emptyLockedMonth)
     return out;
 }
 
+CheckOutcome fractionOutcome(const std::vector<TypedAmount> &typed, bool wholeUnits)
+{
+    for (const TypedAmount &a : typed)
+        if (QString refusal = fractionRefusal(a.text, wholeUnits); !refusal.isEmpty())
+            return CheckOutcome::refuse(a.field, {{std::move(refusal), NoticeKind::Information}}, a.slot);
+    return CheckOutcome::goOn();
+}
+
 CheckOutcome partsAboveTotal(const QString &shownTotal, text::Currency sum, bool wholeUnits)
 {
     using strings::str;

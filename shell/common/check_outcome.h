@@ -28,7 +28,8 @@ struct Notice {
 
 // The fields of the entry windows a refusal sends the focus to; each window
 // has its own of them. Party is the client, supplier or counterpart; Account
-// the sales type or the expense account; Base and Quota a VAT slot's boxes.
+// the sales type or the expense account; Base, Quota and Surcharge a VAT
+// slot's boxes.
 enum class EntryField {
     None,
     Group,
@@ -43,6 +44,7 @@ enum class EntryField {
     Retencio,
     Base,
     Quota,
+    Surcharge,
     Bank
 };
 
@@ -67,7 +69,7 @@ struct CheckOutcome {
     std::vector<Notice> notices;
     EntryQuestion question = EntryQuestion::None;
     // The field that gets the focus after a refusal (None: it stays where it
-    // is), and the VAT slot (from 0) of a Base or Quota.
+    // is), and the VAT slot (from 0) of a Base, Quota or Surcharge.
     EntryField focus = EntryField::None;
     int slot = 0;
     // What the window tidies with it: the month typed emptied (a locked
@@ -95,6 +97,18 @@ struct CheckOutcome {
 // is emptied when emptyLockedMonth; the focus on the day, or on the month
 // for a locked one. GoOn for a date that may be saved.
 CheckOutcome dateOutcome(const EntryDateCheck &date, bool emptyLockedMonth);
+
+// An amount as its box shows it, and the box: its field and VAT slot (from 0).
+struct TypedAmount {
+    QString text;
+    EntryField field = EntryField::None;
+    int slot = 0;
+};
+
+// In a year kept in whole units, the first amount typed with a fraction is
+// refused in fractionRefusal's words (amounts.h), informing, the focus on its
+// box, its text as typed; GoOn where the year keeps cents or none has one.
+CheckOutcome fractionOutcome(const std::vector<TypedAmount> &typed, bool wholeUnits);
 
 // The refusal of a breakdown whose parts, sum, exceed the total (923, after
 // the total as its box shows it and the sum as the year shows amounts, whole

@@ -10,7 +10,7 @@ namespace shell {
 
 void wireRateBox(forms::Form &form, QLineEdit *box)
 {
-    wireAmountBox(form, box);
+    wireNumberBox(form, box);
     form.events(box).lostFocus = [box] {
         if (box->text().isEmpty())
             box->setText(QStringLiteral("0"));

@@ -12,6 +12,7 @@
 #include "shell/common/routine_registry.h"
 #include "shell/common/window_registry.h"
 #include "shell/companies/month_locks.h"
+#include "tests/support/amount_keys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -419,6 +420,42 @@ TEST_F(SuplidosTest, TotalTakesTheDecimalKeyAndWithTreasuryGoesToTheBank)
     press(w, Qt::Key_Return);
     EXPECT_EQ(w.focusWidget(), child<forms::ComboBox>(&w, "ListEntitats"));
     EXPECT_EQ(storedCount(), 0);
+}
+
+// In a year kept in pesetas a total typed whole is saved as the pesetas
+// typed, and in euros its cents as before; "205.400", the decimal key making
+// it "205,400", is refused at Enter and at the save in the registers' words,
+// the keyboard back in the total, nothing saved, and left it stays as typed.
+TEST_F(SuplidosTest, ATotalWithAFractionInAPesetaYearIsRefusedAndAWholeOneSavedAsTyped)
+{
+    build(false);
+    shell::app().ui.SeparadorDecimal = 44;
+    FormSuplidos &w = openWindow();
+    QLineEdit *total = child<QLineEdit>(&w, "txtTotal");
+    for (const testsupport::AmountKeys &k : testsupport::kAmountKeys) {
+        SCOPED_TRACE(k.keys);
+        shell::app().year.Moneda = QString::fromUtf8(k.currency);
+        const qint64 before = storedCount();
+        messages.clear();
+        typeEntry(w, "2", "5", "alm", "F1", k.keys);
+        if (!k.refusedAs) {
+            EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+            ASSERT_EQ(storedCount(), before + 1);
+            EXPECT_EQ(purchases::readDisbursement(testCompany.yearContext(), QString::number(before + 1), false)
+                          ->TOTAL.toPlainString(),
+                QLatin1String(k.stored));
+            continue;
+        }
+        const QString refused = testsupport::refusalOf(k);
+        EXPECT_EQ(messages.texts(), QStringList {refused});
+        EXPECT_EQ(w.focusWidget(), total);
+        save(w);
+        EXPECT_EQ(messages.texts(), (QStringList {refused, refused}));
+        EXPECT_EQ(w.focusWidget(), total);
+        focus(child<QLineEdit>(&w, "txtdescripcio"));
+        EXPECT_EQ(total->text(), testsupport::shownOf(k));
+        EXPECT_EQ(storedCount(), before);
+    }
 }
 
 TEST_F(SuplidosTest, FailedCheckOrSaveKeepsTheEntryOnScreen)

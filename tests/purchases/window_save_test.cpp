@@ -9,6 +9,7 @@
 #include "platform/forms/status_panels.h"
 #include "platform/strings/strings.h"
 #include "purchases/purchases.h"
+#include "shell/common/amounts.h"
 #include "shell/common/window_registry.h"
 #include "tests/support/test_rows.h"
 
@@ -333,6 +334,63 @@ TEST_F(WindowSaveTest, EachSaveAddsItsBlockToTheLogStoredOrNot)
     EXPECT_FALSE(failed.contains(QStringLiteral("MODIFICAR")));
     EXPECT_TRUE(failed.contains(str(656)));
     EXPECT_TRUE(logColumn(log, before, 1).contains(str(655)));
+}
+
+// Fault: in a year kept in pesetas "205.400" typed into an amount box, the
+// decimal key making it "205,400", was rounded to 205 pesetas as the box was
+// left, or saved as 205,4. Each amount box refuses it at Enter, and the save
+// refuses it, in the registers' words, the keyboard back in the box, nothing
+// saved; left, a box keeps it as typed. Typed whole it is saved as typed.
+TEST_F(WindowSaveTest, AFractionTypedIntoAnAmountBoxOfAPesetaYearIsRefusedAndAWholeAmountSaved)
+{
+    testsupport::CompanyOptions o;
+    o.newYear.currency = QStringLiteral("Ptes.");
+    build(o);
+    testsupport::addSupplier(yearDir, {.nom = QStringLiteral("Acme")});
+    addAccount("Serveis", QStringLiteral("Luz"));
+    shell::app().ui.SeparadorDecimal = 44; // the point key types the decimal comma
+    FormCompres &w = open();
+    typeAcmeInvoice(w);
+    const QString refused = str(shell::FractionInWholeUnits).arg(QStringLiteral("205,400"), QStringLiteral("205,4"));
+    // The withholding is left out: leaving it, the save's included, computes it again from its base and rate.
+    for (const char *name : {"txtTotal", "txtBaseIRPF", "txtBase2", "txtIVA1"}) {
+        SCOPED_TRACE(name);
+        for (const char *zero : {"txtBaseIRPF", "txtRetencio", "txtBase2", "txtIVA2"})
+            child<QLineEdit>(&w, zero)->setText(QStringLiteral("0"));
+        child<QLineEdit>(&w, "txtTotal")->setText(QStringLiteral("121"));
+        child<QLineEdit>(&w, "txtBase1")->setText(QStringLiteral("100"));
+        child<QLineEdit>(&w, "txtIVA1")->setText(QStringLiteral("21"));
+        QLineEdit *box = child<QLineEdit>(&w, name);
+        box->clear();
+        focus(box);
+        ASSERT_EQ(QApplication::focusWidget(), box);
+        messages.clear();
+        type(w, QStringLiteral("205.400"));
+        key(w, Qt::Key_Return);
+        EXPECT_EQ(messages.texts(), QStringList {refused});
+        EXPECT_EQ(QApplication::focusWidget(), box);
+        save(w);
+        EXPECT_EQ(messages.texts(), (QStringList {refused, refused}));
+        EXPECT_EQ(QApplication::focusWidget(), box);
+        EXPECT_EQ(invoices(), 0);
+        focus(child<QLineEdit>(&w, "txtdescripcio"));
+        EXPECT_EQ(box->text(), QStringLiteral("205,400"));
+    }
+
+    // 169.752 + 21 % is 205.400: typed whole, saved as typed.
+    for (const char *zero : {"txtBaseIRPF", "txtRetencio", "txtBase2", "txtIVA2"})
+        child<QLineEdit>(&w, zero)->setText(QStringLiteral("0"));
+    child<QLineEdit>(&w, "txtBase1")->setText(QStringLiteral("169.752"));
+    child<QLineEdit>(&w, "txtIVA1")->setText(QStringLiteral("35.648"));
+    QLineEdit *total = child<QLineEdit>(&w, "txtTotal");
+    total->clear();
+    focus(total);
+    type(w, QStringLiteral("205400"));
+    messages.clear();
+    save(w);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+    dao::Database db = dao::Database::open(yearDir / "FrasIN.mdb");
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT TOTAL FROM FrasIN")).toCurrency(), text::Currency::fromUnits(205400));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/forms/date_picker.h"
 #include "platform/forms/flex_grid.h"
 #include "platform/forms/tab_strip.h"
+#include "shell/common/amounts.h"
 #include "shell/common/general.h"
 #include "shell/common/routine_registry.h"
 #include "shell/common/window_registry.h"
@@ -675,7 +676,7 @@ TEST_F(BillingWindowTest, EnterShowsPriceAndDiscountInTheYearsAmountFormatAndALo
     };
     const Case cases[] = {
         {"Euros", "1234,56", "1.234,56", "5", "5,00", "1.172,83"},
-        {"Ptes.", "1234,56", "1.235", "5", "5", "1.173"},
+        {"Ptes.", "1235", "1.235", "5", "5", "1.173"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.moneda);
@@ -712,6 +713,34 @@ TEST_F(BillingWindowTest, EnterShowsPriceAndDiscountInTheYearsAmountFormatAndALo
     EXPECT_EQ(gridOf(w, "GridFacturacion")->textMatrix(1, 3), QStringLiteral("1.235"));
     EXPECT_EQ(gridOf(w, "GridFacturacion")->textMatrix(1, 6), QStringLiteral("1.173"));
     EXPECT_EQ(sales::listLines(company.yearContext()).at(0).importe, text::Currency::fromUnits(1173));
+}
+
+// Fault: a price of "1234,56" typed in a year kept in pesetas was shown as
+// 1.235 and the line's amount worked on it, nothing said. Refused at Enter
+// and when the line is added, in the registers' words, the keys kept and
+// the keyboard back in the price; no line is added.
+TEST_F(BillingWindowTest, APriceWithAFractionInAPesetaYearIsRefusedAndAddsNoLine)
+{
+    FormVendes &w = openWithClient();
+    shell::app().year.Moneda = QStringLiteral("Ptes.");
+    shell::app().ui.SeparadorDecimal = 44;
+    chooseClient(w);
+    tabStripOf(w, "TabFacturacion")->setSelectedItem(2);
+    QLineEdit *price = editOf(w, "txtFacturacionPrecio");
+    QTest::keyClicks(editOf(w, "txtFacturacionCantidad"), QStringLiteral("1"));
+    key(Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), price);
+    QTest::keyClicks(price, QStringLiteral("1234.56"));
+    key(Qt::Key_Return);
+    const QString refused = str(shell::FractionInWholeUnits).arg(QStringLiteral("1234,56"), QStringLiteral("1234,56"));
+    EXPECT_EQ(messages.texts(), QStringList {refused});
+    EXPECT_EQ(QApplication::focusWidget(), price);
+    buttonOf(w, "btnFacturacionAlta")->click();
+    EXPECT_EQ(messages.texts(), (QStringList {refused, refused}));
+    EXPECT_EQ(QApplication::focusWidget(), price);
+    EXPECT_EQ(price->text(), QStringLiteral("1234,56"));
+    EXPECT_EQ(gridOf(w, "GridFacturacion")->rowCount(), 1);
+    EXPECT_TRUE(sales::listLines(company.yearContext()).empty());
 }
 
 TEST_F(BillingWindowTest, AReopenedRecordShowsTheLinesOfTheWorkTable)

@@ -7,6 +7,7 @@
 #include "platform/forms/date_picker.h"
 #include "platform/forms/flex_grid.h"
 #include "platform/report/report_error.h"
+#include "shell/common/amounts.h"
 #include "shell/common/billing_documents.h"
 #include "shell/common/routine_names.h"
 #include "shell/common/routine_registry.h"
@@ -717,6 +718,75 @@ TEST_F(SaveTest, WithBillingTheReopeningCopiesTheLinesInOrderAndThePaymentDetail
     EXPECT_EQ(control<forms::DatePicker>(w, "DtFacturacionVencimiento")->value(), text::Date(2008, 5, 31));
     EXPECT_FALSE(optionOf(w, "OpFacturacionAlbaran")->isEnabled());
     EXPECT_EQ(editOf(w, "txtdescripcio")->text(), QStringLiteral("1"));
+}
+
+// Fault: in a year kept in pesetas "205.400" typed into an amount box, the
+// decimal key making it "205,400", was rounded to 205 pesetas as the box was
+// left, or saved as 205,4 with the keyboard still in it. Each amount box
+// refuses it at Enter, and the save refuses it, in the registers' words: the
+// keys stay, the keyboard is back in the box, and nothing is saved.
+TEST_F(SaveTest, AFractionTypedIntoAnyAmountBoxOfAPesetaYearIsRefusedAtEnterAndAtTheSave)
+{
+    FormVendes &w = openWith(false);
+    shell::app().year.Moneda = QStringLiteral("Ptes.");
+    shell::app().ui.SeparadorDecimal = 44; // the point key types the decimal comma
+    const QString refused
+        = strings::str(shell::FractionInWholeUnits).arg(QStringLiteral("205,400"), QStringLiteral("205,4"));
+    const struct {
+        const char *box;
+        int slot; // -1: none
+    } boxes[] = {{"txtTotal", -1}, {"txtBaseIRPF", -1}, {"txtRetencio", -1}, {"txtBase", 1}, {"txtIVA", 2}};
+    for (const auto &b : boxes) {
+        SCOPED_TRACE(b.box);
+        typeEntry(w, QStringLiteral("116"));
+        QLineEdit *box = editOf(w, b.box, b.slot);
+        box->clear();
+        box->setFocus(Qt::OtherFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), box);
+        messages.clear();
+        QTest::keyClicks(box, QStringLiteral("205.400"));
+        key(Qt::Key_Return);
+        EXPECT_EQ(messages.texts(), QStringList {refused});
+        EXPECT_EQ(QApplication::focusWidget(), box);
+        key(Qt::Key_Plus, Qt::KeypadModifier);
+        EXPECT_EQ(messages.texts(), (QStringList {refused, refused}));
+        EXPECT_EQ(QApplication::focusWidget(), box);
+        EXPECT_EQ(count(store::DbFile::FrasOUT, "FrasOut"), 0);
+        // Left, it stays as typed: never rounded unsaid.
+        editOf(w, "txtdescripcio")->setFocus(Qt::OtherFocusReason);
+        EXPECT_EQ(box->text(), QStringLiteral("205,400"));
+        box->setText(QStringLiteral("0"));
+    }
+}
+
+// A whole amount in pesetas is saved as the pesetas typed, and an amount
+// with cents in euros as before, both saved with the keyboard in the total.
+TEST_F(SaveTest, AWholePesetaTotalAndEuroCentsAreSavedAsTyped)
+{
+    FormVendes &w = openWith(false);
+    shell::app().ui.SeparadorDecimal = 44;
+    const struct {
+        const char *currency, *keys, *base, *iva, *stored;
+    } cases[] = {
+        {"Ptes.", "205400", "177.069", "28.331", "205400"},
+        {"Euros", "205.40", "177,07", "28,33", "205.4"},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.currency);
+        shell::app().year.Moneda = QString::fromUtf8(k.currency);
+        typeEntry(w, QString());
+        editOf(w, "txtBase", 1)->setText(QString::fromUtf8(k.base));
+        editOf(w, "txtIVA", 1)->setText(QString::fromUtf8(k.iva));
+        editOf(w, "txtTotal")->setFocus(Qt::OtherFocusReason);
+        messages.clear();
+        QTest::keyClicks(editOf(w, "txtTotal"), QString::fromUtf8(k.keys));
+        key(Qt::Key_Plus, Qt::KeypadModifier);
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+        EXPECT_EQ(db(store::DbFile::FrasOUT)
+                      .scalar(QStringLiteral("SELECT TOTAL FROM FrasOut ORDER BY Ordre DESC"))
+                      .toCurrency(),
+            Currency::parse(QString::fromUtf8(k.stored)));
+    }
 }
 
 } // namespace

@@ -61,31 +61,36 @@ TEST(Amounts, APesetaAmountShownAndReadBackIsTheSame)
 // Fault: in a peseta year "205.400", typed with the decimal key turning the
 // point into a comma, was kept as 205,4 pesetas and shown as 205. A typed
 // amount with a fraction is refused in whole units, named as it would be
-// read; a whole one, a grouped one and every amount in euros pass.
+// read, and a box left keeps it as typed; a whole one, a grouped one and
+// every amount in euros pass and are formatted.
 TEST(Amounts, AFractionTypedIntoAPesetaYearIsRefusedNamedAsItWouldBeRead)
 {
     struct Case {
         const char *typed;
         bool whole;
         const char *readAs; // nullptr: taken
+        const char *left; // the box's text once left
     };
     const Case cases[] = {
-        {"205,400", true, "205,4"},
-        {"-12,5", true, "-12,5"},
-        {"0,50", true, "0,5"},
-        {"1.234,50", true, "1234,5"},
-        {"205400", true, nullptr},
-        {"205.400", true, nullptr}, // thousands, as a peseta amount shows them
-        {"1.234,00", true, nullptr},
-        {"-", true, nullptr},
-        {"abc", true, nullptr},
-        {"205,40", false, nullptr},
+        {"205,400", true, "205,4", "205,400"},
+        {"-12,5", true, "-12,5", "-12,5"},
+        {"0,50", true, "0,5", "0,50"},
+        {"1.234,50", true, "1234,5", "1.234,50"},
+        {"205400", true, nullptr, "205.400"},
+        {"205.400", true, nullptr, "205.400"}, // thousands, as a peseta amount shows them
+        {"1.234,00", true, nullptr, "1.234"},
+        {"-", true, nullptr, "-"},
+        {"abc", true, nullptr, "abc"},
+        {"205,40", false, nullptr, "205,40"},
+        {"205,4", false, nullptr, "205,40"},
     };
     for (const Case &k : cases) {
         const QString typed = QString::fromUtf8(k.typed);
         const QString want
             = k.readAs ? strings::str(FractionInWholeUnits).arg(typed, QString::fromUtf8(k.readAs)) : QString();
         EXPECT_EQ(fractionRefusal(typed, k.whole), want) << k.typed << (k.whole ? " in pesetas" : " in euros");
+        EXPECT_EQ(formatAmountText(typed, k.whole), QString::fromUtf8(k.left))
+            << k.typed << (k.whole ? " in pesetas" : " in euros");
     }
 }
 

@@ -11,6 +11,7 @@
 #include "platform/forms/msgbox.h"
 #include "platform/forms/status_panels.h"
 #include "platform/strings/strings.h"
+#include "shell/common/amounts.h"
 #include "shell/common/list_fill.h"
 #include "treasury/FormCarteraCobrar.h"
 #include "treasury/FormCarteraPagar.h"
@@ -156,13 +157,17 @@ TEST_F(PesetaYearTest, ThePortfolioStagesTheWholePesetasTyped)
         const char *boxAfter;
         const char *staged; // Borrador|Temporal|Pendiente
         int message; // 0: none
+        const char *refusedAs = nullptr; // a fraction refused, read as that
     };
     const Case cases[] = {
         {Side::Receivables, "1234", "0", "s|1234|0", 0},
         {Side::Payables, "1234", "0", "s|1234|0", 0},
         {Side::Receivables, "6000", "5000", "n|0|0", 6702},
         {Side::Payables, "6000", "5000", "n|0|0", 6729},
+        // The decimal key types a comma: refused, never staged as 1.235 or 1234,5.
+        {Side::Receivables, "1234.5", "1234,5", "n|0|0", 0, "1234,5"},
     };
+    shell::app().ui.SeparadorDecimal = 44;
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.side == Side::Receivables ? "collection " : "payment ") + c.typed);
         PortfolioWindow &w = c.side == Side::Receivables
@@ -177,7 +182,11 @@ TEST_F(PesetaYearTest, ThePortfolioStagesTheWholePesetasTyped)
         commandOf(w, "un")->trigger();
         EXPECT_EQ(staging(id), c.staged);
         EXPECT_EQ(editOf(w, "txtCobrar")->text(), QString::fromLatin1(c.boxAfter));
-        EXPECT_EQ(messages.texts(), c.message ? QStringList {str(c.message)} : QStringList {});
+        const QString told = c.refusedAs
+            ? str(shell::FractionInWholeUnits).arg(QLatin1String(c.boxAfter), QLatin1String(c.refusedAs))
+            : c.message ? str(c.message)
+                        : QString();
+        EXPECT_EQ(messages.texts(), told.isEmpty() ? QStringList {} : QStringList {told});
         treasury::unstageAll(ctx(), c.side);
     }
 }

@@ -13,6 +13,7 @@
 #include "shell/common/window_registry.h"
 #include "shell/companies/blockmes.h"
 #include "shell/main_window/menus.h"
+#include "tests/support/amount_keys.h"
 #include "treasury/FormConsOtros.h"
 #include "treasury/FrmTesoreriaOtros.h"
 #include "treasury/treasury.h"
@@ -134,6 +135,47 @@ TEST_F(OtherMovementWindowsTest, EnterInTheAmountSavesAndAddsAJournalLine)
     EXPECT_EQ(editOf(w, "txtImporte")->text(), QStringLiteral("-"));
     QTest::keyClicks(editOf(w, "txtImporte"), QStringLiteral("x"));
     EXPECT_TRUE(editOf(w, "txtImporte")->text().isEmpty());
+}
+
+// In a year kept in pesetas an amount typed whole is saved as the pesetas
+// typed, and in euros its cents as before; "205.400", the decimal key making
+// it "205,400", is refused at Enter and at the save in the registers' words,
+// the keyboard back in the amount, nothing saved, and left it stays as typed.
+TEST_F(OtherMovementWindowsTest, AnAmountWithAFractionInAPesetaYearIsRefusedAndAWholeOneSavedAsTyped)
+{
+    FrmTesoreriaOtros &w = open<FrmTesoreriaOtros>();
+    pickerOf(w, "Fecha")->setValue(Date(2008, 5, 2));
+    shell::app().ui.SeparadorDecimal = 44;
+    QLineEdit *amount = editOf(w, "txtImporte");
+    for (const testsupport::AmountKeys &k : testsupport::kAmountKeys) {
+        SCOPED_TRACE(k.keys);
+        shell::app().year.Moneda = QString::fromUtf8(k.currency);
+        const std::size_t before = entries().size();
+        pick(comboOf(w, "cmbSaleTesoreria"), QStringLiteral("BANCO NORTE"));
+        pick(comboOf(w, "cmbEntraOtrasCuentas"), QStringLiteral("SOCIOS"));
+        editOf(w, "txtConcepte")->setText(QStringLiteral("Aportación"));
+        amount->setFocus(Qt::OtherFocusReason);
+        MsgBoxRecorder messages;
+        QTest::keyClicks(amount, QString::fromUtf8(k.keys));
+        QTest::keyClick(amount, Qt::Key_Return);
+        if (!k.refusedAs) {
+            EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
+            const std::vector<std::string> saved
+                = rows(tesorer(), QStringLiteral("SELECT Importe FROM otros_movimientos ORDER BY asiento DESC"));
+            ASSERT_EQ(saved.size(), before + 1);
+            EXPECT_EQ(saved.front(), k.stored);
+            continue;
+        }
+        const QString refused = testsupport::refusalOf(k);
+        EXPECT_EQ(messages.texts(), QStringList {refused});
+        EXPECT_EQ(QApplication::focusWidget(), amount);
+        buttonOf(w, "btnContabilizar")->click();
+        EXPECT_EQ(messages.texts(), (QStringList {refused, refused}));
+        EXPECT_EQ(QApplication::focusWidget(), amount);
+        editOf(w, "txtConcepte")->setFocus(Qt::OtherFocusReason);
+        EXPECT_EQ(amount->text(), testsupport::shownOf(k));
+        EXPECT_EQ(entries().size(), before);
+    }
 }
 
 TEST_F(OtherMovementWindowsTest, TheMenuRoutinesOpenBothWindows)
