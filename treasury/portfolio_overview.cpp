@@ -303,6 +303,8 @@ void prepareListingData(report::Crystal &control, const store::YearContext &ctx,
     // register; another year's here, or by number and year where that
     // year's register cannot be read.
     auto names = std::make_shared<shell::YearParties>(ctx, partyKind(listing.side));
+    // Who is who read before the listing's query holds the portfolio.
+    names->readRecordNow();
     control.setFunction(QStringLiteral("nombre"), 2, [names](const std::vector<dao::Value> &a) {
         const QString year = a[0].toString();
         if (a[1].isNull() || year.isEmpty() || year == names->openYear())

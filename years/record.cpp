@@ -333,6 +333,36 @@ PartiesKnown partiesKnown(dao::Database &db, const QString &schema, InvoiceSide 
     return out;
 }
 
+std::map<QString, PartiesKnown> everyPartiesKnown(dao::Database &db, const QString &schema, InvoiceSide side)
+{
+    std::map<QString, PartiesKnown> out;
+    if (!recordKept(db, schema))
+        return out;
+    dao::Statement follows = db.prepare(
+        QStringLiteral("SELECT Ejercicio, Hasta FROM %1 WHERE In_Out = ?").arg(tableIn(schema, kFollowsTable)));
+    follows.bind({inOut(side)});
+    while (follows.next()) {
+        PartiesKnown &k = out[follows.column(0).toString()];
+        if (!follows.column(1).isNull())
+            k.upTo = follows.column(1).toLong();
+    }
+    if (db.tableExists(kPartiesKnownTable.toString(), schema)) {
+        dao::Statement st = db.prepare(QStringLiteral("SELECT Ejercicio, Origen, Destino FROM %1 WHERE In_Out = ?")
+                                           .arg(tableIn(schema, kPartiesKnownTable)));
+        st.bind({inOut(side)});
+        while (st.next())
+            out[st.column(0).toString()].decided[st.column(1).toLong()] = st.column(2).toLong();
+    }
+    if (db.tableExists(kPartiesRefusedTable.toString(), schema)) {
+        dao::Statement st = db.prepare(QStringLiteral("SELECT Ejercicio, Origen, Parte FROM %1 WHERE In_Out = ?")
+                                           .arg(tableIn(schema, kPartiesRefusedTable)));
+        st.bind({inOut(side)});
+        while (st.next())
+            out[st.column(0).toString()].refused[st.column(1).toLong()].insert(st.column(2).toLong());
+    }
+    return out;
+}
+
 void notePartyKnown(
     dao::Database &db, const QString &schema, InvoiceSide side, const QString &year, qint64 origin, qint64 destino)
 {

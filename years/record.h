@@ -204,6 +204,8 @@ void sealCarried(dao::Database &db, const QString &schema, store::InvoiceSide si
 // Whether rows read still add up to what was kept (the year's Follows::digest).
 bool carriedIntact(const Follows &follows, const CarryRows &rows);
 
+// What every year keeps of the year it follows's parties on side, by year.
+std::map<QString, PartiesKnown> everyPartiesKnown(dao::Database &db, const QString &schema, store::InvoiceSide side);
 // What the year keeps of the year it follows's parties on side.
 PartiesKnown partiesKnown(dao::Database &db, const QString &schema, store::InvoiceSide side, const QString &year);
 // Party origin of the year followed is the year's party destino (0: none).

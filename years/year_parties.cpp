@@ -7,6 +7,7 @@
 #include "store/file_marks.h"
 
 #include <algorithm>
+#include <functional>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -336,41 +337,24 @@ store::InvoiceSide sideOf(PartyKind kind)
     return kind == PartyKind::Client ? store::InvoiceSide::Issued : store::InvoiceSide::Received;
 }
 
-// A year's register, and what the company's record keeps of the year
-// before's parties for it, read at one moment.
-struct YearFile {
-    YearParties::SharedRegister entries;
-    PartiesKnown known;
-};
-
-YearFile readFile(const fs::path &companyDir, const fs::path &file, PartyKind kind, const QString &year)
+YearParties::SharedRegister readFile(const fs::path &file, PartyKind kind)
 {
     if (!text::pathExists(file))
         throw dao::Error::missingFile(file);
     dao::Database db = dao::Database::open(file, dao::OpenMode::ReadOnly);
-    const fs::path record = text::resolvePath(companyDir / "cartera.mdb");
-    const bool recorded = isYearText(year) && text::pathExists(record);
-    if (recorded)
-        db.attach(record, QStringLiteral("cartera"), dao::AttachMode::ReadOnly);
     dao::ReadTransaction read(db);
-    YearFile out {YearParties::readRegister(db, registerTable(kind), kind), {}};
-    if (recorded)
-        out.known = partiesKnown(db, QStringLiteral("cartera"), sideOf(kind), year);
-    return out;
+    return YearParties::readRegister(db, registerTable(kind), kind);
 }
 
 } // namespace
 
-YearParties::SharedRegister YearParties::read(const QString &year, const fs::path &file)
+YearParties::SharedRegister YearParties::read(const fs::path &file)
 {
     // A register that cannot be read (its year going while this looks) tells
     // nobody's name; a step that must not take it so reads with readOtherYears().
     try {
-        YearFile read = readFile(m_companyDir, file, m_kind, year);
-        m_known.try_emplace(year, std::move(read.known));
-        return std::move(read.entries);
+        return readFile(file, m_kind);
     } catch (const dao::Error &) {
-        m_known.try_emplace(year, std::nullopt);
         return nullptr;
     }
 }
@@ -415,17 +399,58 @@ std::map<QString, QString> &YearParties::followed()
 {
     if (!m_followed) {
         m_followed.emplace();
-        const fs::path record = text::resolvePath(m_companyDir / "cartera.mdb");
-        if (!m_readsNoFile && text::pathExists(record)) {
-            try {
-                dao::Database db = dao::Database::open(record, dao::OpenMode::ReadOnly);
-                *m_followed = followedYears(db, QStringLiteral("main"), sideOf(m_kind));
-            } catch (const dao::Error &) {
-                // Unread: the rule alone decides past the open year's record.
-            }
-        }
+        if (!m_readsNoFile && !m_recordRead)
+            withRecord([&](dao::Database &db, const QString &schema) {
+                *m_followed = followedYears(db, schema, sideOf(m_kind));
+            });
     }
     return *m_followed;
+}
+
+void YearParties::withRecord(const std::function<void(dao::Database &, const QString &)> &read)
+{
+    const fs::path record = text::resolvePath(m_companyDir / "cartera.mdb");
+    if (!text::pathExists(record))
+        return;
+    try {
+        dao::Database db = dao::Database::open(record, dao::OpenMode::ReadOnly);
+        dao::ReadTransaction reading(db);
+        read(db, QStringLiteral("main"));
+    } catch (const dao::Error &) {
+        // Unread: the rule alone decides.
+    }
+}
+
+void YearParties::readRecord()
+{
+    if (m_recordRead)
+        return;
+    m_recordRead = true;
+    if (!m_followed)
+        m_followed.emplace();
+    if (m_readsNoFile)
+        return;
+    const auto readFrom = [&](dao::Database &db, const QString &schema) {
+        for (auto &[year, known] : everyPartiesKnown(db, schema, sideOf(m_kind)))
+            m_known.try_emplace(year, std::move(known));
+        for (const auto &[year, before] : followedYears(db, schema, sideOf(m_kind)))
+            m_followed->try_emplace(year, before);
+    };
+    // Through the connection of a step that reads the company's files
+    // already: a second one could wait on another program's commit that
+    // waits on the step's own read.
+    if (m_recordDb)
+        readFrom(*m_recordDb, m_recordSchema);
+    else
+        withRecord(readFrom);
+}
+
+void YearParties::readRecordThrough(dao::Database &db, const QString &schema)
+{
+    m_recordDb = &db;
+    m_recordSchema = schema;
+    readRecord();
+    m_recordDb = nullptr;
 }
 
 QString YearParties::beforeOf(const QString &year)
@@ -450,16 +475,14 @@ std::optional<YearParties::UnreadYear> YearParties::readOtherYears()
     for (const QString &year : look.inPlace) {
         const fs::path file = fileOf(year);
         try {
-            YearFile read = readFile(m_companyDir, file, m_kind, year);
-            m_registers[year] = std::move(read.entries);
-            m_known[year] = std::move(read.known);
+            m_registers[year] = readFile(file, m_kind);
         } catch (const dao::Error &e) {
             return UnreadYear {year, false, file, e.code(), e.message()};
         }
     }
-    // The open year's record as it stands before the step: the step reads
+    // The company's record as it stands before the step: the step reads
     // the register itself, and the record changes only with a carry.
-    knownOf(m_openYear);
+    readRecord();
     m_readsNoFile = true;
     m_owners.clear();
     return std::nullopt;
@@ -499,7 +522,7 @@ const YearParties::Register *YearParties::registerOf(const QString &year)
         SharedRegister entries;
         const bool readable = !m_readsNoFile && (y == m_openYear || (isYearText(y) && !m_away(y)));
         if (readable)
-            entries = read(y, fileOf(y));
+            entries = read(fileOf(y));
         it = m_registers.emplace(y, std::move(entries)).first;
     }
     return it->second.get();
@@ -508,22 +531,12 @@ const YearParties::Register *YearParties::registerOf(const QString &year)
 const PartiesKnown *YearParties::knownOf(const QString &year)
 {
     auto it = m_known.find(year);
-    if (it == m_known.end() && year != m_openYear && !m_registers.count(year)) {
-        // Read with its register, which the record's word is weighed on.
-        registerOf(year);
-        it = m_known.find(year);
-    }
     if (it == m_known.end()) {
         std::optional<PartiesKnown> known;
-        const fs::path record = text::resolvePath(m_companyDir / "cartera.mdb");
-        if (!m_readsNoFile && isYearText(year) && text::pathExists(record)) {
-            try {
-                dao::Database db = dao::Database::open(record, dao::OpenMode::ReadOnly);
-                known = partiesKnown(db, QStringLiteral("main"), sideOf(m_kind), year);
-            } catch (const dao::Error &) {
-                // Unread: the rule alone decides.
-            }
-        }
+        if (!m_readsNoFile && !m_recordRead && isYearText(year))
+            withRecord([&](dao::Database &db, const QString &schema) {
+                known = partiesKnown(db, schema, sideOf(m_kind), year);
+            });
         it = m_known.emplace(year, std::move(known)).first;
     }
     return it->second ? &*it->second : nullptr;

@@ -34,6 +34,7 @@
 #include <QStringList>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -178,6 +179,13 @@ public:
     // Which year each year follows, as a step read the company's record
     // already (in its own transaction), in place of reading it again.
     void setFollowed(std::map<QString, QString> followed);
+    // The company's record of who is who, read now through a step's own
+    // connection to cartera.mdb (schema, as it names it), where the step
+    // reads the company's files meanwhile: nothing of it is read later.
+    void readRecordThrough(dao::Database &db, const QString &schema);
+    // The same on its own connection, before a step begins to read the
+    // company's files (a listing whose query names its rows through this).
+    void readRecordNow() { readRecord(); }
 
     // A listed year whose register could not be read.
     struct UnreadYear {
@@ -242,7 +250,7 @@ private:
     // The year whose register names the parties of a year the company does
     // not have (not listed); nullopt for any other year, or none after it.
     std::optional<QString> standIn(const QString &year);
-    SharedRegister read(const QString &year, const std::filesystem::path &file);
+    SharedRegister read(const std::filesystem::path &file);
     // The year's gest.mdb, as a look-up reads it; empty when it is away.
     std::filesystem::path fileOf(const QString &year) const;
     // What year's register keeps of the year before's parties; nullptr where
@@ -250,6 +258,10 @@ private:
     const PartiesKnown *knownOf(const QString &year);
     // Which year each year follows, as the company's record says (read once).
     std::map<QString, QString> &followed();
+    // The company's record of its side, every year's, read once.
+    void readRecord();
+    // read on a short connection of its own to the company's record.
+    void withRecord(const std::function<void(dao::Database &, const QString &)> &read);
     // The year a year follows; empty for none.
     QString beforeOf(const QString &year);
     QString yearBefore();
@@ -277,6 +289,9 @@ private:
     std::map<QString, SharedRegister> m_registers; // null where it cannot be read
     std::map<QString, std::optional<PartiesKnown>> m_known;
     std::optional<std::map<QString, QString>> m_followed;
+    bool m_recordRead = false;
+    dao::Database *m_recordDb = nullptr;
+    QString m_recordSchema;
     bool m_readsNoFile = false; // readOtherYears() read what there is to read
     std::optional<std::vector<QString>> m_listed; // read once, for standIn()
     struct Index {
