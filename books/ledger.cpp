@@ -61,6 +61,10 @@ void rebuild(const store::YearContext &year, int exercici, Party party, const Si
     // Other years' registers, each read once: who their movements' parties are.
     shell::YearParties parties(
         year, side.invoices == DbFile::FrasOUT ? shell::PartyKind::Client : shell::PartyKind::Supplier);
+    // Who is who across years, from the company's record before the year's
+    // files are held: read while they are, it could wait on a save that
+    // commits across both.
+    parties.readRecordNow();
     // The register and the invoices are only read; tesorer.mdb holds both
     // the movements read and the ledger written.
     store::YearDatabases files = store::YearDatabases::open(

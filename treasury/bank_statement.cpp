@@ -48,6 +48,9 @@ struct PartiesOfYears {
         : clients(ctx, shell::PartyKind::Client)
         , suppliers(ctx, shell::PartyKind::Supplier)
     {
+        // Before the statement holds the treasury: see YearParties::readRecordNow().
+        clients.readRecordNow();
+        suppliers.readRecordNow();
     }
     shell::YearParties &of(bool supplier) { return supplier ? suppliers : clients; }
     shell::YearParties clients, suppliers;

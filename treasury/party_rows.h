@@ -40,6 +40,9 @@ public:
     // year) and party number is the party's; a row that is not, of another
     // year, is noted as nobody's or as of a year unread.
     bool keeps(const QString &year, qint64 number);
+    // Who is who across years read through the connection of the listing
+    // (cartera.mdb as schema), before its query holds the company's files.
+    void readRecordThrough(dao::Database &db, const QString &schema) { m_parties.readRecordThrough(db, schema); }
 
     // The years whose rows were left out unread, earliest first.
     std::vector<QString> unread() const { return {m_unread.begin(), m_unread.end()}; }

@@ -71,8 +71,10 @@ LinesRead readLines(store::YearDatabases &dbs, const store::YearContext &ctx, Si
     dao::Params params {openYear, sideText(side)};
     // One pass over the side: the party's rows of other years are told
     // apart as they come, never by a scan of their own.
-    if (party)
+    if (party) {
         sql += QStringLiteral(" AND ") + party->condition(QStringLiteral("c"), params);
+        party->readRecordThrough(dbs.db(), dbs.schema(DbFile::cartera));
+    }
     sql += order == OverviewOrder::Date ? QStringLiteral(" ORDER BY c.data ASC, c.Id ASC")
                                         : QStringLiteral(" ORDER BY c.Vencimiento ASC, c.Id ASC");
     LinesRead out;
@@ -87,6 +89,7 @@ LinesRead readLines(store::YearDatabases &dbs, const store::YearContext &ctx, Si
     dao::Statement st = dbs.db().prepare(sql);
     st.bind(params);
     shell::YearParties names(ctx, partyKind(side));
+    names.readRecordThrough(dbs.db(), dbs.schema(DbFile::cartera));
     // The open year's register from the file open here. One that cannot be
     // read there is left to YearParties, which reads it as it reads every
     // year's and names the rows by number and year where it cannot either.

@@ -65,8 +65,10 @@ std::vector<PortfolioLine> pendingLines(const store::YearContext &ctx, Side side
                                  "FROM main.cartera c WHERE c.In_Out = ? AND c.Borrador = 'n'")
                       .arg(QLatin1String(sideInfo(side).partyField));
     dao::Params params {sideText(side)};
-    if (party)
+    if (party) {
         sql += QStringLiteral(" AND ") + party->condition(QStringLiteral("c"), params);
+        party->readRecordThrough(dbs.db(), dbs.schema(DbFile::cartera));
+    }
     sql += QStringLiteral(" ORDER BY c.data ASC, c.Id ASC");
     return readLines(ctx, dbs.db(), sql, params, true, party);
 }

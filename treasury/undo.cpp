@@ -718,15 +718,26 @@ std::optional<TreasuryMovement> readMovement(const store::YearContext &ctx, qint
 std::optional<std::vector<GoingMovement>> movementsGoing(
     const store::YearContext &ctx, qint32 id, const QString &Exercici)
 {
+    // The company's list and its years let go are read before the treasury
+    // is held, or with it: read after, they could wait on a save that
+    // commits across both.
+    shell::YearsInPlace look(ctx.companyDir);
+    look.listed();
     dao::Database db = dao::Database::open(store::dbFilePath(ctx, DbFile::tesorer), dao::OpenMode::ReadOnly);
-    const QString movimientos = QStringLiteral("movimientos");
+    const std::filesystem::path cartera = text::resolvePath(ctx.companyDir / "cartera.mdb");
+    const bool portfolio = text::pathExists(cartera);
+    if (portfolio)
+        db.attach(cartera, QStringLiteral("cartera"), dao::AttachMode::ReadOnly);
+    const QString movimientos = QStringLiteral("main.movimientos");
     dao::ReadTransaction t(db);
     const bool linked = namesReturns(db, movimientos);
     const std::optional<TreasuryMovement> m = readMovementIn(db, movimientos, id, linked);
     if (!m)
         return std::nullopt;
-    shell::YearsInPlace look(ctx.companyDir);
-    return goingWith(db, movimientos, *m, Exercici, !letGoOf(look, *m, Exercici).isEmpty(), linked);
+    const bool letGo = !letGoOf(look, *m, Exercici, [&](const QString &year) {
+        return portfolio && store::isLetGo(db, QStringLiteral("cartera"), year);
+    }).isEmpty();
+    return goingWith(db, movimientos, *m, Exercici, letGo, linked);
 }
 
 QString invoiceYearLetGo(const store::YearContext &ctx, qint32 id, const QString &Exercici)

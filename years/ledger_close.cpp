@@ -378,6 +378,10 @@ LedgerCloses ledgerCloses(
             }
         }
         const QString carteraSchema = files.has(DbFile::cartera) ? files.schema(DbFile::cartera) : QString();
+        // Who the parties of other years' movements are, as the record says
+        // now, read with them: none of it later, under whatever the caller holds.
+        if (!carteraSchema.isEmpty() && !others.empty())
+            parties.readRecordThrough(db, carteraSchema, others.begin()->first.first);
         if (std::any_of(notFollowed.begin(), notFollowed.end(), [](const NotFollowed &n) { return n.marked; }))
             holders = recordedHolders(db, carteraSchema, text::resolvePath(year.companyDir / "cartera.mdb"), openYear);
         if (alsoRead)

@@ -26,6 +26,9 @@ CarriedInto carryIntoNewYear(const fs::path &companyDir, const QString &from, co
         });
     out.unread = closes.unread;
     out.unfollowed = std::move(closes.unfollowed);
+    // Who is who in the company's other years, read before the new year's file is held.
+    YearParties parties(companyDir, to, toDir, kind);
+    parties.readRecordNow();
     // The new year is the creation's alone: its register is read where it is written.
     dao::Database db = store::openFile(toDir / "gest.mdb");
     dao::Transaction t(db);
@@ -38,7 +41,6 @@ CarriedInto carryIntoNewYear(const fs::path &companyDir, const QString &from, co
     for (const auto &[number, entry] : *entries)
         if (number > 0)
             known.decided[number] = number;
-    YearParties parties(companyDir, to, toDir, kind);
     parties.setRegister(from, closes.yearRegister);
     parties.setRegister(to, std::move(entries));
     parties.setKnown(to, known);

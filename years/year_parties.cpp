@@ -7,8 +7,9 @@
 #include "store/file_marks.h"
 
 #include <algorithm>
-#include <functional>
 #include <cstring>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -412,13 +413,18 @@ void YearParties::withRecord(const std::function<void(dao::Database &, const QSt
     const fs::path record = text::resolvePath(m_companyDir / "cartera.mdb");
     if (!text::pathExists(record))
         return;
-    try {
-        dao::Database db = dao::Database::open(record, dao::OpenMode::ReadOnly);
-        dao::ReadTransaction reading(db);
-        read(db, QStringLiteral("main"));
-    } catch (const dao::Error &) {
-        // Unread: the rule alone decides.
-    }
+    // Read while the step holds a year's files, it could wait on a program
+    // committing across both: every step reads it before (readRecordNow())
+    // or through its own connection (readRecordThrough()). The tests run
+    // strict, so that a step that does not is found.
+    static const bool strict = qEnvironmentVariableIsSet("VELMORA_STRICT_ORDER");
+    if (strict && dao::holdsAnyFile())
+        throw std::logic_error("the company's record read while the step holds other files");
+    // A record that cannot be read fails the step: who is who is never
+    // decided as if it held nothing.
+    dao::Database db = dao::Database::open(record, dao::OpenMode::ReadOnly);
+    dao::ReadTransaction reading(db);
+    read(db, QStringLiteral("main"));
 }
 
 void YearParties::readRecord()
@@ -451,6 +457,23 @@ void YearParties::readRecordThrough(dao::Database &db, const QString &schema)
     m_recordSchema = schema;
     readRecord();
     m_recordDb = nullptr;
+}
+
+void YearParties::readRecordThrough(dao::Database &db, const QString &schema, const QString &after)
+{
+    if (m_readsNoFile || m_recordRead)
+        return;
+    const store::InvoiceSide side = sideOf(m_kind);
+    if (!m_followed)
+        m_followed.emplace(followedYears(db, schema, side));
+    const auto read = [&](const QString &year) {
+        if (year > after && year <= m_openYear && !m_known.count(year))
+            m_known.emplace(year, partiesKnown(db, schema, side, year));
+    };
+    for (const auto &[year, before] : *m_followed)
+        read(year);
+    read(m_openYear);
+    m_owners.clear();
 }
 
 QString YearParties::beforeOf(const QString &year)

@@ -183,6 +183,9 @@ public:
     // connection to cartera.mdb (schema, as it names it), where the step
     // reads the company's files meanwhile: nothing of it is read later.
     void readRecordThrough(dao::Database &db, const QString &schema);
+    // Only what names the parties of the years after `after` as the open
+    // year's: for a step whose rows of other years are of those years.
+    void readRecordThrough(dao::Database &db, const QString &schema, const QString &after);
     // The same on its own connection, before a step begins to read the
     // company's files (a listing whose query names its rows through this).
     void readRecordNow() { readRecord(); }

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <random>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
@@ -117,6 +118,8 @@ struct Connection {
     bool waitInEngine = true;
     // What the open transaction changed of the watched tables (row_watch.cpp).
     RowWatch watch;
+    // The thread that opened it: holdsAnyFile() looks at that thread's alone.
+    std::thread::id thread = std::this_thread::get_id();
 
     Connection() = default;
     Connection(const Connection &) = delete;

@@ -226,10 +226,27 @@ void beginTogether(const std::vector<Taking> &takings, const QString &sql)
             detail::checkWatchedLayouts(*t.c);
 }
 
+// Every open connection of the program, for holdsAnyFile().
+struct OpenConnections {
+    std::mutex mutex;
+    std::unordered_set<detail::Connection *> all;
+};
+
+OpenConnections &openConnections()
+{
+    static OpenConnections open;
+    return open;
+}
+
 std::shared_ptr<detail::Connection> connect(const fs::path &file, int flags)
 {
     detail::setUpSqlite();
     auto conn = std::make_shared<detail::Connection>();
+    {
+        OpenConnections &open = openConnections();
+        const std::lock_guard lock(open.mutex);
+        open.all.insert(conn.get());
+    }
     conn->file = file;
     conn->files.push_back(file);
     // URIs on, so attach() can open a file read-only; the main file goes as a URI too.
@@ -349,6 +366,11 @@ bool Connection::pause()
 
 Connection::~Connection()
 {
+    {
+        OpenConnections &open = openConnections();
+        const std::lock_guard lock(open.mutex);
+        open.all.erase(this);
+    }
     for (auto &[sql, stmt] : cache)
         sqlite3_finalize(stmt);
     endWatch(*this);
@@ -959,6 +981,23 @@ void Database::rollback()
 {
     m_impl->c().watch.clear();
     m_impl->c().exec(QStringLiteral("ROLLBACK"));
+}
+
+bool holdsAnyFile()
+{
+    OpenConnections &open = openConnections();
+    const std::lock_guard lock(open.mutex);
+    const std::thread::id self = std::this_thread::get_id();
+    for (const detail::Connection *c : open.all) {
+        if (c->thread != self || !c->db)
+            continue;
+        if (!sqlite3_get_autocommit(c->db))
+            return true;
+        for (sqlite3_stmt *st = sqlite3_next_stmt(c->db, nullptr); st; st = sqlite3_next_stmt(c->db, st))
+            if (sqlite3_stmt_busy(st))
+                return true;
+    }
+    return false;
 }
 
 void setBusyTimeout(int milliseconds)

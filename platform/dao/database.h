@@ -401,6 +401,13 @@ public:
 void setBusyTimeout(int milliseconds);
 int busyTimeout();
 
+// Whether this thread holds a file through any of its connections: a
+// transaction open, or a statement under way. A step that then opens another
+// connection to a file that other programs commit across with the one it
+// holds waits on itself until its budget is spent: it must read that file
+// first, or through the connection it holds.
+bool holdsAnyFile();
+
 // How a result column's values read, from its declared type: a Boolean
 // field's numbers as truth values, a Currency field's as ten-thousandths, a
 // Date field's texts as dates; Plain for any other type or an expression.

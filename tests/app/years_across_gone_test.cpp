@@ -46,27 +46,6 @@ void PrintTo(const Company &c, std::ostream *os)
     *os << c.name;
 }
 
-// Deleted, or let go with its files away one of four ways: its treasury or
-// its invoices (its register still there), the folder emptied or gone.
-enum class Going { Deleted, LetGo, LetGoInvoicesAway, LetGoFolderEmptied, LetGoFolderGone };
-
-const char *nameOf(Going g)
-{
-    switch (g) {
-    case Going::Deleted:
-        return "Deleted";
-    case Going::LetGo:
-        return "LetGo";
-    case Going::LetGoInvoicesAway:
-        return "LetGoInvoicesAway";
-    case Going::LetGoFolderEmptied:
-        return "LetGoFolderEmptied";
-    case Going::LetGoFolderGone:
-        return "LetGoFolderGone";
-    }
-    return "";
-}
-
 class AcrossGoneTest : public YearsCarriedTest, public ::testing::WithParamInterface<std::tuple<Company, Going>> {
 protected:
     const Company &company() const { return std::get<0>(GetParam()); }
@@ -120,29 +99,12 @@ protected:
 
     void letGo(int n) const
     {
-        const QString gone = year(n);
-        if (going() == Going::Deleted) {
-            ASSERT_EQ(shell::deleteFiscalYear(companyDir(), gone).outcome, YearDeletion::Outcome::Deleted);
-            return;
-        }
-        switch (going()) {
-        case Going::LetGo:
-            fs::remove(yearDir(gone) / "tesorer.mdb");
-            break;
-        case Going::LetGoInvoicesAway:
-            fs::remove(yearDir(gone) / "FrasOUT.mdb");
-            break;
-        default:
-            // Its register away with the rest: what it was carried is
-            // known only where the first year has not moved since, so the
-            // last year is read first.
+        // Its register away with the rest: what it was carried is known
+        // only where the first year has not moved since, so the last year
+        // is read first.
+        if (going() == Going::FolderEmptied || going() == Going::FolderGone)
             ledger(last(), true);
-            fs::remove_all(yearDir(gone));
-            if (going() == Going::LetGoFolderEmptied)
-                fs::create_directory(yearDir(gone));
-        }
-        ASSERT_TRUE(shell::yearLetGo(companyDir(), gone));
-        ASSERT_EQ(shell::letYearGo(companyDir(), gone).outcome, YearDeletion::Outcome::Deleted);
+        goes(year(n), going());
     }
 
     // Every year after the gone one opens, in its register and its ledger,
@@ -169,16 +131,12 @@ protected:
     // the first year, each then read in every later year.
     void typeLate(const char *step)
     {
-        typeOpening(year(0), a, first(25));
-        clerk.add(year(0), true, a, first(25));
-        sale(year(0), b, jose, first(41));
-        clerk.add(year(0), true, b, first(41));
-        purchase(year(0), s, first(15));
-        clerk.add(year(0), false, s, -first(15));
-        expectLaterYearsAsTheClerkSays(step);
-        settle(year(0), Side::Receivables, year(0), a1, first(300));
-        clerk.add(year(0), true, a, -first(300));
-        expectLaterYearsAsTheClerkSays(step);
+        YearsCarriedTest::typeLate(
+            {year(0), a, b, s, a1, jose}, clerk, [this](qint64 n) { return first(n); },
+            [this, step](const char *done) {
+                SCOPED_TRACE(done);
+                expectLaterYearsAsTheClerkSays(step);
+            });
     }
 
     const QString angels = QStringLiteral("Àngels Ribas"), jose = QStringLiteral("José Peña");
@@ -191,19 +149,7 @@ TEST_P(AcrossGoneTest, WorkTypedIntoTheYearBeforeReachesEveryLaterYear)
     letTheSecondYearGo();
     expectLaterYearsAsTheClerkSays("the year gone");
 
-    typeOpening(year(0), a, first(25));
-    clerk.add(year(0), true, a, first(25));
-    expectLaterYearsAsTheClerkSays("an opening corrected");
-
-    sale(year(0), b, jose, first(41));
-    clerk.add(year(0), true, b, first(41));
-    purchase(year(0), s, first(15));
-    clerk.add(year(0), false, s, -first(15));
-    expectLaterYearsAsTheClerkSays("an invoice and a purchase typed late");
-
-    settle(year(0), Side::Receivables, year(0), a1, first(300));
-    clerk.add(year(0), true, a, -first(300));
-    expectLaterYearsAsTheClerkSays("a collection posted late");
+    typeLate("late work");
 }
 
 // The gone year's folder put back by hand and listed again: reading every
@@ -312,8 +258,7 @@ INSTANTIATE_TEST_SUITE_P(Companies, TwoGoneTest,
 
 INSTANTIATE_TEST_SUITE_P(Companies, AcrossGoneTest,
     ::testing::Combine(::testing::Values(kEuros, kPesetas),
-        ::testing::Values(
-            Going::Deleted, Going::LetGo, Going::LetGoInvoicesAway, Going::LetGoFolderEmptied, Going::LetGoFolderGone)),
+        ::testing::Values(Going::Deleted, Going::LetGo, Going::InvoicesAway, Going::FolderEmptied, Going::FolderGone)),
     [](const ::testing::TestParamInfo<std::tuple<Company, Going>> &i) {
         return std::string(std::get<0>(i.param).name) + nameOf(std::get<1>(i.param));
     });

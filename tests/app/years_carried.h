@@ -12,10 +12,12 @@
 #include "purchases/disbursements.h"
 #include "purchases/purchase_save.h"
 #include "tests/support/test_rows.h"
+#include "years/fiscal_year.h"
 #include "years/year_currencies.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 namespace yearscarried {
@@ -74,6 +76,36 @@ private:
         return Currency::fromRaw((units < 0 ? -cents : cents) * 100);
     }
     std::map<QString, std::map<std::pair<bool, qint64>, Currency>> m_sums, m_corrected;
+};
+
+// How a year goes: deleted, or let go with its treasury or its invoices
+// away (its register still there), or its folder emptied or gone.
+enum class Going { Deleted, LetGo, InvoicesAway, FolderEmptied, FolderGone };
+
+inline const char *nameOf(Going g)
+{
+    switch (g) {
+    case Going::Deleted:
+        return "Deleted";
+    case Going::LetGo:
+        return "LetGo";
+    case Going::InvoicesAway:
+        return "InvoicesAway";
+    case Going::FolderEmptied:
+        return "FolderEmptied";
+    case Going::FolderGone:
+        return "FolderGone";
+    }
+    return "";
+}
+
+// The parties of the first year that late work moves: a client with an
+// invoice collected late (a, her invoice a1), a client invoiced late (b,
+// named bName) and a supplier (s).
+struct LateParties {
+    QString year;
+    qint32 a = 0, b = 0, s = 0, a1 = 0;
+    QString bName;
 };
 
 class YearsCarriedTest : public CompanyStepsTest {
@@ -137,6 +169,46 @@ protected:
         inv.nomClient = nom;
         inv.total = inv.base[0] = total;
         return sales::saveIssuedInvoice(ctx(year), year, inv).Ordre;
+    }
+    // The year goes, as way says.
+    void goes(const QString &year, Going way) const
+    {
+        if (way == Going::Deleted) {
+            ASSERT_EQ(shell::deleteFiscalYear(companyDir(), year).outcome, shell::YearDeletion::Outcome::Deleted);
+            return;
+        }
+        switch (way) {
+        case Going::LetGo:
+            fs::remove(yearDir(year) / "tesorer.mdb");
+            break;
+        case Going::InvoicesAway:
+            fs::remove(yearDir(year) / "FrasOUT.mdb");
+            break;
+        default:
+            fs::remove_all(yearDir(year));
+            if (way == Going::FolderEmptied)
+                fs::create_directory(yearDir(year));
+        }
+        ASSERT_TRUE(shell::yearLetGo(companyDir(), year));
+        ASSERT_EQ(shell::letYearGo(companyDir(), year).outcome, shell::YearDeletion::Outcome::Deleted);
+    }
+    // Typed late into the first year, the clerk adding each up, checked after
+    // each: an opening corrected; an invoice and a purchase; a collection.
+    // amount gives n in the first year's currency.
+    void typeLate(const LateParties &p, Clerk &clerk, const std::function<Currency(qint64)> &amount,
+        const std::function<void(const char *)> &check) const
+    {
+        typeOpening(p.year, p.a, amount(25));
+        clerk.add(p.year, true, p.a, amount(25));
+        check("an opening corrected");
+        sale(p.year, p.b, p.bName, amount(41));
+        clerk.add(p.year, true, p.b, amount(41));
+        purchase(p.year, p.s, amount(15));
+        clerk.add(p.year, false, p.s, -amount(15));
+        check("an invoice and a purchase typed late");
+        settle(p.year, Side::Receivables, p.year, p.a1, amount(300));
+        clerk.add(p.year, true, p.a, -amount(300));
+        check("a collection posted late");
     }
     qint32 purchase(const QString &year, qint32 supplier, const Currency &total) const
     {

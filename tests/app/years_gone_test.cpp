@@ -25,24 +25,7 @@ namespace {
 using namespace yearscarried;
 using shell::YearDeletion;
 
-enum class Way { Deleted, LetGo, InvoicesAway, FolderEmptied, FolderGone };
-
-const char *nameOf(Way w)
-{
-    switch (w) {
-    case Way::Deleted:
-        return "Deleted";
-    case Way::LetGo:
-        return "LetGo";
-    case Way::InvoicesAway:
-        return "InvoicesAway";
-    case Way::FolderEmptied:
-        return "FolderEmptied";
-    case Way::FolderGone:
-        return "FolderGone";
-    }
-    return "";
-}
+using Way = Going;
 
 // What is read of the later openings before each year goes: nothing, every
 // year's, or the going year's alone (carried into it, not beyond).
@@ -149,29 +132,6 @@ protected:
         clerk.add(year(0), true, b, first(11));
     }
 
-    void go(int n, Way way) const
-    {
-        const QString gone = year(n);
-        if (way == Way::Deleted) {
-            ASSERT_EQ(shell::deleteFiscalYear(companyDir(), gone).outcome, YearDeletion::Outcome::Deleted);
-            return;
-        }
-        switch (way) {
-        case Way::LetGo:
-            fs::remove(yearDir(gone) / "tesorer.mdb");
-            break;
-        case Way::InvoicesAway:
-            fs::remove(yearDir(gone) / "FrasOUT.mdb");
-            break;
-        default:
-            fs::remove_all(yearDir(gone));
-            if (way == Way::FolderEmptied)
-                fs::create_directory(yearDir(gone));
-        }
-        ASSERT_TRUE(shell::yearLetGo(companyDir(), gone));
-        ASSERT_EQ(shell::letYearGo(companyDir(), gone).outcome, YearDeletion::Outcome::Deleted);
-    }
-
     void goAll() const
     {
         for (const auto &[n, way] : GetParam().goings) {
@@ -179,7 +139,7 @@ protected:
                 ledger(last(), true);
             if (GetParam().read == Read::GoingOnly)
                 shell::carryClosesUpTo(companyDir(), year(n));
-            go(n, way);
+            goes(year(n), way);
         }
     }
 
@@ -247,19 +207,9 @@ TEST_P(YearsGoneTest, LateWorkOfTheFirstYearReachesEveryLaterYear)
     goAll();
     expectEveryLaterYear("the years gone");
 
-    typeOpening(year(0), a, first(25));
-    clerk.add(year(0), true, a, first(25));
-    expectEveryLaterYear("an opening corrected");
-
-    sale(year(0), b, jose, first(41));
-    clerk.add(year(0), true, b, first(41));
-    purchase(year(0), s, first(15));
-    clerk.add(year(0), false, s, -first(15));
-    expectEveryLaterYear("an invoice and a purchase typed late");
-
-    settle(year(0), Side::Receivables, year(0), a1, first(300));
-    clerk.add(year(0), true, a, -first(300));
-    expectEveryLaterYear("a collection posted late");
+    typeLate(
+        {year(0), a, b, s, a1, jose}, clerk, [this](qint64 n) { return first(n); },
+        [this](const char *step) { expectEveryLaterYear(step); });
 
     const qint32 d
         = party(year(0), registers::PartyKind::Customer, QStringLiteral("Dolors Puig"), QStringLiteral("52111333-M"));
