@@ -71,13 +71,9 @@ CarriedInto carryIntoNewYear(const fs::path &companyDir, const QString &from, co
 void keepNewYear(dao::Database &db, const QString &schema, const NewYearRecord &record)
 {
     startFollowing(db, schema, record.side, record.year, record.before, record.wholeUnits, record.known.upTo);
-    CarriedWriter write(db, schema, record.side, record.year);
-    for (const auto &[key, row] : record.carried)
-        write.write(key, row);
+    writeCarried(db, schema, record.side, record.year, record.carried);
     sealCarried(db, schema, record.side, record.year);
-    PartyNotes notes(db, schema, record.side, record.year);
-    for (const auto &[origin, party] : record.known.decided)
-        notes.note(origin, party);
+    noteKnown(db, schema, record.side, record.year, record.known);
 }
 
 void followNewYear(

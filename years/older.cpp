@@ -114,12 +114,7 @@ void readYearPart(dao::Database &db, const QString &year, bool wholeUnits)
             write.write({yearKept(rows.column(0).toString()), rows.column(1).toLong()}, r);
         }
         sealCarried(db, main, side, year);
-        PartyNotes notes(db, main, side, year);
-        for (const auto &[origin, party] : known.decided)
-            notes.note(origin, party);
-        for (const auto &[origin, parties] : known.refused)
-            for (const qint64 party : parties)
-                notePartyRefused(db, main, side, year, origin, party);
+        noteKnown(db, main, side, year, known);
     }
 }
 
@@ -184,13 +179,9 @@ void readGoneKept(dao::Database &db, YearsInPlace &look, const std::vector<QStri
                 rows[key] = r;
             }
             startFollowing(db, main, side, *after, before, next->wholeUnits, std::nullopt);
-            CarriedWriter write(db, main, side, *after);
-            for (const auto &[key, r] : rows)
-                write.write(key, r);
+            writeCarried(db, main, side, *after, rows);
             sealCarried(db, main, side, *after);
-            PartyNotes notes(db, main, side, *after);
-            for (const auto &[origin, party] : known.decided)
-                notes.note(origin, party);
+            noteKnown(db, main, side, *after, known);
             store::noteClosesMoved(db, main, side, before);
         }
         db.execute(QStringLiteral("DELETE FROM %1 WHERE Ido = ?").arg(kOlderGoneTable), {first});
@@ -324,16 +315,9 @@ void readUnknownKept(const fs::path &companyDir, const fs::path &cartera, YearsI
     keepUnplacedMoves(db, main, holes);
     for (const Side &s : sides) {
         startFollowing(db, main, s.side, s.move.after, s.move.before, s.wholeUnits, s.known.upTo);
-        CarriedWriter write(db, main, s.side, s.move.after);
-        for (const auto &[key, row] : s.rows)
-            write.write(key, row);
+        writeCarried(db, main, s.side, s.move.after, s.rows);
         sealCarried(db, main, s.side, s.move.after);
-        PartyNotes notes(db, main, s.side, s.move.after);
-        for (const auto &[origin, party] : s.known.decided)
-            notes.note(origin, party);
-        for (const auto &[origin, parties] : s.known.refused)
-            for (const qint64 party : parties)
-                notePartyRefused(db, main, s.side, s.move.after, origin, party);
+        noteKnown(db, main, s.side, s.move.after, s.known);
     }
     for (const Move &m : moves)
         db.execute(QStringLiteral("DELETE FROM %1 WHERE Ido = ?").arg(kOlderUnknownTable), {m.gone});

@@ -206,6 +206,14 @@ void CarriedWriter::dropAll()
     m_db.execute(QStringLiteral("DELETE FROM %1 WHERE Ejercicio = ? AND In_Out = ?").arg(m_table), {m_year, m_inOut});
 }
 
+void writeCarried(
+    dao::Database &db, const QString &schema, InvoiceSide side, const QString &year, const CarryRows &rows)
+{
+    CarriedWriter write(db, schema, side, year);
+    for (const auto &[key, row] : rows)
+        write.write(key, row);
+}
+
 void notePassed(dao::Database &db, const QString &schema, InvoiceSide side, const QString &year, const QString &next,
     const CarryRows &read, bool whole, const std::set<qint64> &parties)
 {
@@ -396,6 +404,17 @@ void notePartyRefused(
         {year, inOut(side), origin, party});
 }
 
+void noteKnown(
+    dao::Database &db, const QString &schema, InvoiceSide side, const QString &year, const PartiesKnown &known)
+{
+    PartyNotes notes(db, schema, side, year);
+    for (const auto &[origin, party] : known.decided)
+        notes.note(origin, party);
+    for (const auto &[origin, parties] : known.refused)
+        for (const qint64 party : parties)
+            notePartyRefused(db, schema, side, year, origin, party);
+}
+
 void noteKnownUpTo(
     dao::Database &db, const QString &schema, InvoiceSide side, const QString &year, std::optional<qint64> upTo)
 {
@@ -515,15 +534,8 @@ void joinSide(dao::Database &db, const QString &schema, InvoiceSide side, const 
             known.refused[origin].insert(it->second.begin(), it->second.end());
 
     startFollowing(db, schema, side, after, gone.before, next.wholeUnits, known.upTo);
-    CarriedWriter write(db, schema, side, after);
-    for (const auto &[key, row] : joined)
-        write.write(key, row);
-    PartyNotes notes(db, schema, side, after);
-    for (const auto &[origin, party] : known.decided)
-        notes.note(origin, party);
-    for (const auto &[origin, parties] : known.refused)
-        for (const qint64 party : parties)
-            notePartyRefused(db, schema, side, after, origin, party);
+    writeCarried(db, schema, side, after, joined);
+    noteKnown(db, schema, side, after, known);
     // What they passed on speaks of the year after's own year after, as its rows did.
     passingTo(db, schema, side, after, next.passedTo);
     // What moved of the year before since it was last carried into the gone
@@ -590,19 +602,10 @@ void splitAt(dao::Database &db, const QString &schema, const QString &year, cons
         }
         const PartiesKnown known = next->known;
         startFollowing(db, schema, side, after, year, next->wholeUnits, known.upTo);
-        CarriedWriter write(db, schema, side, after);
-        for (const auto &[key, row] : rekeyed)
-            write.write(key, row);
-        PartyNotes notes(db, schema, side, after);
-        for (const auto &[origin, party] : known.decided)
-            notes.note(origin, party);
-        for (const auto &[origin, parties] : known.refused)
-            for (const qint64 party : parties)
-                notePartyRefused(db, schema, side, after, origin, party);
+        writeCarried(db, schema, side, after, rekeyed);
+        noteKnown(db, schema, side, after, known);
         passingTo(db, schema, side, after, next->passedTo);
-        CarriedWriter own(db, schema, side, year);
-        for (const auto &[key, row] : mine)
-            own.write(key, row);
+        writeCarried(db, schema, side, year, mine);
         passingTo(db, schema, side, year, after);
         // The year before passes on to the year now: taken as passed whole,
         // as the year was made from what it closed (the creation, where it

@@ -170,6 +170,9 @@ private:
     QString m_table, m_inOut, m_year;
     std::optional<dao::Statement> m_write, m_drop;
 };
+// Writes every row of rows as what the year was carried.
+void writeCarried(
+    dao::Database &db, const QString &schema, store::InvoiceSide side, const QString &year, const CarryRows &rows);
 // What the year's rows passed on to the year after it (next): as the carry
 // that passed them read them, each by its key; the year's rows since then
 // stand as they are. Those of rows a carry read and passed whole where
@@ -226,6 +229,9 @@ private:
 // The clerk said party origin of the year followed is not the year's party.
 void notePartyRefused(dao::Database &db, const QString &schema, store::InvoiceSide side, const QString &year,
     qint64 origin, qint64 party);
+// Everything known says of who each party of the year followed is, noted.
+void noteKnown(
+    dao::Database &db, const QString &schema, store::InvoiceSide side, const QString &year, const PartiesKnown &known);
 // Up to which number the year followed had given, as the year begins to follow it.
 void noteKnownUpTo(
     dao::Database &db, const QString &schema, store::InvoiceSide side, const QString &year, std::optional<qint64> upTo);

@@ -122,6 +122,21 @@ protected:
         shell::removeYear(companyDir(), y2020);
     }
 
+    // The clerk corrects José's opening in 2021 by the 11 told: the word
+    // (told) is said no more; then 2019's late work reaches every later year.
+    void placeJoseThenWorkLate(const QString &told)
+    {
+        typeOpening(y2021, b, units(11));
+        clerk.add(y2019, true, b, units(11));
+        EXPECT_FALSE(shell::carryClosesUpTo(companyDir(), y2022).join(u'\n').contains(told));
+        expectLaterYears("placed");
+        sale(y2019, b, jose, units(41));
+        clerk.add(y2019, true, b, units(41));
+        sale(y2019, a, angels, units(5));
+        clerk.add(y2019, true, a, units(5));
+        expectLaterYears("late work");
+    }
+
     void expectLaterYears(const char *step) const
     {
         SCOPED_TRACE(step);
@@ -211,15 +226,7 @@ TEST_F(OlderBuildTest, AMoveALetGoCouldNotTakeAcrossIsToldUntilPlaced)
     for (const QString &read : {y2021, y2022, y2022})
         EXPECT_TRUE(shell::carryClosesUpTo(companyDir(), read).contains(told)) << read.toStdString();
     // The clerk places him: his opening in 2021 corrected by the 11.
-    typeOpening(y2021, b, units(11));
-    clerk.add(y2019, true, b, units(11));
-    EXPECT_FALSE(shell::carryClosesUpTo(companyDir(), y2022).join(u'\n').contains(jose + QStringLiteral(": ")));
-    expectLaterYears("placed");
-    sale(y2019, b, jose, units(41));
-    clerk.add(y2019, true, b, units(41));
-    sale(y2019, a, angels, units(5));
-    clerk.add(y2019, true, a, units(5));
-    expectLaterYears("late work");
+    placeJoseThenWorkLate(jose + QStringLiteral(": "));
 }
 
 } // namespace
@@ -248,15 +255,7 @@ TEST_F(OlderBuildTest, AYearAwayAtItsFirstOpeningHereLetGoIsToldUntilPlaced)
         const QString said = shell::carryClosesUpTo(companyDir(), read).join(u'\n');
         EXPECT_TRUE(said.contains(heading) && said.contains(told)) << read.toStdString() << said.toStdString();
     }
-    typeOpening(y2021, b, units(11));
-    clerk.add(y2019, true, b, units(11));
-    EXPECT_FALSE(shell::carryClosesUpTo(companyDir(), y2022).join(u'\n').contains(told));
-    expectLaterYears("placed");
-    sale(y2019, b, jose, units(41));
-    clerk.add(y2019, true, b, units(41));
-    sale(y2019, a, angels, units(5));
-    clerk.add(y2019, true, a, units(5));
-    expectLaterYears("late work");
+    placeJoseThenWorkLate(told);
 }
 
 } // namespace
