@@ -35,6 +35,14 @@
 // with this same file, eight busy cores, at 2 years: a read 5.4 ms where
 // cdc9eef takes 5.0, the carry reading once beside the six before it holds
 // them off (8.3 ms reading three times beside them); none refused.
+// With who each party was and what each year was carried kept in the
+// company's file, beside the build before it (7e032f7) on the same machine,
+// pinned to six cores, two runs each: the first read after the sale at 2
+// years 7.4 ms (7.3 before), across a year deleted between 7.2 ms, at 60
+// years 207 and 210 ms; a read with nothing moved across a deleted year
+// 0.25 ms (9.8 ms at 60 years while the gone year's note stayed); beside
+// the six at 2 years 7.4 to 8.0 ms (7.5 before), at 60 years 834 to 996 ms
+// (805 to 955 before).
 //   build/bench/late_work_bench [--benchmark_filter=...]
 #include "bench/bench_support.h"
 #include "bench/issued_year_fill.h"

@@ -67,6 +67,9 @@
 // a loaded machine), against 3.2 to 3.5 while each new number opened and
 // closed every other year's treasury for its header (ten system calls a
 // year, where a file kept open between looks takes two).
+// With the company's record of what each year was carried kept in its own
+// file, the opening pinned to six cores: at 60 years 1.13 times the
+// opening at 1 year (20 years 1.11), processor time 1.22.
 //   build/bench/many_years_bench [--benchmark_filter=...]
 // Under callgrind, a fixed number of steps of each road and size, in dumps
 // named road/size (add up the dumps of a name; the machine's load does not

@@ -27,6 +27,10 @@
 // instead of reading the closes again while it holds everyone off; and a
 // register read unchanged, or only grown, since this program last read it
 // is not folded and indexed again.
+// With the company's record of who is who and of what each year was carried
+// in its own file, two runs each beside the build before (7e032f7): 10,953
+// and 11,027 steps a minute in all, where it made 11,194; the importer 840
+// to 851 (899 to 911); a read of later openings 76 to 82 ms (73 to 78).
 //   build/bench/programs_beside_bench
 #include "bench/bench_main.h"
 #include "bench/child_processes.h"
