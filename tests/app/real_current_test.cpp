@@ -15,6 +15,7 @@
 #include "platform/strings/strings.h"
 #include "purchases/purchase_save.h"
 #include "registers/parties.h"
+#include "shell/common/amounts.h"
 #include "shell/common/state.h"
 #include "shell/companies/fiscal_year_delete.h"
 #include "shell/main_window/menus.h"
@@ -470,6 +471,53 @@ TEST_P(RealCurrent, AClientWhoseNameTheRegisterHasIsToldBeforeAnyQuestionAndTake
     EXPECT_EQ(gest.scalar(QStringLiteral("SELECT count(*) FROM Clients")).toLong(), 2);
     const store::YearContext ctx = store::YearContext::forYear(company.companyDir() / "2026");
     EXPECT_EQ(shell::unplacedNotice(ctx, shell::PartyKind::Client), QString());
+}
+
+// Fault on a real display: in a year kept in pesetas, an opening typed
+// "205.400", as the clerk writes two hundred and five thousand four
+// hundred, became 205,4 pesetas, nothing said. The save refuses it, naming
+// the amount as it would be read, and the keys stay in the field; typed
+// whole, it is saved as the pesetas typed.
+TEST_P(RealCurrent, APesetaOpeningTypedWithAFractionIsRefusedAndTypedWholeIsSaved)
+{
+    VELMORA_ON_REAL_DISPLAY();
+    testsupport::CompanyOptions o = options();
+    o.year = QStringLiteral("2001");
+    o.newYear.currency = QStringLiteral("Ptes.");
+    buildProgram(o);
+    openListedYear(0);
+    shell::app().ui.SeparadorDecimal = 44; // the point key types the decimal comma, as the program ships
+    forms::Form &w = openWindow(shell::Obre_Clients, "frmclients");
+    auto *nom = child<QLineEdit>(&w, "txtnom");
+    auto *saldo = child<QLineEdit>(&w, "txtsaldo");
+    ASSERT_NO_FATAL_FAILURE(newClientTyped(nom, QStringLiteral("Núria Peña")));
+    testsupport::clickAt(saldo, saldo->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == saldo; }, 3000));
+    testsupport::typeKeys(QStringLiteral("205.400"));
+    dao::Database gest = dao::Database::open(company.yearDir() / "gest.mdb");
+    const auto stored = [&] { return gest.scalar(QStringLiteral("SELECT count(*) FROM Clients")).toLong(); };
+    {
+        BoxAnswerer boxes({forms::vbOK});
+        testsupport::pressKey(QStringLiteral("KP_Add"));
+        ASSERT_TRUE(boxes.answered(1));
+        EXPECT_EQ(boxes.texts[0],
+            strings::str(shell::FractionInWholeUnits).arg(QStringLiteral("205,400"), QStringLiteral("205,4")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == saldo; }, 3000));
+        EXPECT_EQ(saldo->text(), QStringLiteral("205,400"));
+        EXPECT_EQ(stored(), 0);
+    }
+    testsupport::pressKey(QStringLiteral("End"));
+    for (int i = 0; i < 7; ++i)
+        testsupport::pressKey(QStringLiteral("BackSpace"));
+    testsupport::typeKeys(QStringLiteral("205400"));
+    {
+        BoxAnswerer boxes({forms::vbOK});
+        ASSERT_NO_FATAL_FAILURE(savedByPlus(nom, boxes, 1));
+        EXPECT_EQ(boxes.texts[0], strings::str(314) + u'1');
+    }
+    EXPECT_EQ(gest.scalar(QStringLiteral("SELECT saldo FROM Clients WHERE nom = ?"), {QStringLiteral("Núria Peña")})
+                  .toCurrency(),
+        Currency::fromUnits(205400));
 }
 
 // Fault on a real display: a notice about 2027's openings (here what a
