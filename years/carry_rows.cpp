@@ -83,13 +83,18 @@ CarryRows carriedNow(
                 close.amount, owner.party.value_or(0), currencies.shown(close.amount, year), static_cast<int>(why)});
     }
     if (whole)
-        for (const LedgerCloses::Nobody &n : closes.nobodys) {
-            Carried &r = rows[{yearKept(n.year), n.number}];
-            r.cierre += n.amount;
-            r.llevado = currencies.shown(r.cierre, from);
-            r.motivo = static_cast<int>(n.why);
-        }
+        addNobodys(rows, closes, [&](const Currency &c) { return currencies.shown(c, from); });
     return rows;
+}
+
+void addNobodys(CarryRows &rows, const LedgerCloses &closes, const std::function<Currency(const Currency &)> &carried)
+{
+    for (const LedgerCloses::Nobody &n : closes.nobodys) {
+        Carried &r = rows[{yearKept(n.year), n.number}];
+        r.cierre += n.amount;
+        r.llevado = carried(r.cierre);
+        r.motivo = static_cast<int>(n.why);
+    }
 }
 
 KnownParties::KnownParties(dao::Database &db, PartyKind kind, QString to, PartiesKnown known)

@@ -13,6 +13,7 @@
 #include "years/year_parties.h"
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -34,6 +35,11 @@ inline const QString kFromRegister = QStringLiteral("antes");
 // answers to as well, waits for the clerk to say which she is.
 CarryRows carriedNow(
     const LedgerCloses &closes, const QString &from, YearParties &parties, YearCurrencies &currencies, bool whole);
+
+// What nobody of the closes' year is, added to rows in buckets of its own,
+// each carried at what carried makes of its sum.
+void addNobodys(
+    CarryRows &rows, const LedgerCloses &closes, const std::function<text::Currency(const text::Currency &)> &carried);
 
 // What nobody of the later year is, as a carry tells it: a party of `from`
 // (key.first) at what it is carried, or the movements of another year's

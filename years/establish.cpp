@@ -85,12 +85,7 @@ std::vector<CarryRows> closesAsTheyStand(const fs::path &companyDir, const QStri
                 const text::Currency carried = currencies.between(close.amount, year, after);
                 rows[{yearKept(year), party}] = {close.amount, kFindAgain, carried, 0, kFindAgain, carried};
             }
-        for (const LedgerCloses::Nobody &n : closes.nobodys) {
-            Carried &r = rows[{yearKept(n.year), n.number}];
-            r.cierre += n.amount;
-            r.llevado = currencies.between(r.cierre, year, after);
-            r.motivo = static_cast<int>(n.why);
-        }
+        addNobodys(rows, closes, [&](const text::Currency &c) { return currencies.between(c, year, after); });
         out.push_back(std::move(rows));
     }
     return out;

@@ -299,12 +299,8 @@ void readUnknownKept(const fs::path &companyDir, const fs::path &cartera, YearsI
                     holes.push_back({m.after, m.before, m.gone, side, party, destino,
                         known ? entry->second.nom : QString(), known ? entry->second.nif : QString(), close.amount});
                 }
-                for (const LedgerCloses::Nobody &n : closes.nobodys) {
-                    Carried &r = out.rows[{yearKept(n.year), n.number}];
-                    r.cierre += n.amount;
-                    r.llevado = currencies.between(r.cierre, m.before, m.after);
-                    r.motivo = static_cast<int>(n.why);
-                }
+                addNobodys(
+                    out.rows, closes, [&](const Currency &c) { return currencies.between(c, m.before, m.after); });
                 sides.push_back(std::move(out));
             }
     }
